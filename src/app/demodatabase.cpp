@@ -1,0 +1,190 @@
+#include "app/demodatabase.h"
+
+#include "engine/configfiles.h"
+#include "engine/connection.h"
+#include "engine/firebirddriver.h"
+#include "engine/query.h"
+#include "engine/session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace DemoDatabase {
+
+QStringList script() {
+    return {
+        // Domains
+        QStringLiteral("CREATE DOMAIN D_NEV AS VARCHAR(60) NOT NULL"),
+        QStringLiteral("CREATE DOMAIN D_IGENNEM AS CHAR(1) DEFAULT 'N' CHECK (VALUE IN ('I','N'))"),
+        // Tables
+        QStringLiteral("CREATE TABLE VAROS (IRSZ CHAR(4) NOT NULL, NEV VARCHAR(40) NOT NULL, MEGYE VARCHAR(30), "
+                       "CONSTRAINT PK_VAROS PRIMARY KEY (IRSZ))"),
+        QStringLiteral("CREATE TABLE UGYFEL (AZON INTEGER NOT NULL, NEV D_NEV, IRSZ CHAR(4), CIM VARCHAR(80), "
+                       "ADOSZAM VARCHAR(13), SZULDAT DATE, HITELKERET NUMERIC(15,2), AKTIV D_IGENNEM, "
+                       "MEGJEGYZES BLOB SUB_TYPE 1, MODOSITVA TIMESTAMP, "
+                       "CONSTRAINT PK_UGYFEL PRIMARY KEY (AZON), "
+                       "CONSTRAINT FK_UGYFEL_VAROS FOREIGN KEY (IRSZ) REFERENCES VAROS (IRSZ))"),
+        QStringLiteral("CREATE TABLE TERMEK (KOD VARCHAR(10) NOT NULL, MEGNEVEZES VARCHAR(60) NOT NULL, "
+                       "EGYSEGAR NUMERIC(12,2), AFA SMALLINT DEFAULT 27, CONSTRAINT PK_TERMEK PRIMARY KEY (KOD))"),
+        QStringLiteral("CREATE TABLE RENDELES (SORSZAM INTEGER NOT NULL, UGYFEL_AZON INTEGER NOT NULL, DATUM DATE, "
+                       "OSSZEG NUMERIC(15,2), CONSTRAINT PK_RENDELES PRIMARY KEY (SORSZAM), "
+                       "CONSTRAINT FK_RENDELES_UGYFEL FOREIGN KEY (UGYFEL_AZON) REFERENCES UGYFEL (AZON))"),
+        QStringLiteral("CREATE TABLE RENDELES_TETEL (SORSZAM INTEGER NOT NULL, TETEL SMALLINT NOT NULL, "
+                       "KOD VARCHAR(10) NOT NULL, MENNYISEG NUMERIC(12,3), AR NUMERIC(12,2), "
+                       "CONSTRAINT PK_RENDELES_TETEL PRIMARY KEY (SORSZAM, TETEL), "
+                       "CONSTRAINT FK_TETEL_RENDELES FOREIGN KEY (SORSZAM) REFERENCES RENDELES (SORSZAM) "
+                       "ON DELETE CASCADE, "
+                       "CONSTRAINT FK_TETEL_TERMEK FOREIGN KEY (KOD) REFERENCES TERMEK (KOD))"),
+        QStringLiteral("CREATE INDEX IX_UGYFEL_NEV ON UGYFEL (NEV)"),
+        QStringLiteral("CREATE GENERATOR GEN_RENDELES"),
+        QStringLiteral("SET GENERATOR GEN_RENDELES TO 1003"),
+        // Triggers
+        QStringLiteral("CREATE TRIGGER RENDELES_BI FOR RENDELES ACTIVE BEFORE INSERT POSITION 0 AS\n"
+                       "BEGIN\n"
+                       "  IF (NEW.SORSZAM IS NULL) THEN NEW.SORSZAM = GEN_ID(GEN_RENDELES, 1);\n"
+                       "END"),
+        QStringLiteral("CREATE TRIGGER UGYFEL_BU FOR UGYFEL ACTIVE BEFORE UPDATE POSITION 0 AS\n"
+                       "BEGIN\n"
+                       "  NEW.MODOSITVA = CURRENT_TIMESTAMP;\n"
+                       "END"),
+        // View
+        QStringLiteral("CREATE VIEW V_UGYFEL_FORGALOM (AZON, NEV, VAROS, RENDELESEK, FORGALOM) AS\n"
+                       "SELECT U.AZON, U.NEV, V.NEV, COUNT(R.SORSZAM), SUM(R.OSSZEG)\n"
+                       "FROM UGYFEL U LEFT JOIN VAROS V ON V.IRSZ = U.IRSZ\n"
+                       "LEFT JOIN RENDELES R ON R.UGYFEL_AZON = U.AZON\n"
+                       "GROUP BY U.AZON, U.NEV, V.NEV"),
+        // Framework control tables
+        QStringLiteral("CREATE TABLE TABLAK (TABLANEV VARCHAR(31) NOT NULL, MEGNEVEZES VARCHAR(60), "
+                       "NEZHETI_JOG VARCHAR(1), IRHATJA_JOG VARCHAR(1), WINDOWSTATE VARCHAR(10), "
+                       "CONSTRAINT PK_TABLAK PRIMARY KEY (TABLANEV))"),
+        QStringLiteral("CREATE TABLE VEZERLO (MODUL VARCHAR(40) NOT NULL, SORREND INTEGER NOT NULL, "
+                       "MEZO VARCHAR(31), MEGNEVEZES VARCHAR(30), OSZLOPNEV VARCHAR(30), NEZHETI_JOG VARCHAR(1), "
+                       "IRHATJA_JOG VARCHAR(1), EDITMASK VARCHAR(20), CHARCASE VARCHAR(1), PWDCHAR VARCHAR(1), "
+                       "NOTNULL VARCHAR(1), ECOLOR VARCHAR(20), VALID INTEGER, VALT_MEZO VARCHAR(60), "
+                       "VALT_ VARCHAR(31), BUTTON VARCHAR(20), FUNKCIO INTEGER, SZOT_ VARCHAR(60), KEYNUM INTEGER, "
+                       "SZOTMEZO VARCHAR(31), SZOTWHERE VARCHAR(200), PVEZERLO VARCHAR(31), "
+                       "PLUSFIELD1 VARCHAR(100), PLUSFIELD2 VARCHAR(100), PLUSFIELD3 VARCHAR(100), "
+                       "PLUSFIELD1H INTEGER, PLUSFIELD2H INTEGER, PLUSFIELD3H INTEGER, "
+                       "CONSTRAINT PK_VEZERLO PRIMARY KEY (MODUL, SORREND))"),
+        // Data
+        QStringLiteral("INSERT INTO VAROS VALUES ('1011', 'Budapest', 'Pest')"),
+        QStringLiteral("INSERT INTO VAROS VALUES ('4024', 'Debrecen', 'Hajdú-Bihar')"),
+        QStringLiteral("INSERT INTO VAROS VALUES ('6720', 'Szeged', 'Csongrád-Csanád')"),
+        QStringLiteral("INSERT INTO VAROS VALUES ('7621', 'Pécs', 'Baranya')"),
+        QStringLiteral("INSERT INTO VAROS VALUES ('9021', 'Győr', 'Győr-Moson-Sopron')"),
+        QStringLiteral("INSERT INTO VAROS VALUES ('3525', 'Miskolc', 'Borsod-Abaúj-Zemplén')"),
+        QStringLiteral("INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
+                       "VALUES (1, 'Kovács Árpád', '1011', 'Fő utca 12.', '12345676-1-41', '1975-03-14', 500000.00, "
+                       "'I', 'Törzsvásárló, havi számlázás.')"),
+        QStringLiteral("INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
+                       "VALUES (2, 'Szőke Éva', '4024', 'Piac utca 5.', NULL, '1982-11-02', 150000.50, 'I', NULL)"),
+        QStringLiteral("INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
+                       "VALUES (3, 'Öreg Ügyes Kft.', '6720', 'Tisza Lajos körút 2.', '23456789-2-06', NULL, "
+                       "2500000.00, 'I', 'Árvíztűrő tükörfúrógép beszállító.')"),
+        QStringLiteral("INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
+                       "VALUES (4, 'Hegedűs Zoltán', '7621', 'Király utca 40.', NULL, '1990-07-21', 0, 'N', NULL)"),
+        QStringLiteral("INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
+                       "VALUES (5, 'Győri Kőfaragó Bt.', '9021', 'Baross út 7.', '34567890-2-08', NULL, 750000.00, "
+                       "'I', NULL)"),
+        QStringLiteral("INSERT INTO TERMEK VALUES ('CSAV-M6', 'Csavar M6 (100 db)', 1290.00, 27)"),
+        QStringLiteral("INSERT INTO TERMEK VALUES ('FURO-10', 'Fúrószár 10 mm', 2450.00, 27)"),
+        QStringLiteral("INSERT INTO TERMEK VALUES ('KONYV-01', 'Műszaki kézikönyv', 5900.00, 5)"),
+        QStringLiteral("INSERT INTO TERMEK VALUES ('KESZTYU', 'Védőkesztyű, bőr', 1890.00, 27)"),
+        QStringLiteral("INSERT INTO RENDELES (SORSZAM, UGYFEL_AZON, DATUM, OSSZEG) VALUES (1001, 1, '2026-01-15', 5160.00)"),
+        QStringLiteral("INSERT INTO RENDELES (SORSZAM, UGYFEL_AZON, DATUM, OSSZEG) VALUES (1002, 3, '2026-02-03', 14700.00)"),
+        QStringLiteral("INSERT INTO RENDELES (SORSZAM, UGYFEL_AZON, DATUM, OSSZEG) VALUES (1003, 1, '2026-03-28', 5900.00)"),
+        QStringLiteral("INSERT INTO RENDELES (UGYFEL_AZON, DATUM, OSSZEG) VALUES (5, '2026-04-09', 3780.00)"),
+        QStringLiteral("INSERT INTO RENDELES_TETEL VALUES (1001, 1, 'CSAV-M6', 4, 1290.00)"),
+        QStringLiteral("INSERT INTO RENDELES_TETEL VALUES (1002, 1, 'FURO-10', 6, 2450.00)"),
+        QStringLiteral("INSERT INTO RENDELES_TETEL VALUES (1003, 1, 'KONYV-01', 1, 5900.00)"),
+        QStringLiteral("INSERT INTO RENDELES_TETEL VALUES (1004, 1, 'KESZTYU', 2, 1890.00)"),
+        QStringLiteral("INSERT INTO TABLAK VALUES ('UGYFEL', 'Ügyfelek', NULL, NULL, 'NORMAL')"),
+        QStringLiteral("INSERT INTO TABLAK VALUES ('VAROS', 'Települések', NULL, NULL, 'NORMAL')"),
+        QStringLiteral("INSERT INTO TABLAK VALUES ('TERMEK', 'Termékek', NULL, 'X', 'NORMAL')"),
+        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
+                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
+                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
+                       "VALUES ('UGYFEL', 10, 'AZON', 'Azonosító', 'Azon.', '', 'I', 0, '', '', '', 0, '', 0, '', '', "
+                       "'', '', '', 0, 0, 0)"),
+        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
+                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
+                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
+                       "VALUES ('UGYFEL', 20, 'NEV', 'Név', 'Név', '', 'I', 0, '', '', '', 0, '', 0, '', '', "
+                       "'', '', '', 0, 0, 0)"),
+        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
+                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
+                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
+                       "VALUES ('UGYFEL', 30, 'IRSZ', 'Irányítószám', 'Irsz.', '', '', 0, '', '', 'SZOT', 0, "
+                       "'VAROS', 0, '', '', 'VAROS.NEV', '', '', 150, 0, 0)"),
+        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
+                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
+                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
+                       "VALUES ('UGYFEL', 40, 'CIM', 'Cím', 'Cím', '', '', 0, '', '', '', 0, '', 0, '', '', "
+                       "'', '', '', 0, 0, 0)"),
+        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
+                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
+                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
+                       "VALUES ('UGYFEL', 50, 'ADOSZAM', 'Adószám', 'Adószám', '', '', 0, '', '', '', 0, '', 0, "
+                       "'', '', '', '', '', 0, 0, 0)"),
+        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
+                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
+                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
+                       "VALUES ('UGYFEL', 60, 'SZULDAT', 'Születési dátum', 'Szül. dátum', '', '', 0, '', '', "
+                       "'DATE', 0, '', 0, '', '', '', '', '', 0, 0, 0)"),
+        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
+                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
+                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
+                       "VALUES ('UGYFEL', 70, 'HITELKERET', 'Hitelkeret', 'Hitelkeret', '#,##0.00', '', 0, '', '', "
+                       "'', 0, '', 0, '', '', '', '', '', 0, 0, 0)"),
+    };
+}
+
+void create(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const Settings& settings = Session::instance().settings();
+    createFirebirdDatabase(path, QStringLiteral("SYSDBA"), settings.ibDefaultPassword);
+    Connection c(QStringLiteral("velmor_demo_setup"));
+    c.setDriverName(QStringLiteral("INTRBASE"));
+    c.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")});
+    Session::instance().registerConnection(&c);
+    c.open();
+    Query q(QStringLiteral("demo"), c.name());
+    q.setParamCheck(false);
+    for (const auto& statement : script()) {
+        q.setSql(statement);
+        q.execSql();
+    }
+    q.close();
+    c.close();
+}
+
+bool ensureOnFirstStart() {
+    const QString aliasFile = ConfigPaths::aliasFile();
+    if (QFileInfo::exists(aliasFile))
+        return false;
+    Session& session = Session::instance();
+    if (!QFileInfo::exists(ConfigPaths::settingsFile()))
+        session.settings().save(ConfigPaths::settingsFile());
+    const QString path = ConfigPaths::dataDir() + QStringLiteral("/demo.fdb");
+    if (!QFileInfo::exists(path)) {
+        // Built under another name and renamed at the end, so a failed first start leaves no
+        // half-filled demo behind.
+        const QString part = path + QStringLiteral(".part");
+        QFile::remove(part);
+        try {
+            create(part);
+        } catch (...) {
+            QFile::remove(part);
+            throw;
+        }
+        QFile::rename(part, path);
+    }
+    AliasDef demo{QStringLiteral("DEMO"), QStringLiteral("INTRBASE"),
+                  {QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")}};
+    session.aliases().set(demo);
+    session.aliases().save(aliasFile);
+    return true;
+}
+
+} // namespace DemoDatabase

@@ -1,0 +1,24 @@
+#include "engine/configfiles.h"
+#include "engine/driver.h"
+#include "engine/errormap.h"
+#include "engine/firebirddriver.h"
+#include "engine/qtsqldriver.h"
+
+QString ConnectParams::value(const QString& name) const { return paramValue(lines, name); }
+
+std::unique_ptr<DriverConnection> createDriver(const QString& driverName) {
+    const QString upper = driverName.toUpper();
+    if (upper == QLatin1String("INTRBASE"))
+        return createFirebirdDriver();
+    if (upper.startsWith(QLatin1String("MYSQL")))
+        return createQtSqlDriver(QtSqlFlavor::MySql);
+    if (upper == QLatin1String("SQL SERVER"))
+        return createQtSqlDriver(QtSqlFlavor::SqlServer);
+    if (upper.startsWith(QLatin1String("ORACLE")))
+        return createQtSqlDriver(QtSqlFlavor::Oracle);
+    if (upper == QLatin1String("STANDARD") || upper.isEmpty())
+        throw engineError(EngineCondition::UnknownDriver, 0,
+                          QStringLiteral("Driver not available: %1").arg(driverName));
+    // Every other configured driver is reached through its ODBC data source.
+    return createQtSqlDriver(QtSqlFlavor::GenericOdbc);
+}

@@ -1,0 +1,813 @@
+#include "engine/firebirddriver.h"
+
+#include "engine/errormap.h"
+#include "engine/temporal.h"
+
+#include <ibase.h>
+
+#include <QByteArray>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Julian day number of the Firebird date 0 (1858-11-17).
+constexpr int32_t firebirdDateEpoch = 2400001;
+constexpr short charsetOctets = 1;
+constexpr short charsetUnicodeFss = 3;
+constexpr short charsetUtf8 = 4;
+
+EngineError errorFromStatus(const ISC_STATUS* status) {
+    const int32_t sqlcode = isc_sqlcode(status);
+    QStringList lines;
+    const ISC_STATUS* p = status;
+    char buf[1024];
+    while (fb_interpret(buf, sizeof buf, &p) > 0)
+        lines << QString::fromUtf8(buf);
+    if (lines.isEmpty())
+        lines << QStringLiteral("Firebird error");
+    return engineError(EngineCondition::ServerSqlError, sqlcode, lines.join(QLatin1Char('\n')));
+}
+
+void check(const ISC_STATUS* status) {
+    if (status[0] == 1 && status[1] != 0)
+        throw errorFromStatus(status);
+}
+
+struct SqldaDeleter {
+    void operator()(XSQLDA* d) const { std::free(d); }
+};
+using SqldaPtr = std::unique_ptr<XSQLDA, SqldaDeleter>;
+
+SqldaPtr allocSqlda(int n) {
+    n = std::max(n, 1);
+    auto* d = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+    d->version = SQLDA_VERSION1;
+    d->sqln = static_cast<short>(n);
+    return SqldaPtr(d);
+}
+
+int bytesPerChar(short charset) {
+    switch (charset & 0xFF) {
+    case charsetUtf8: return 4;
+    case charsetUnicodeFss: return 3;
+    default: return 1;
+    }
+}
+
+// Cuts UTF-8 text to at most n characters.
+size_t utf8Prefix(const char* s, size_t bytes, int n) {
+    int chars = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (chars == n)
+                return i;
+            ++chars;
+        }
+    }
+    return bytes;
+}
+
+// How a fetched column is read into the store.
+enum class ReadAs { Short, Long, Int64, Float, Double, Date, Time, Timestamp, Text, Varying, Blob, Boolean, Skip };
+
+class FirebirdConnection;
+
+struct Alive {
+    bool value = true;
+};
+
+class FirebirdStatement final : public DriverStatement {
+public:
+    FirebirdStatement(FirebirdConnection* conn, std::shared_ptr<Alive> alive, const QString& sql);
+    ~FirebirdStatement() override;
+
+    StatementType type() const override { return m_type; }
+    int paramCount() const override { return m_in->sqld; }
+    void execute(const QVector<QVariant>& params) override;
+    std::vector<FieldDef> columns() const override { return m_defs; }
+    void fetchAll(ResultStore& store) override;
+    qint64 rowsAffected() const override { return m_affected; }
+
+private:
+    void describe();
+    void bind(const QVector<QVariant>& params);
+    void storeRow(ResultStore& store);
+    qint64 readAffected();
+    QByteArray readBlob(ISC_QUAD* id);
+    ISC_QUAD writeBlob(const QByteArray& data);
+
+    FirebirdConnection* m_conn;
+    std::shared_ptr<Alive> m_alive;
+    isc_stmt_handle m_stmt = 0;
+    SqldaPtr m_out;
+    SqldaPtr m_in;
+    std::vector<char> m_outBuf;
+    std::vector<short> m_outInd;
+    std::vector<char> m_inBuf;
+    std::vector<short> m_inInd;
+    std::vector<ReadAs> m_read;
+    std::vector<int> m_maxChars;
+    std::vector<FieldDef> m_defs;
+    StatementType m_type = StatementType::Unknown;
+    bool m_cursorOpen = false;
+    bool m_singletonReady = false;
+    qint64 m_affected = -1;
+};
+
+class FirebirdConnection final : public DriverConnection {
+public:
+    ~FirebirdConnection() override {
+        try {
+            close();
+        } catch (...) {
+        }
+    }
+
+    void open(const ConnectParams& p) override {
+        QString database = p.value(QStringLiteral("SERVER NAME"));
+        if (database.isEmpty())
+            database = p.value(QStringLiteral("DATABASE NAME"));
+        const QByteArray db = database.toUtf8();
+        const QByteArray user = p.value(QStringLiteral("USER NAME")).toUtf8();
+        const QByteArray password = p.value(QStringLiteral("PASSWORD")).toUtf8();
+        std::vector<char> dpb{isc_dpb_version1};
+        auto add = [&](char tag, const QByteArray& v) {
+            if (v.isEmpty())
+                return;
+            dpb.push_back(tag);
+            dpb.push_back(static_cast<char>(std::min<qsizetype>(v.size(), 255)));
+            dpb.insert(dpb.end(), v.begin(), v.begin() + std::min<qsizetype>(v.size(), 255));
+        };
+        add(isc_dpb_user_name, user);
+        add(isc_dpb_password, password);
+        add(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+        // An unreachable server answers after this many seconds instead of the client's three minutes.
+        const int timeout = 15;
+        dpb.insert(dpb.end(), {char(isc_dpb_connect_timeout), 4, char(timeout), 0, 0, 0});
+        ISC_STATUS_ARRAY status;
+        if (isc_attach_database(status, 0, db.constData(), &m_db, static_cast<short>(dpb.size()), dpb.data()))
+            throw errorFromStatus(status);
+        m_alive = std::make_shared<Alive>();
+    }
+
+    void close() override {
+        if (!m_db)
+            return;
+        ISC_STATUS_ARRAY status;
+        if (m_tr)
+            isc_rollback_transaction(status, &m_tr);
+        m_tr = 0;
+        m_explicit = false;
+        m_alive->value = false;
+        isc_detach_database(status, &m_db);
+        m_db = 0;
+    }
+
+    std::unique_ptr<DriverStatement> prepare(const QString& sql) override {
+        return std::make_unique<FirebirdStatement>(this, m_alive, sql);
+    }
+
+    void startTransaction() override {
+        if (m_explicit)
+            return;
+        ensureTransaction();
+        m_explicit = true;
+    }
+    void commit() override {
+        m_explicit = false;
+        endTransaction(true);
+    }
+    void rollback() override {
+        m_explicit = false;
+        endTransaction(false);
+    }
+    bool inTransaction() const override { return m_explicit; }
+    void finishStatement(bool succeeded) override {
+        if (!m_explicit)
+            endTransaction(succeeded);
+    }
+
+    isc_db_handle* db() { return &m_db; }
+    isc_tr_handle* tr() {
+        ensureTransaction();
+        return &m_tr;
+    }
+
+private:
+    void ensureTransaction() {
+        if (m_tr)
+            return;
+        static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_nowait};
+        ISC_STATUS_ARRAY status;
+        if (isc_start_transaction(status, &m_tr, 1, &m_db, static_cast<unsigned short>(sizeof tpb), tpb))
+            throw errorFromStatus(status);
+    }
+    void endTransaction(bool commitIt) {
+        if (!m_tr)
+            return;
+        ISC_STATUS_ARRAY status;
+        if (commitIt) {
+            if (isc_commit_transaction(status, &m_tr)) {
+                const EngineError e = errorFromStatus(status);
+                ISC_STATUS_ARRAY ignored;
+                isc_rollback_transaction(ignored, &m_tr);
+                m_tr = 0;
+                throw e;
+            }
+        } else {
+            isc_rollback_transaction(status, &m_tr);
+        }
+        m_tr = 0;
+    }
+
+    isc_db_handle m_db = 0;
+    isc_tr_handle m_tr = 0;
+    bool m_explicit = false;
+    std::shared_ptr<Alive> m_alive;
+};
+
+FirebirdStatement::FirebirdStatement(FirebirdConnection* conn, std::shared_ptr<Alive> alive, const QString& sql)
+    : m_conn(conn), m_alive(std::move(alive)) {
+    ISC_STATUS_ARRAY status;
+    if (isc_dsql_allocate_statement(status, m_conn->db(), &m_stmt))
+        throw errorFromStatus(status);
+    m_out = allocSqlda(20);
+    const QByteArray text = sql.toUtf8();
+    if (isc_dsql_prepare(status, m_conn->tr(), &m_stmt, static_cast<unsigned short>(0), text.constData(),
+                         SQL_DIALECT_V6, m_out.get())) {
+        const EngineError e = errorFromStatus(status);
+        isc_dsql_free_statement(status, &m_stmt, DSQL_drop);
+        m_stmt = 0;
+        throw e;
+    }
+    describe();
+}
+
+FirebirdStatement::~FirebirdStatement() {
+    if (m_stmt && m_alive && m_alive->value) {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &m_stmt, DSQL_drop);
+    }
+}
+
+void FirebirdStatement::describe() {
+    ISC_STATUS_ARRAY status;
+    // Statement type.
+    char item = isc_info_sql_stmt_type;
+    char info[16];
+    check(isc_dsql_sql_info(status, &m_stmt, 1, &item, sizeof info, info) ? status : status);
+    if (info[0] == isc_info_sql_stmt_type) {
+        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
+        switch (isc_vax_integer(info + 3, len)) {
+        case isc_info_sql_stmt_select: m_type = StatementType::Select; break;
+        case isc_info_sql_stmt_insert: m_type = StatementType::Insert; break;
+        case isc_info_sql_stmt_update: m_type = StatementType::Update; break;
+        case isc_info_sql_stmt_delete: m_type = StatementType::Delete; break;
+        case isc_info_sql_stmt_ddl: m_type = StatementType::DDL; break;
+        case isc_info_sql_stmt_exec_procedure: m_type = StatementType::ExecProcedure; break;
+        case isc_info_sql_stmt_select_for_upd: m_type = StatementType::SelectForUpdate; break;
+        case isc_info_sql_stmt_set_generator: m_type = StatementType::SetGenerator; break;
+        case isc_info_sql_stmt_start_trans: m_type = StatementType::StartTransaction; break;
+        case isc_info_sql_stmt_commit: m_type = StatementType::Commit; break;
+        case isc_info_sql_stmt_rollback: m_type = StatementType::Rollback; break;
+        case isc_info_sql_stmt_savepoint: m_type = StatementType::SavePoint; break;
+        default: m_type = StatementType::Other; break;
+        }
+    }
+
+    // Output columns.
+    if (m_out->sqld > m_out->sqln) {
+        m_out = allocSqlda(m_out->sqld);
+        if (isc_dsql_describe(status, &m_stmt, SQL_DIALECT_V6, m_out.get()))
+            throw errorFromStatus(status);
+    }
+    const int n = m_out->sqld;
+    size_t offset = 0;
+    std::vector<size_t> offsets(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = m_out->sqlvar[i];
+        const int t = v.sqltype & ~1;
+        size_t len = size_t(v.sqllen) + (t == SQL_VARYING ? 2 : 0);
+        offset = (offset + 7) & ~size_t(7);
+        offsets[size_t(i)] = offset;
+        offset += len;
+    }
+    m_outBuf.assign(offset + 8, 0);
+    m_outInd.assign(size_t(n), 0);
+    m_read.assign(size_t(n), ReadAs::Skip);
+    m_maxChars.assign(size_t(n), 0);
+    m_defs.clear();
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = m_out->sqlvar[i];
+        v.sqldata = m_outBuf.data() + offsets[size_t(i)];
+        v.sqlind = &m_outInd[size_t(i)];
+        v.sqltype |= 1; // every column may be null as far as reading goes
+        FieldDef d;
+        d.name = QString::fromUtf8(v.aliasname, v.aliasname_length);
+        if (d.name.isEmpty())
+            d.name = QString::fromUtf8(v.sqlname, v.sqlname_length);
+        const int t = v.sqltype & ~1;
+        auto exact = [&](int precision, ReadAs readAs, StoreKind plainKind, DataType plainType) {
+            m_read[size_t(i)] = readAs;
+            if (v.sqlscale < 0) {
+                d.dataType = DataType::Float;
+                d.exact = true;
+                d.scale = -v.sqlscale;
+                d.precision = precision;
+                d.storeKind = StoreKind::Int64;
+            } else {
+                d.dataType = plainType;
+                d.storeKind = plainKind;
+            }
+        };
+        switch (t) {
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            const bool binary = (v.sqlsubtype & 0xFF) == charsetOctets;
+            const int chars = v.sqllen / bytesPerChar(v.sqlsubtype);
+            m_maxChars[size_t(i)] = chars;
+            m_read[size_t(i)] = t == SQL_TEXT ? ReadAs::Text : ReadAs::Varying;
+            d.size = chars;
+            if (binary) {
+                d.dataType = DataType::Bytes;
+                d.storeKind = StoreKind::Binary;
+            } else {
+                d.dataType = t == SQL_TEXT ? DataType::FixedChar : DataType::String;
+                d.storeKind = StoreKind::Text;
+            }
+            break;
+        }
+        case SQL_SHORT: exact(4, ReadAs::Short, StoreKind::Int16, DataType::Smallint); break;
+        case SQL_LONG: exact(9, ReadAs::Long, StoreKind::Int32, DataType::Integer); break;
+        case SQL_INT64: exact(18, ReadAs::Int64, StoreKind::Int64, DataType::Largeint); break;
+        case SQL_FLOAT:
+            m_read[size_t(i)] = ReadAs::Float;
+            d.dataType = DataType::Float;
+            d.storeKind = StoreKind::Double;
+            break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            m_read[size_t(i)] = ReadAs::Double;
+            d.dataType = DataType::Float;
+            d.storeKind = StoreKind::Double;
+            break;
+        case SQL_TYPE_DATE:
+            m_read[size_t(i)] = ReadAs::Date;
+            d.dataType = DataType::Date;
+            d.storeKind = StoreKind::Int32;
+            break;
+        case SQL_TYPE_TIME:
+            m_read[size_t(i)] = ReadAs::Time;
+            d.dataType = DataType::Time;
+            d.storeKind = StoreKind::Int32;
+            break;
+        case SQL_TIMESTAMP:
+            m_read[size_t(i)] = ReadAs::Timestamp;
+            d.dataType = DataType::DateTime;
+            d.storeKind = StoreKind::Int64;
+            break;
+        case SQL_BLOB:
+            m_read[size_t(i)] = ReadAs::Blob;
+            if (v.sqlsubtype == 1) {
+                d.dataType = DataType::Memo;
+                d.storeKind = StoreKind::LongText;
+            } else {
+                d.dataType = DataType::Blob;
+                d.storeKind = StoreKind::Binary;
+            }
+            break;
+        case SQL_BOOLEAN:
+            m_read[size_t(i)] = ReadAs::Boolean;
+            d.dataType = DataType::Boolean;
+            d.storeKind = StoreKind::Int16;
+            break;
+        default: // arrays and the like: shown as null
+            m_read[size_t(i)] = ReadAs::Skip;
+            d.dataType = DataType::Bytes;
+            d.storeKind = StoreKind::Binary;
+            break;
+        }
+        m_defs.push_back(d);
+    }
+    if (m_type != StatementType::Select && m_type != StatementType::SelectForUpdate &&
+        m_type != StatementType::ExecProcedure)
+        m_defs.clear();
+
+    // Input parameters.
+    m_in = allocSqlda(10);
+    if (isc_dsql_describe_bind(status, &m_stmt, SQL_DIALECT_V6, m_in.get()))
+        throw errorFromStatus(status);
+    if (m_in->sqld > m_in->sqln) {
+        m_in = allocSqlda(m_in->sqld);
+        if (isc_dsql_describe_bind(status, &m_stmt, SQL_DIALECT_V6, m_in.get()))
+            throw errorFromStatus(status);
+    }
+}
+
+ISC_QUAD FirebirdStatement::writeBlob(const QByteArray& data) {
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    if (isc_create_blob2(status, m_conn->db(), m_conn->tr(), &blob, &id, 0, nullptr))
+        throw errorFromStatus(status);
+    qsizetype pos = 0;
+    while (pos < data.size()) {
+        const auto chunk = static_cast<unsigned short>(std::min<qsizetype>(data.size() - pos, 32768));
+        if (isc_put_segment(status, &blob, chunk, data.constData() + pos)) {
+            const EngineError e = errorFromStatus(status);
+            isc_cancel_blob(status, &blob);
+            throw e;
+        }
+        pos += chunk;
+    }
+    if (isc_close_blob(status, &blob))
+        throw errorFromStatus(status);
+    return id;
+}
+
+QByteArray FirebirdStatement::readBlob(ISC_QUAD* id) {
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    if (isc_open_blob2(status, m_conn->db(), m_conn->tr(), &blob, id, 0, nullptr))
+        throw errorFromStatus(status);
+    QByteArray out;
+    char buf[32768];
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS r = isc_get_segment(status, &blob, &got, sizeof buf, buf);
+        if (r != 0 && r != isc_segment) {
+            if (r == isc_segstr_eof)
+                break;
+            const EngineError e = errorFromStatus(status);
+            isc_close_blob(status, &blob);
+            throw e;
+        }
+        out.append(buf, got);
+    }
+    isc_close_blob(status, &blob);
+    return out;
+}
+
+void FirebirdStatement::bind(const QVector<QVariant>& params) {
+    const int n = m_in->sqld;
+    if (params.size() != n)
+        throw engineError(EngineCondition::InvalidParameter, 0,
+                          QStringLiteral("The statement takes %1 parameters, %2 given").arg(n).arg(params.size()));
+    // First pass: sizes.
+    std::vector<QByteArray> texts(static_cast<size_t>(n));
+    std::vector<size_t> sizes(static_cast<size_t>(n));
+    std::vector<int> types(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = m_in->sqlvar[i];
+        const QVariant& p = params[i];
+        const int target = v.sqltype & ~1;
+        int t;
+        size_t size;
+        if (!p.isValid() || p.isNull()) {
+            t = target == SQL_VARYING || target == SQL_TEXT ? SQL_VARYING : target;
+            size = t == SQL_VARYING ? 2 : std::max<size_t>(size_t(v.sqllen), 8);
+        } else if (target == SQL_BLOB) {
+            t = SQL_BLOB;
+            size = sizeof(ISC_QUAD);
+            texts[size_t(i)] = p.metaType().id() == QMetaType::QByteArray ? p.toByteArray() : p.toString().toUtf8();
+        } else {
+            switch (p.metaType().id()) {
+            case QMetaType::Bool:
+                t = target == SQL_BOOLEAN ? SQL_BOOLEAN : SQL_INT64;
+                size = 8;
+                break;
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+                t = SQL_INT64;
+                size = 8;
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                t = SQL_DOUBLE;
+                size = 8;
+                break;
+            case QMetaType::QDate:
+                t = SQL_TYPE_DATE;
+                size = 4;
+                break;
+            case QMetaType::QTime:
+                t = SQL_TYPE_TIME;
+                size = 4;
+                break;
+            case QMetaType::QDateTime:
+                t = SQL_TIMESTAMP;
+                size = 8;
+                break;
+            case QMetaType::QByteArray:
+                t = SQL_VARYING;
+                texts[size_t(i)] = p.toByteArray();
+                size = 2 + size_t(texts[size_t(i)].size());
+                break;
+            default:
+                t = SQL_VARYING;
+                texts[size_t(i)] = p.toString().toUtf8();
+                size = 2 + size_t(texts[size_t(i)].size());
+                break;
+            }
+        }
+        if (t == SQL_VARYING && size - 2 > 32765)
+            throw engineError(EngineCondition::InvalidParameter, 0,
+                              QStringLiteral("Parameter %1 is longer than 32765 bytes").arg(i + 1));
+        types[size_t(i)] = t;
+        sizes[size_t(i)] = size;
+    }
+    size_t total = 0;
+    std::vector<size_t> offsets(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        total = (total + 7) & ~size_t(7);
+        offsets[size_t(i)] = total;
+        total += sizes[size_t(i)];
+    }
+    m_inBuf.assign(total + 8, 0);
+    m_inInd.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = m_in->sqlvar[i];
+        const QVariant& p = params[i];
+        char* data = m_inBuf.data() + offsets[size_t(i)];
+        const int target = v.sqltype & ~1;
+        v.sqldata = data;
+        v.sqlind = &m_inInd[size_t(i)];
+        const int t = types[size_t(i)];
+        const bool isNull = !p.isValid() || p.isNull();
+        if (t != target) {
+            if (t != SQL_VARYING || (target != SQL_TEXT && target != SQL_VARYING))
+                v.sqlsubtype = t == SQL_VARYING ? charsetUtf8 : 0;
+            v.sqlscale = 0;
+        }
+        v.sqltype = static_cast<short>(t | 1);
+        if (isNull) {
+            m_inInd[size_t(i)] = -1;
+            v.sqllen = static_cast<short>(t == SQL_VARYING ? 0 : v.sqllen);
+            continue;
+        }
+        switch (t) {
+        case SQL_BLOB: {
+            const ISC_QUAD id = writeBlob(texts[size_t(i)]);
+            std::memcpy(data, &id, sizeof id);
+            v.sqllen = sizeof(ISC_QUAD);
+            break;
+        }
+        case SQL_BOOLEAN:
+            *data = p.toBool() ? 1 : 0;
+            v.sqllen = 1;
+            break;
+        case SQL_INT64: {
+            const qlonglong x = p.toLongLong();
+            std::memcpy(data, &x, 8);
+            v.sqllen = 8;
+            break;
+        }
+        case SQL_DOUBLE: {
+            const double x = p.toDouble();
+            std::memcpy(data, &x, 8);
+            v.sqllen = 8;
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const ISC_DATE d = temporal::fromDate(p.toDate()) - firebirdDateEpoch;
+            std::memcpy(data, &d, 4);
+            v.sqllen = 4;
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const ISC_TIME tm = static_cast<ISC_TIME>(temporal::fromTime(p.toTime()));
+            std::memcpy(data, &tm, 4);
+            v.sqllen = 4;
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = p.toDateTime();
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = temporal::fromDate(dt.date()) - firebirdDateEpoch;
+            ts.timestamp_time = static_cast<ISC_TIME>(temporal::fromTime(dt.time()));
+            std::memcpy(data, &ts, 8);
+            v.sqllen = 8;
+            break;
+        }
+        default: {
+            const QByteArray& b = texts[size_t(i)];
+            const auto len = static_cast<unsigned short>(b.size());
+            std::memcpy(data, &len, 2);
+            std::memcpy(data + 2, b.constData(), size_t(b.size()));
+            v.sqllen = static_cast<short>(b.size());
+            break;
+        }
+        }
+    }
+}
+
+void FirebirdStatement::execute(const QVector<QVariant>& params) {
+    ISC_STATUS_ARRAY status;
+    if (m_cursorOpen) {
+        isc_dsql_free_statement(status, &m_stmt, DSQL_close);
+        m_cursorOpen = false;
+    }
+    m_singletonReady = false;
+    m_affected = -1;
+    bind(params);
+    XSQLDA* in = m_in->sqld ? m_in.get() : nullptr;
+    if (m_type == StatementType::Select || m_type == StatementType::SelectForUpdate) {
+        if (isc_dsql_execute(status, m_conn->tr(), &m_stmt, SQL_DIALECT_V6, in))
+            throw errorFromStatus(status);
+        m_cursorOpen = true;
+        return;
+    }
+    XSQLDA* out = m_out->sqld && m_type == StatementType::ExecProcedure ? m_out.get() : nullptr;
+    if (isc_dsql_execute2(status, m_conn->tr(), &m_stmt, SQL_DIALECT_V6, in, out))
+        throw errorFromStatus(status);
+    m_singletonReady = out != nullptr;
+    m_affected = readAffected();
+}
+
+qint64 FirebirdStatement::readAffected() {
+    ISC_STATUS_ARRAY status;
+    char item = isc_info_sql_records;
+    char buf[64];
+    if (isc_dsql_sql_info(status, &m_stmt, 1, &item, sizeof buf, buf))
+        return -1;
+    if (buf[0] != isc_info_sql_records)
+        return -1;
+    qint64 sel = 0, ins = 0, upd = 0, del = 0;
+    const char* p = buf + 3;
+    while (*p != isc_info_end && p < buf + sizeof buf - 3) {
+        const char tag = *p++;
+        const short len = static_cast<short>(isc_vax_integer(p, 2));
+        p += 2;
+        const qint64 value = isc_vax_integer(p, len);
+        p += len;
+        switch (tag) {
+        case isc_info_req_select_count: sel = value; break;
+        case isc_info_req_insert_count: ins = value; break;
+        case isc_info_req_update_count: upd = value; break;
+        case isc_info_req_delete_count: del = value; break;
+        default: break;
+        }
+    }
+    switch (m_type) {
+    case StatementType::Insert:
+    case StatementType::Update:
+    case StatementType::Delete:
+    case StatementType::ExecProcedure:
+    case StatementType::Other:
+        return ins + upd + del;
+    case StatementType::Select:
+    case StatementType::SelectForUpdate:
+        return sel;
+    default:
+        return -1;
+    }
+}
+
+void FirebirdStatement::storeRow(ResultStore& store) {
+    const int n = int(m_read.size());
+    for (int i = 0; i < n; ++i) {
+        const XSQLVAR& v = m_out->sqlvar[i];
+        if (*v.sqlind < 0 || m_read[size_t(i)] == ReadAs::Skip) {
+            store.appendNull(i);
+            continue;
+        }
+        const char* d = v.sqldata;
+        switch (m_read[size_t(i)]) {
+        case ReadAs::Short: {
+            int16_t x;
+            std::memcpy(&x, d, 2);
+            store.appendInt(i, x);
+            break;
+        }
+        case ReadAs::Long: {
+            int32_t x;
+            std::memcpy(&x, d, 4);
+            store.appendInt(i, x);
+            break;
+        }
+        case ReadAs::Int64: {
+            int64_t x;
+            std::memcpy(&x, d, 8);
+            store.appendInt(i, x);
+            break;
+        }
+        case ReadAs::Float: {
+            float x;
+            std::memcpy(&x, d, 4);
+            store.appendDouble(i, double(x));
+            break;
+        }
+        case ReadAs::Double: {
+            double x;
+            std::memcpy(&x, d, 8);
+            store.appendDouble(i, x);
+            break;
+        }
+        case ReadAs::Date: {
+            ISC_DATE x;
+            std::memcpy(&x, d, 4);
+            store.appendInt(i, int64_t(x) + firebirdDateEpoch);
+            break;
+        }
+        case ReadAs::Time: {
+            ISC_TIME x;
+            std::memcpy(&x, d, 4);
+            store.appendInt(i, int64_t(x));
+            break;
+        }
+        case ReadAs::Timestamp: {
+            ISC_TIMESTAMP x;
+            std::memcpy(&x, d, 8);
+            store.appendInt(i, (int64_t(x.timestamp_date) + firebirdDateEpoch) * temporal::ticksPerDay +
+                                   int64_t(x.timestamp_time));
+            break;
+        }
+        case ReadAs::Text: {
+            // CHAR(n) arrives padded to the byte width of n characters in UTF8: keep n characters.
+            const size_t len = size_t(v.sqllen);
+            const bool binary = m_defs.empty() ? false : m_defs[size_t(i)].storeKind == StoreKind::Binary;
+            const size_t keep = binary ? len : utf8Prefix(d, len, m_maxChars[size_t(i)]);
+            store.appendBytes(i, d, keep);
+            break;
+        }
+        case ReadAs::Varying: {
+            uint16_t len;
+            std::memcpy(&len, d, 2);
+            store.appendBytes(i, d + 2, len);
+            break;
+        }
+        case ReadAs::Blob: {
+            ISC_QUAD id;
+            std::memcpy(&id, d, sizeof id);
+            const QByteArray b = readBlob(&id);
+            store.appendBytes(i, b.constData(), size_t(b.size()));
+            break;
+        }
+        case ReadAs::Boolean:
+            store.appendInt(i, *d ? 1 : 0);
+            break;
+        case ReadAs::Skip:
+            break;
+        }
+    }
+    store.finishRow();
+}
+
+void FirebirdStatement::fetchAll(ResultStore& store) {
+    ISC_STATUS_ARRAY status;
+    if (m_singletonReady) {
+        storeRow(store);
+        m_singletonReady = false;
+        m_affected = store.rowCount();
+        return;
+    }
+    if (!m_cursorOpen)
+        return;
+    for (;;) {
+        const ISC_STATUS r = isc_dsql_fetch(status, &m_stmt, SQL_DIALECT_V6, m_out.get());
+        if (r == 100)
+            break;
+        if (r) {
+            const EngineError e = errorFromStatus(status);
+            isc_dsql_free_statement(status, &m_stmt, DSQL_close);
+            m_cursorOpen = false;
+            throw e;
+        }
+        storeRow(store);
+    }
+    isc_dsql_free_statement(status, &m_stmt, DSQL_close);
+    m_cursorOpen = false;
+    m_affected = store.rowCount();
+}
+
+QByteArray quoted(const QString& s) {
+    QString q = s;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return (QLatin1Char('\'') + q + QLatin1Char('\'')).toUtf8();
+}
+
+} // namespace
+
+std::unique_ptr<DriverConnection> createFirebirdDriver() { return std::make_unique<FirebirdConnection>(); }
+
+void createFirebirdDatabase(const QString& database, const QString& user, const QString& password, int pageSize) {
+    QByteArray sql = "CREATE DATABASE " + quoted(database);
+    if (!user.isEmpty())
+        sql += " USER " + quoted(user);
+    if (!password.isEmpty())
+        sql += " PASSWORD " + quoted(password);
+    sql += " PAGE_SIZE " + QByteArray::number(pageSize) + " DEFAULT CHARACTER SET UTF8";
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
+        throw errorFromStatus(status);
+    isc_detach_database(status, &db);
+}

@@ -1,0 +1,214 @@
+#include "engine/resultstore.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+constexpr qsizetype chunkRows = ResultStore::rowsPerChunk;
+
+int fixedWidth(StoreKind k) {
+    switch (k) {
+    case StoreKind::Int16: return 2;
+    case StoreKind::Int32: return 4;
+    case StoreKind::Int64:
+    case StoreKind::Double: return 8;
+    default: return 0;
+    }
+}
+
+struct Chunk {
+    std::unique_ptr<uint64_t[]> nulls;      // one bit per row
+    std::unique_ptr<char[]> fixed;          // fixed-width values
+    std::unique_ptr<uint64_t[]> ends;       // end offsets of variable values in data
+    std::string data;                       // variable values
+    qsizetype rows = 0;
+};
+} // namespace
+
+struct ResultStore::Column {
+    StoreKind kind;
+    int width;
+    std::vector<Chunk> chunks;
+    qsizetype rows = 0;
+
+    explicit Column(StoreKind k) : kind(k), width(fixedWidth(k)) {}
+
+    Chunk& tail() {
+        if (chunks.empty() || chunks.back().rows == chunkRows) {
+            if (!chunks.empty())
+                chunks.back().data.shrink_to_fit();
+            Chunk c;
+            c.nulls = std::make_unique<uint64_t[]>(chunkRows / 64);
+            if (width)
+                c.fixed = std::make_unique<char[]>(size_t(chunkRows) * width);
+            else
+                c.ends = std::make_unique<uint64_t[]>(chunkRows);
+            chunks.push_back(std::move(c));
+        }
+        return chunks.back();
+    }
+    const Chunk& at(qsizetype row, qsizetype& inChunk) const {
+        inChunk = row % chunkRows;
+        return chunks[size_t(row / chunkRows)];
+    }
+    size_t memory() const {
+        size_t m = 0;
+        for (const auto& c : chunks) {
+            m += chunkRows / 8;
+            m += width ? size_t(chunkRows) * width : size_t(chunkRows) * 8 + c.data.capacity();
+        }
+        return m;
+    }
+};
+
+ResultStore::ResultStore() = default;
+ResultStore::~ResultStore() = default;
+ResultStore::ResultStore(ResultStore&&) noexcept = default;
+ResultStore& ResultStore::operator=(ResultStore&&) noexcept = default;
+
+void ResultStore::reset(const std::vector<StoreKind>& kinds) {
+    m_columns.clear();
+    m_rows = 0;
+    for (auto k : kinds)
+        m_columns.push_back(std::make_unique<Column>(k));
+}
+
+void ResultStore::clear() {
+    m_columns.clear();
+    m_rows = 0;
+}
+
+StoreKind ResultStore::kind(int col) const { return m_columns[size_t(col)]->kind; }
+
+void ResultStore::appendNull(int col) {
+    Column& c = *m_columns[size_t(col)];
+    Chunk& ch = c.tail();
+    const qsizetype i = ch.rows++;
+    ch.nulls[size_t(i / 64)] |= uint64_t(1) << (i % 64);
+    if (c.width)
+        std::memset(ch.fixed.get() + i * c.width, 0, size_t(c.width));
+    else
+        ch.ends[size_t(i)] = ch.data.size();
+    ++c.rows;
+}
+
+void ResultStore::appendInt(int col, int64_t value) {
+    Column& c = *m_columns[size_t(col)];
+    Chunk& ch = c.tail();
+    const qsizetype i = ch.rows++;
+    char* p = ch.fixed.get() + i * c.width;
+    switch (c.kind) {
+    case StoreKind::Int16: {
+        const auto v = static_cast<int16_t>(value);
+        std::memcpy(p, &v, 2);
+        break;
+    }
+    case StoreKind::Int32: {
+        const auto v = static_cast<int32_t>(value);
+        std::memcpy(p, &v, 4);
+        break;
+    }
+    case StoreKind::Int64:
+        std::memcpy(p, &value, 8);
+        break;
+    case StoreKind::Double: {
+        const auto v = static_cast<double>(value);
+        std::memcpy(p, &v, 8);
+        break;
+    }
+    default:
+        throw std::logic_error("integer appended to a byte column");
+    }
+    ++c.rows;
+}
+
+void ResultStore::appendDouble(int col, double value) {
+    Column& c = *m_columns[size_t(col)];
+    if (c.kind != StoreKind::Double)
+        return appendInt(col, static_cast<int64_t>(value));
+    Chunk& ch = c.tail();
+    const qsizetype i = ch.rows++;
+    std::memcpy(ch.fixed.get() + i * 8, &value, 8);
+    ++c.rows;
+}
+
+void ResultStore::appendBytes(int col, const char* data, size_t size) {
+    Column& c = *m_columns[size_t(col)];
+    if (c.width)
+        throw std::logic_error("bytes appended to a fixed-width column");
+    Chunk& ch = c.tail();
+    const qsizetype i = ch.rows++;
+    ch.data.append(data, size);
+    ch.ends[size_t(i)] = ch.data.size();
+    ++c.rows;
+}
+
+bool ResultStore::isNull(qsizetype row, int col) const {
+    qsizetype i;
+    const Chunk& ch = m_columns[size_t(col)]->at(row, i);
+    return (ch.nulls[size_t(i / 64)] >> (i % 64)) & 1;
+}
+
+int64_t ResultStore::intAt(qsizetype row, int col) const {
+    const Column& c = *m_columns[size_t(col)];
+    qsizetype i;
+    const Chunk& ch = c.at(row, i);
+    const char* p = ch.fixed.get() + i * c.width;
+    switch (c.kind) {
+    case StoreKind::Int16: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case StoreKind::Int32: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case StoreKind::Int64: {
+        int64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case StoreKind::Double: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return static_cast<int64_t>(v);
+    }
+    default:
+        return 0;
+    }
+}
+
+double ResultStore::doubleAt(qsizetype row, int col) const {
+    const Column& c = *m_columns[size_t(col)];
+    if (c.kind != StoreKind::Double)
+        return static_cast<double>(intAt(row, col));
+    qsizetype i;
+    const Chunk& ch = c.at(row, i);
+    double v;
+    std::memcpy(&v, ch.fixed.get() + i * 8, 8);
+    return v;
+}
+
+std::string_view ResultStore::bytesAt(qsizetype row, int col) const {
+    const Column& c = *m_columns[size_t(col)];
+    if (c.width)
+        return {};
+    qsizetype i;
+    const Chunk& ch = c.at(row, i);
+    const uint64_t begin = i == 0 ? 0 : ch.ends[size_t(i - 1)];
+    return std::string_view(ch.data.data() + begin, ch.ends[size_t(i)] - begin);
+}
+
+QString ResultStore::textAt(qsizetype row, int col) const {
+    const auto b = bytesAt(row, col);
+    return QString::fromUtf8(b.data(), qsizetype(b.size()));
+}
+
+size_t ResultStore::memoryUsed() const {
+    size_t m = 0;
+    for (const auto& c : m_columns)
+        m += c->memory();
+    return m;
+}

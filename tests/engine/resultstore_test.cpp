@@ -1,0 +1,131 @@
+#include "engine/field.h"
+#include "engine/resultstore.h"
+#include "engine/temporal.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+TEST(ResultStore, keepsValuesAndNullsAcrossChunkBoundaries) {
+    ResultStore s;
+    s.reset({StoreKind::Int16, StoreKind::Int32, StoreKind::Int64, StoreKind::Double, StoreKind::Text,
+             StoreKind::Binary});
+    const qsizetype rows = ResultStore::rowsPerChunk * 2 + 7;
+    for (qsizetype r = 0; r < rows; ++r) {
+        const bool nullRow = r % 5 == 3;
+        if (nullRow) {
+            for (int c = 0; c < 6; ++c)
+                s.appendNull(c);
+        } else {
+            s.appendInt(0, int16_t(r % 30000));
+            s.appendInt(1, -int32_t(r));
+            s.appendInt(2, int64_t(r) * 10000000000LL);
+            s.appendDouble(3, r + 0.25);
+            const QByteArray t = QStringLiteral("sor %1 árvíztűrő").arg(r).toUtf8();
+            s.appendBytes(4, t.constData(), size_t(t.size()));
+            s.appendBytes(5, "\0\1\2", r % 4);
+        }
+        s.finishRow();
+    }
+    ASSERT_EQ(s.rowCount(), rows);
+    for (qsizetype r : {qsizetype(0), qsizetype(3), ResultStore::rowsPerChunk - 1, ResultStore::rowsPerChunk,
+                        ResultStore::rowsPerChunk + 3, rows - 1}) {
+        SCOPED_TRACE(r);
+        if (r % 5 == 3) {
+            for (int c = 0; c < 6; ++c)
+                EXPECT_TRUE(s.isNull(r, c));
+            EXPECT_EQ(s.textAt(r, 4), QString());
+            continue;
+        }
+        for (int c = 0; c < 6; ++c)
+            EXPECT_FALSE(s.isNull(r, c));
+        EXPECT_EQ(s.intAt(r, 0), r % 30000);
+        EXPECT_EQ(s.intAt(r, 1), -r);
+        EXPECT_EQ(s.intAt(r, 2), int64_t(r) * 10000000000LL);
+        EXPECT_DOUBLE_EQ(s.doubleAt(r, 3), r + 0.25);
+        EXPECT_EQ(s.textAt(r, 4), QStringLiteral("sor %1 árvíztűrő").arg(r));
+        EXPECT_EQ(s.bytesAt(r, 5).size(), size_t(r % 4));
+    }
+}
+
+TEST(Field, textOfEachKindFollowsTheDataSetRules) {
+    ResultStore s;
+    s.reset({StoreKind::Int64, StoreKind::Int64, StoreKind::Int32, StoreKind::Int64, StoreKind::Int16,
+             StoreKind::Double, StoreKind::Int32});
+    s.appendInt(0, -1250);                                             // NUMERIC(15,2) -12.50
+    s.appendInt(1, std::numeric_limits<int64_t>::max());               // BIGINT
+    s.appendInt(2, temporal::fromDate(QDate(2024, 1, 31)));            // DATE
+    s.appendInt(3, temporal::fromDateTime(QDate(2024, 1, 31), QTime(13, 45, 0, 123)));
+    s.appendInt(4, 1);                                                 // BOOLEAN
+    s.appendDouble(5, 0.1 + 0.2);                                      // DOUBLE
+    s.appendInt(6, temporal::fromTime(QTime(7, 5, 9)));               // TIME
+    s.finishRow();
+    const qsizetype cur = 0;
+    auto def = [](DataType t, StoreKind k, int scale = 0) {
+        FieldDef d;
+        d.name = QStringLiteral("F");
+        d.dataType = t;
+        d.storeKind = k;
+        d.scale = scale;
+        d.exact = scale > 0;
+        return d;
+    };
+    QLocale::setDefault(QLocale::c());
+    const Field numeric(def(DataType::Float, StoreKind::Int64, 2), 0, &s, &cur);
+    EXPECT_EQ(numeric.asString(), QStringLiteral("-12.5"));
+    EXPECT_EQ(numeric.decimalTextAt(0), QStringLiteral("-12.50"));
+    EXPECT_DOUBLE_EQ(numeric.asFloat(), -12.5);
+    const Field big(def(DataType::Largeint, StoreKind::Int64), 1, &s, &cur);
+    EXPECT_EQ(big.asString(), QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(big.value().toLongLong(), std::numeric_limits<int64_t>::max());
+    const Field date(def(DataType::Date, StoreKind::Int32), 2, &s, &cur);
+    EXPECT_EQ(date.asString(), QStringLiteral("2024.01.31"));
+    EXPECT_EQ(date.value().toDate(), QDate(2024, 1, 31));
+    const Field stamp(def(DataType::DateTime, StoreKind::Int64), 3, &s, &cur);
+    EXPECT_EQ(stamp.asString(), QStringLiteral("2024.01.31 13:45:00"));
+    EXPECT_EQ(stamp.value().toDateTime().time(), QTime(13, 45, 0, 123));
+    const Field flag(def(DataType::Boolean, StoreKind::Int16), 4, &s, &cur);
+    EXPECT_EQ(flag.asString(), QStringLiteral("True"));
+    const Field dbl(def(DataType::Float, StoreKind::Double), 5, &s, &cur);
+    EXPECT_EQ(dbl.asString(), QStringLiteral("0.3"));
+    const Field time(def(DataType::Time, StoreKind::Int32), 6, &s, &cur);
+    EXPECT_EQ(time.asString(), QStringLiteral("07:05:09"));
+
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    EXPECT_EQ(numeric.asString(), QStringLiteral("-12,5"));
+    EXPECT_EQ(numeric.decimalTextAt(0), QStringLiteral("-12.50")); // scripts always use "."
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(Field, displayWidthsAndFormatsDefaultByType) {
+    const struct {
+        DataType type;
+        int size;
+        int width;
+    } cases[] = {{DataType::String, 40, 40}, {DataType::FixedChar, 4, 4}, {DataType::Smallint, 0, 6},
+                 {DataType::Integer, 0, 11},  {DataType::Word, 0, 5},      {DataType::Largeint, 0, 15},
+                 {DataType::Float, 0, 10},    {DataType::BCD, 0, 10},      {DataType::Boolean, 0, 5},
+                 {DataType::Date, 0, 10},     {DataType::Time, 0, 10},     {DataType::DateTime, 0, 18},
+                 {DataType::Memo, 0, 10},     {DataType::Blob, 0, 10}};
+    ResultStore s;
+    const qsizetype cur = -1;
+    for (const auto& c : cases) {
+        FieldDef d;
+        d.dataType = c.type;
+        d.size = c.size;
+        EXPECT_EQ(Field(d, 0, &s, &cur).displayWidth(), c.width) << dataTypeName(c.type).toStdString();
+    }
+
+    s.reset({StoreKind::Int64});
+    s.appendInt(0, 123456789);
+    s.finishRow();
+    FieldDef d;
+    d.dataType = DataType::Float;
+    d.storeKind = StoreKind::Int64;
+    d.exact = true;
+    d.scale = 2;
+    const qsizetype row = 0;
+    Field f(d, 0, &s, &row);
+    QLocale::setDefault(QLocale::c());
+    f.setDisplayFormat(QStringLiteral("#,##0.00"));
+    EXPECT_EQ(f.displayText(), QStringLiteral("1,234,567.89"));
+}
