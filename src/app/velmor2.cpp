@@ -1,29 +1,678 @@
 #include "app/velmor2.h"
 
+#include "app/connectsteps.h"
+#include "app/tablelist.h"
+#include "common/guard.h"
+#include "common/interaction.h"
+#include "engine/engineerror.h"
 #include "engine/session.h"
+#include "framework/tdm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-Tvelmor2fm::Tvelmor2fm(QWidget* parent) : QMainWindow(parent) {
-    setObjectName(QStringLiteral("velmor2fm"));
-    setWindowTitle(QStringLiteral("Velmor - Manage databases by SQL"));
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    cb_db = new QComboBox(central);
-    cb_db->setObjectName(QStringLiteral("cb_db"));
-    cb_db->addItems(Session::instance().databaseNames());
-    cb_db->setCurrentIndex(-1);
-    layout->addWidget(new QLabel(QStringLiteral("Database:"), central));
-    layout->addWidget(cb_db);
-    m_info = new QPlainTextEdit(central);
-    m_info->setObjectName(QStringLiteral("m_dbinfo"));
-    m_info->setReadOnly(true);
-    layout->addWidget(m_info, 1);
-    setCentralWidget(central);
-    resize(900, 600);
+namespace {
+template <typename W>
+W* named(W* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
 }
 
-void Tvelmor2fm::showStartupProblems(const QStringList& lines) { m_info->setPlainText(lines.join(QLatin1Char('\n'))); }
+QPlainTextEdit* memo(QWidget* parent, const char* name, bool fixedPitch = false) {
+    auto* m = named(new QPlainTextEdit(parent), name);
+    m->setReadOnly(true);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    if (fixedPitch)
+        m->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    return m;
+}
+
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(false);
+    b->setMinimumWidth(64);
+    return b;
+}
+
+QCheckBox* option(QWidget* parent, QLayout* layout, const char* name, const QString& caption, bool checked) {
+    auto* c = named(new QCheckBox(caption, parent), name);
+    c->setChecked(checked);
+    layout->addWidget(c);
+    return c;
+}
+
+// Pages of the command page control and of the result page control.
+enum CommandPage { PageCommand = 0, PageOptions = 5, PageSaveDatabase = 6, PageOpenDatabase = 7 };
+enum ResultPage { PageDbInfo = 3 };
+} // namespace
+
+Tvelmor2fm::Tvelmor2fm(QWidget* parent) : QMainWindow(parent), q_sql(QStringLiteral("q_sql")) {
+    setObjectName(QStringLiteral("velmor2fm"));
+    setWindowTitle(QStringLiteral("Velmor - Manage databases by SQL"));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    buildTopBar(central);
+    layout->addWidget(p_top);
+
+    auto* splitter = named(new QSplitter(Qt::Vertical, central), "Splitter1");
+    splitter->addWidget(buildCommandArea(splitter));
+    splitter->addWidget(buildInfoArea(splitter));
+    splitter->addWidget(buildGridArea(splitter));
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(2, 3);
+    layout->addWidget(splitter, 1);
+    setCentralWidget(central);
+    buildMenus();
+    resize(1100, 800);
+}
+
+Tvelmor2fm::~Tvelmor2fm() = default;
+
+void Tvelmor2fm::buildTopBar(QWidget* parent) {
+    p_top = named(new QWidget(parent), "p_top");
+    auto* h = new QHBoxLayout(p_top);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* dbBox = new QVBoxLayout;
+    dbBox->addWidget(new QLabel(QStringLiteral("BDE Databases"), p_top));
+    cb_db = named(new QComboBox(p_top), "cb_db");
+    cb_db->setMaxVisibleItems(10);
+    cb_db->setMinimumWidth(260);
+    dbBox->addWidget(cb_db);
+    h->addLayout(dbBox);
+    auto* tableBox = new QVBoxLayout;
+    tableBox->addWidget(new QLabel(QStringLiteral("Tables"), p_top));
+    cb_tablak = named(new QComboBox(p_top), "cb_tablak");
+    cb_tablak->setMaxVisibleItems(10);
+    cb_tablak->setMinimumWidth(260);
+    tableBox->addWidget(cb_tablak);
+    h->addLayout(tableBox);
+    Gauge1 = named(new QProgressBar(p_top), "Gauge1");
+    Gauge1->setVisible(false);
+    h->addWidget(Gauge1, 1, Qt::AlignBottom);
+    h->addStretch();
+    l_version = named(new QLabel(QStringLiteral("1.32"), p_top), "l_version");
+    h->addWidget(l_version, 0, Qt::AlignBottom);
+
+    connect(cb_db, &QComboBox::activated, this, guarded(this, [this](int) { cb_dbClick(ConnectSource::Alias); }));
+    connect(cb_tablak, &QComboBox::activated, this, guarded(this, [this](int) {
+                act_table = cb_tablak->currentText();
+                EnsureConnected();
+            }));
+}
+
+QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
+    p_command = named(new QWidget(parent), "p_command");
+    auto* v = new QVBoxLayout(p_command);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+
+    p_buttons = named(new QWidget(p_command), "p_buttons");
+    auto* rows = new QVBoxLayout(p_buttons);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    auto* row1 = new QHBoxLayout;
+    sb_clear = speedButton(p_buttons, "sb_clear", QStringLiteral("&Clear"), QStringLiteral("Clear command area"));
+    sb_build = speedButton(p_buttons, "sb_build", QStringLiteral("&Build"), QString());
+    sb_execute = speedButton(p_buttons, "sb_execute", QStringLiteral("&Exec"), QStringLiteral("Open / Execute SQL"));
+    sb_halt = speedButton(p_buttons, "sb_halt", QStringLiteral("&Halt"), QStringLiteral("Halt"));
+    sb_opensql = speedButton(p_buttons, "sb_opensql", QStringLiteral("&Open"), QStringLiteral("Open SQL file"));
+    sb_savesql = speedButton(p_buttons, "sb_savesql", QStringLiteral("&Save"), QStringLiteral("Save SQL file"));
+    sb_prevsql = speedButton(p_buttons, "sb_prevsql", QStringLiteral("&Prev."),
+                             QStringLiteral("Previous SQL from history"));
+    sb_nextsql = speedButton(p_buttons, "sb_nextsql", QStringLiteral("&Next"), QStringLiteral("Next SQL from history"));
+    sb_font = speedButton(p_buttons, "sb_font", QStringLiteral("&Font"), QString());
+    sb_openexec = speedButton(p_buttons, "sb_openexec", QStringLiteral("Open && Exec"), QStringLiteral("Open SQL file"));
+    sb_execall = speedButton(p_buttons, "sb_execall", QStringLiteral("&Exec All"), QStringLiteral("Open / Execute SQL"));
+    for (QToolButton* b : {sb_clear, sb_build, sb_execute, sb_halt, sb_opensql, sb_savesql, sb_prevsql, sb_nextsql,
+                           sb_font, sb_openexec, sb_execall})
+        row1->addWidget(b);
+    row1->addStretch();
+    // Commands whose windows and runners are not part of this build yet.
+    for (QToolButton* b : {sb_build, sb_execute, sb_halt, sb_opensql, sb_savesql, sb_prevsql, sb_nextsql,
+                           sb_openexec, sb_execall})
+        b->setEnabled(false);
+    rows->addLayout(row1);
+
+    auto* row2 = new QHBoxLayout;
+    cbx_select = named(new QComboBox(p_buttons), "cbx_select");
+    cbx_alter = named(new QComboBox(p_buttons), "cbx_alter");
+    for (const char* caption : {"SELECT", "WHERE", "ORDER BY"})
+        row2->addWidget(new QLabel(QString::fromLatin1(caption), p_buttons));
+    row2->addWidget(cbx_select, 1);
+    for (const char* caption : {"INSERT", "UPDATE", "DELETE"})
+        row2->addWidget(new QLabel(QString::fromLatin1(caption), p_buttons));
+    row2->addWidget(cbx_alter, 1);
+    cbx_select->setEnabled(false);
+    cbx_alter->setEnabled(false);
+    rows->addLayout(row2);
+    v->addWidget(p_buttons);
+
+    auto* h = new QHBoxLayout;
+    pc_command = named(new QTabWidget(p_command), "pc_command");
+    auto* pageCommand = new QWidget(pc_command);
+    auto* pc0 = new QVBoxLayout(pageCommand);
+    pc0->setContentsMargins(0, 0, 0, 0);
+    m_parancs = named(new QPlainTextEdit(pageCommand), "m_parancs");
+    m_parancs->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont commandFont(QStringLiteral("MS Sans Serif"));
+    commandFont.setPointSize(16);
+    m_parancs->setFont(commandFont);
+    pc0->addWidget(m_parancs);
+    pc_command->addTab(pageCommand, QStringLiteral("Command"));
+    for (const char* caption : {"Select", "Insert", "Update", "Delete"}) {
+        auto* page = new QWidget(pc_command);
+        page->setObjectName(QStringLiteral("ts_") + QString::fromLatin1(caption).toLower());
+        pc_command->addTab(page, QString::fromLatin1(caption));
+    }
+    pc_command->addTab(buildOptionsPage(), QStringLiteral("Options"));
+    auto* saveDb = new QWidget(pc_command);
+    saveDb->setObjectName(QStringLiteral("ts_savedatabase"));
+    auto* sv = new QVBoxLayout(saveDb);
+    cb_selecttable = named(new QListWidget(saveDb), "cb_selecttable");
+    sv->addWidget(cb_selecttable);
+    pc_command->addTab(saveDb, QStringLiteral("Save database"));
+    pc_command->addTab(buildOpenDatabasePage(), QStringLiteral("Open database"));
+    h->addWidget(pc_command, 1);
+    p_fields = named(new QWidget(p_command), "p_fields");
+    p_fields->setVisible(false);
+    h->addWidget(p_fields);
+    v->addLayout(h, 1);
+
+    connect(sb_clear, &QToolButton::clicked, this, guarded(this, [this] { ClearClick(); }));
+    connect(sb_font, &QToolButton::clicked, this, guarded(this, [this] { sb_fontClick(); }));
+    return p_command;
+}
+
+QWidget* Tvelmor2fm::buildOptionsPage() {
+    auto* page = new QWidget(pc_command);
+    page->setObjectName(QStringLiteral("ts_options"));
+    auto* grid = new QGridLayout(page);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    cb_clearsql = option(page, left, "cb_clearsql", QStringLiteral("Clear SQL text before edit a new command"), true);
+    cb_qualified = option(page, left, "cb_qualified", QStringLiteral("Use qualified names (Table.Field)"), false);
+    cb_history = option(page, left, "cb_history", QStringLiteral("History (Executed and error)"), true);
+    cb_step = option(page, left, "cb_step", QStringLiteral("Step by step"), false);
+    cb_errormessage = option(page, left, "cb_errormessage", QStringLiteral("Stop after error and show a message"), true);
+    cb_aborterror = option(page, left, "cb_aborterror", QStringLiteral("Abort after error"), false);
+    cb_saveerror = option(page, left, "cb_saveerror", QStringLiteral("Automatically save error to file "), false);
+    cb_savehistory = option(page, right, "cb_savehistory", QStringLiteral("Automatically save command history"), false);
+    cb_savehistory->setEnabled(false);
+    cb_justthesql = option(page, right, "cb_justthesql", QStringLiteral("Report just the wrong SQL line(s)"), false);
+    cb_unaffected = option(page, right, "cb_unaffected", QStringLiteral("Report unaffected commands as error"), false);
+    cb_noopentmp = option(page, right, "cb_noopentmp", QStringLiteral("No TMP_ tables"), true);
+    cb_perstar = option(page, right, "cb_perstar", QStringLiteral("Enable /* */"), false);
+    cb_clear = option(page, right, "cb_clear", QStringLiteral("Clear command before"), true);
+    left->addStretch();
+    right->addStretch();
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(right, 0, 1);
+    grid->setColumnStretch(2, 1);
+    return page;
+}
+
+QWidget* Tvelmor2fm::buildOpenDatabasePage() {
+    auto* page = new QWidget(pc_command);
+    page->setObjectName(QStringLiteral("ts_opendatabase"));
+    auto* v = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    e_dbserver = named(new QLineEdit(page), "e_dbserver");
+    e_username = named(new QLineEdit(QStringLiteral("SYSDBA"), page), "e_username");
+    e_password = named(new QLineEdit(Session::instance().settings().ibDefaultPassword, page), "e_password");
+    e_password->setEchoMode(QLineEdit::Password);
+    e_dbserver->setMinimumWidth(420);
+    form->addRow(QStringLiteral("dbserver="), e_dbserver);
+    form->addRow(QStringLiteral("username="), e_username);
+    form->addRow(QStringLiteral("password="), e_password);
+    v->addLayout(form);
+    b_opendgb = named(new QPushButton(QStringLiteral("Open "), page), "b_opendgb");
+    auto* h = new QHBoxLayout;
+    h->addWidget(b_opendgb);
+    h->addStretch();
+    v->addLayout(h);
+    v->addStretch();
+    connect(b_opendgb, &QPushButton::clicked, this, guarded(this, [this] { b_opendgbClick(); }));
+    return page;
+}
+
+QWidget* Tvelmor2fm::buildInfoArea(QWidget* parent) {
+    p_info = named(new QWidget(parent), "p_info");
+    auto* v = new QVBoxLayout(p_info);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    p_info_top = named(new QWidget(p_info), "p_info_top");
+    auto* h = new QHBoxLayout(p_info_top);
+    h->setContentsMargins(0, 0, 0, 0);
+    b_clearhistory = speedButton(p_info_top, "b_clearhistory", QStringLiteral("Clear"), QStringLiteral("Clear history"));
+    b_savehistory = speedButton(p_info_top, "b_savehistory", QStringLiteral("Save"), QStringLiteral("Save history"));
+    b_clearhistory->setEnabled(false);
+    b_savehistory->setEnabled(false);
+    h->addWidget(b_clearhistory);
+    h->addWidget(b_savehistory);
+    h->addSpacing(16);
+    h->addWidget(new QLabel(QStringLiteral("Commands"), p_info_top));
+    auto counter = [&](const char* caption, const char* name) {
+        h->addWidget(new QLabel(QString::fromUtf8(caption), p_info_top));
+        auto* l = named(new QLabel(QStringLiteral("0"), p_info_top), name);
+        l->setMinimumWidth(40);
+        h->addWidget(l);
+        return l;
+    };
+    l_actcommand = counter("Actual:", "l_actcommand");
+    l_allcommands = counter("Total:", "l_allcommands");
+    l_success = counter("Done:", "l_success");
+    l_error = counter("Error:", "l_error");
+    h->addSpacing(16);
+    h->addWidget(new QLabel(QStringLiteral("Rows affected:"), p_info_top));
+    l_db = named(new QLabel(p_info_top), "l_db");
+    QFont bold = l_db->font();
+    bold.setBold(true);
+    l_db->setFont(bold);
+    h->addWidget(l_db);
+    h->addStretch();
+    v->addWidget(p_info_top);
+
+    pc_result = named(new QTabWidget(p_info), "pc_result");
+    m_archiv = memo(pc_result, "m_archiv");
+    m_error = memo(pc_result, "m_error");
+    m_memo = memo(pc_result, "m_memo");
+    m_info = memo(pc_result, "m_info");
+    MemoTInfo = memo(pc_result, "MemoTInfo", true);
+    m_dbstru = memo(pc_result, "m_dbstru", true);
+    pc_result->addTab(m_archiv, QStringLiteral("Executed"));
+    pc_result->addTab(m_error, QStringLiteral("Error"));
+    pc_result->addTab(m_memo, QStringLiteral("Memó"));
+    pc_result->addTab(m_info, QStringLiteral("DB Info"));
+    pc_result->addTab(MemoTInfo, QStringLiteral("Table Info"));
+    pc_result->addTab(m_dbstru, QStringLiteral("DB Structure"));
+    pc_result->setCurrentIndex(PageDbInfo);
+    v->addWidget(pc_result, 1);
+    return p_info;
+}
+
+QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
+    p_grid = named(new QWidget(parent), "p_grid");
+    auto* v = new QVBoxLayout(p_grid);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    auto* bar = named(new QWidget(p_grid), "p_gridbar");
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [name, caption] : {std::pair{"sb_preview", "Preview"}, std::pair{"sb_savegrid", "Save"},
+                                        std::pair{"sb_toxls", "to XLS"}}) {
+        auto* b = speedButton(bar, name, QString::fromLatin1(caption), QString());
+        b->setEnabled(false);
+        h->addWidget(b);
+    }
+    h->addSpacing(12);
+    for (const auto& [name, caption] : {std::pair{"nav_first", "|<"}, std::pair{"nav_prior", "<"},
+                                        std::pair{"nav_next", ">"}, std::pair{"nav_last", ">|"}}) {
+        auto* b = named(new QToolButton(bar), name);
+        b->setText(QString::fromLatin1(caption));
+        b->setEnabled(false);
+        h->addWidget(b);
+    }
+    h->addSpacing(12);
+    h->addWidget(new QLabel(QStringLiteral("Locate:"), bar));
+    e_locate = named(new QLineEdit(bar), "e_locate");
+    e_locate->setEnabled(false);
+    h->addWidget(e_locate);
+    pb_grid = named(new QProgressBar(bar), "pb_grid");
+    pb_grid->setMaximumWidth(80);
+    pb_grid->setTextVisible(false);
+    h->addWidget(pb_grid);
+    h->addWidget(new QLabel(QStringLiteral("Insert Into:"), bar));
+    e_sqlname = named(new QLineEdit(bar), "e_sqlname");
+    h->addWidget(e_sqlname);
+    h->addStretch();
+    v->addWidget(bar);
+    DBGrid1 = named(new QTableView(p_grid), "DBGrid1");
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    v->addWidget(DBGrid1, 1);
+    return p_grid;
+}
+
+void Tvelmor2fm::buildMenus() {
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, auto handler, bool built = true) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (built)
+            connect(a, &QAction::triggered, this, guarded(this, [handler](bool) { handler(); }));
+        else
+            a->setEnabled(false);
+        return a;
+    };
+    auto none = [] {};
+    mnuDatabase = named(menuBar()->addMenu(QStringLiteral("&Database")), "Database1");
+    add(mnuDatabase, "OpenGDB", QStringLiteral("Open an INTERBASE file"), [this] { OpenGDBClick(); });
+    add(mnuDatabase, "OpenanInterbasefileanywhere1", QStringLiteral("Open an Interbase file anywhere"),
+        [this] { OpenanInterbasefileanywhere1Click(); });
+    add(mnuDatabase, "OpendBase", QStringLiteral("Open a dBase file"), none, false);
+    add(mnuDatabase, "ConnectAs", QStringLiteral("Connect As"), [this] { ConnectAsClick(); });
+    add(mnuDatabase, "Disconnnect", QStringLiteral("Disconnnect"), [this] { DisconnnectClick(); });
+    add(mnuDatabase, "Refresh", QStringLiteral("Refresh"), [this] { RefreshClick(); });
+    mnuDatabase->addSeparator();
+    add(mnuDatabase, "Savestructure", QStringLiteral("Save structure"), none, false);
+    add(mnuDatabase, "CheckStructure", QStringLiteral("Check Structure"), none, false);
+    add(mnuDatabase, "Updatestructure", QStringLiteral("Update structure"), none, false);
+    mnuDatabase->addSeparator();
+    add(mnuDatabase, "Savealltables", QStringLiteral("Save all tables"), none, false);
+    mnuDatabase->addSeparator();
+    add(mnuDatabase, "Compare", QStringLiteral("Compare"), none, false);
+    add(mnuDatabase, "Clone1", QStringLiteral("Clone"), none, false);
+    mnuDatabase->addSeparator();
+    add(mnuDatabase, "info", QStringLiteral("Info"), [this] { InfoClick(); });
+
+    mnuSqlCommand = named(menuBar()->addMenu(QStringLiteral("S&QL Command")), "SQLCommand1");
+    add(mnuSqlCommand, "Clear", QStringLiteral("Clea&r command"), [this] { ClearClick(); });
+    add(mnuSqlCommand, "Buildcommand1", QStringLiteral("Build command"), none, false);
+    add(mnuSqlCommand, "Execute", QStringLiteral("&Execute SQL command"), none, false);
+    add(mnuSqlCommand, "ExecuteAll", QStringLiteral("&Execute ALL SQL command (eg. Trigger)"), none, false);
+    add(mnuSqlCommand, "PreviousSQL", QStringLiteral("&Previous command"), none, false);
+    add(mnuSqlCommand, "NextSQL", QStringLiteral("&Next command"), none, false);
+    mnuSqlCommand->addSeparator();
+    add(mnuSqlCommand, "OpenSQL", QStringLiteral("&Load from SQL file"), none, false);
+    add(mnuSqlCommand, "OpenSQLandExecute", QStringLiteral("Load from &SQL file AND Execute"), none, false);
+    add(mnuSqlCommand, "SaveSQL", QStringLiteral("&Save to SQL file"), none, false);
+    add(mnuSqlCommand, "SaveSQLas", QStringLiteral("Save to SQL file &as"), none, false);
+    mnuSqlCommand->addSeparator();
+    add(mnuSqlCommand, "Clearhistory", QStringLiteral("&Clear history"), none, false);
+    add(mnuSqlCommand, "Savehistory", QStringLiteral("Save &history"), none, false);
+    add(mnuSqlCommand, "Savehistorysas", QStringLiteral("Sa&ve history as "), none, false);
+
+    mnuResult = named(menuBar()->addMenu(QStringLiteral("&Result")), "Result1");
+    add(mnuResult, "List", QStringLiteral("&List (Preview)"), none, false);
+    add(mnuResult, "SaveasTable", QStringLiteral("Save as &Table or SQL Text "), none, false);
+    add(mnuResult, "SaveforExcel", QStringLiteral("Save by E&xcel"), none, false);
+    add(mnuResult, "SavetoCommandarea", QStringLiteral("Save to &Command area"), none, false);
+
+    QAction* options = menuBar()->addAction(QStringLiteral("Options"));
+    options->setObjectName(QStringLiteral("Options1"));
+    connect(options, &QAction::triggered, this, guarded(this, [this](bool) { OptionsClick(); }));
+
+    mnuBrowse = named(menuBar()->addMenu(QStringLiteral("&Browse")), "Browse1");
+    add(mnuBrowse, "Browseallfields", QStringLiteral("Browse all fields"), [this] { BrowseallfieldsClick(true); });
+    add(mnuBrowse, "BrowsebyVEZERLO", QStringLiteral("Browse by \"VEZERLO\""), [this] { BrowseallfieldsClick(false); });
+}
+
+QAction* Tvelmor2fm::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+
+void Tvelmor2fm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    cb_tablak->setCurrentIndex(-1);
+    pc_command->setCurrentIndex(PageCommand);
+    p_fields->setVisible(false);
+    FillAliasList();
+    for (QLabel* l : {l_actcommand, l_allcommands, l_success, l_error})
+        l->setText(QStringLiteral("0"));
+    if (cbx_select->count() > 0)
+        cbx_select->setCurrentIndex(0);
+    if (cbx_alter->count() > 0)
+        cbx_alter->setCurrentIndex(0);
+    EnableCommands(false);
+}
+
+void Tvelmor2fm::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
+
+void Tvelmor2fm::FillAliasList() {
+    db_names = ConnectSteps::aliasListNames(Session::instance().databaseNames());
+    cb_db->clear();
+    cb_db->addItems(db_names);
+    cb_db->setCurrentIndex(-1);
+}
+
+void Tvelmor2fm::EnableCommands(bool value) {
+    p_command->setEnabled(value);
+    mnuSqlCommand->setEnabled(value);
+    mnuResult->setEnabled(value);
+    mnuBrowse->setEnabled(value);
+    mnuSqlCommand->menuAction()->setEnabled(value);
+    mnuResult->menuAction()->setEnabled(value);
+    mnuBrowse->menuAction()->setEnabled(value);
+}
+
+void Tvelmor2fm::ShowAliasInfo() {
+    const AliasDef* alias = Session::instance().aliases().find(db_name);
+    if (!alias)
+        throw EngineError(10014, 0, QStringLiteral("Unknown database: %1").arg(db_name));
+    alias_params = alias->params;
+    driver_name = alias->driver;
+    m_info->setPlainText(ConnectSteps::aliasInfoLines(db_name, driver_name, alias_params).join(QLatin1Char('\n')));
+}
+
+void Tvelmor2fm::setTableLists(const QStringList& tables, const QStringList& saveList) {
+    QStringList sorted = tables;
+    sorted.sort(Qt::CaseInsensitive);
+    cb_tablak->clear();
+    cb_tablak->addItems(sorted);
+    cb_tablak->setCurrentIndex(-1);
+    QStringList save = saveList;
+    save.sort(Qt::CaseInsensitive);
+    cb_selecttable->clear();
+    for (const auto& name : save) {
+        auto* item = new QListWidgetItem(name, cb_selecttable);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void Tvelmor2fm::connectFailed(const QStringList& params) {
+    e_username->setText(ConnectSteps::refillValue(params, QStringLiteral("USER NAME")));
+    e_password->setText(ConnectSteps::refillValue(params, QStringLiteral("PASSWORD")));
+    e_dbserver->setText(db_name);
+    pc_command->setCurrentIndex(PageOpenDatabase);
+}
+
+void Tvelmor2fm::cb_dbClick(ConnectSource source, const QString& name) {
+    Connection& c = Tdm::instance()->d_alap;
+    const bool fileOrTyped = source == ConnectSource::File || source == ConnectSource::TypedServer;
+    if (!fileOrTyped)
+        db_name = name.isNull() ? cb_db->currentText() : name;
+    if (!fileOrTyped && c.aliasName() == db_name && c.connected())
+        return;
+
+    if (source == ConnectSource::File) {
+        alias_params = ConnectSteps::fileParams(db_name);
+        m_info->setPlainText(alias_params.first());
+    } else if (source == ConnectSource::TypedServer) {
+        alias_params = ConnectSteps::typedServerParams(e_dbserver->text(), e_username->text(), e_password->text());
+        m_info->setPlainText(alias_params.first());
+    } else {
+        ShowAliasInfo();
+    }
+
+    if (c.connected()) {
+        ReleaseBrowseWindows();
+        c.close();
+    }
+    setTableLists({}, {});
+
+    if (fileOrTyped) {
+        c.setAliasName(QString());
+        driver_name = QStringLiteral("INTRBASE");
+        c.setDriverName(driver_name);
+    } else {
+        c.setAliasName(db_name);
+    }
+    c.setLoginPrompt(source == ConnectSource::LoginPrompt);
+    QStringList effective;
+    if (driver_name == QLatin1String("INTRBASE")) {
+        QStringList params = alias_params;
+        if (source != ConnectSource::TypedServer)
+            params << QStringLiteral("PASSWORD=") + Session::instance().settings().ibDefaultPassword;
+        c.setParams(params);
+        effective = params;
+    } else {
+        // The alias's own configuration applies; lines left from a file connection must not.
+        c.setParams({});
+        effective = alias_params;
+    }
+
+    bool connected = false;
+    try {
+        connected = c.open();
+    } catch (const EngineError&) {
+        connected = false;
+    }
+    if (!connected) {
+        connectFailed(effective);
+        return;
+    }
+    pc_command->setCurrentIndex(PageCommand);
+    m_info->appendPlainText(ConnectSteps::connectedLine());
+
+    const TableLists lists = readTableList(driver_name, db_name, q_sql, cb_noopentmp->isChecked());
+    setTableLists(lists.tables, lists.saveList);
+    cb_tablak->setCurrentIndex(-1);
+    EnableCommands(true);
+}
+
+void Tvelmor2fm::OpenGDBClick() {
+    Interaction::FileDialog d;
+    d.title = QStringLiteral("Adja meg a megnyitandó Interbase database nevét!");
+    d.filter = QStringLiteral("Interbase database (*.GDB)|*.GDB");
+    d.defaultExtension = QStringLiteral("GDB");
+    const auto path = ui().openFile(d);
+    if (!path)
+        return;
+    db_name = *path;
+    cb_dbClick(ConnectSource::File);
+}
+
+void Tvelmor2fm::OpenanInterbasefileanywhere1Click() {
+    pc_command->setCurrentIndex(PageOpenDatabase);
+    p_command->setEnabled(true);
+}
+
+void Tvelmor2fm::b_opendgbClick() {
+    db_name = e_dbserver->text();
+    cb_dbClick(ConnectSource::TypedServer);
+}
+
+void Tvelmor2fm::ConnectAsClick() {
+    const QString remembered = db_name;
+    DisconnnectClick();
+    cb_db->setCurrentIndex(cb_db->findText(remembered, Qt::MatchExactly));
+    cb_dbClick(ConnectSource::LoginPrompt, remembered);
+}
+
+void Tvelmor2fm::DisconnnectClick() {
+    ReleaseBrowseWindows();
+    Connection& c = Tdm::instance()->d_alap;
+    if (c.connected())
+        c.close();
+    db_name.clear();
+    cb_db->setCurrentIndex(-1);
+    m_info->clear();
+    setTableLists({}, {});
+    EnableCommands(false);
+}
+
+void Tvelmor2fm::RefreshClick() {
+    Connection& c = Tdm::instance()->d_alap;
+    if (c.connected())
+        c.close();
+    cb_dbClick(ConnectSource::Alias);
+}
+
+void Tvelmor2fm::OpendBaseClick() {
+    // The dBase file view comes with the file-table driver.
+}
+
+void Tvelmor2fm::EnsureConnected() {
+    Tdm* dm = Tdm::instance();
+    dm->workingDbName = db_name;
+    Connection& c = dm->d_alap;
+    if (c.connected())
+        return;
+    // The connection keeps the parameter lines of its last connect: emptying them would lose
+    // the file path and password of a file or typed-path connection.
+    if (c.aliasName().isEmpty())
+        c.setDriverName(c.driverName());
+    else
+        c.setAliasName(c.aliasName());
+    m_memo->clear();
+    c.open();
+}
+
+void Tvelmor2fm::ReleaseBrowseWindows() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (int i = 0; i < cb_tablak->count(); ++i) {
+        const QString t = cb_tablak->itemText(i);
+        const QString names[] = {t + QStringLiteral("_X_Torzsfm"), t + QLatin1Char('_') + t + QStringLiteral("_Torzsfm")};
+        for (QWidget* w : windows)
+            for (const auto& n : names)
+                if (w->objectName().compare(n, Qt::CaseInsensitive) == 0) {
+                    w->close();
+                    w->deleteLater();
+                }
+    }
+}
+
+void Tvelmor2fm::ClearClick() {
+    switch (pc_command->currentIndex()) {
+    case PageCommand:
+        m_parancs->clear();
+        m_parancs->setFocus();
+        break;
+    case PageOpenDatabase:
+        m_parancs->clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void Tvelmor2fm::sb_fontClick() {
+    const auto chosen = ui().chooseFont(m_parancs->font().toString());
+    if (!chosen)
+        return;
+    QFont f;
+    f.fromString(*chosen);
+    if (pc_command->currentIndex() == PageCommand)
+        m_parancs->setFont(f);
+}
+
+void Tvelmor2fm::OptionsClick() {
+    pc_command->setCurrentIndex(PageOptions);
+    p_command->setEnabled(true);
+}
+
+void Tvelmor2fm::InfoClick() { pc_result->setCurrentIndex(PageDbInfo); }
+
+void Tvelmor2fm::BrowseallfieldsClick(bool /*allFields*/) {
+    if (db_name.isEmpty() || act_table.isEmpty())
+        return;
+    EnsureConnected();
+    // The master data window joins here when the framework is built.
+}

@@ -1,19 +1,166 @@
 #pragma once
 
+#include "engine/query.h"
+
 #include <QMainWindow>
+#include <QStringList>
 
+class QAction;
+class QCheckBox;
 class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QWidget;
 
-// The main window.
+// The main window: database and table choosers, the command area, the information area and
+// the result grid.
 class Tvelmor2fm : public QMainWindow {
     Q_OBJECT
 public:
     explicit Tvelmor2fm(QWidget* parent = nullptr);
+    ~Tvelmor2fm() override;
 
-    // Lines shown on the information page (configuration problems found at start).
-    void showStartupProblems(const QStringList& lines);
+    // How a connect was started.
+    enum class ConnectSource { Alias, File, TypedServer, LoginPrompt };
 
+    // Operations other windows and tests call.
+    void EnableCommands(bool value);
+    // name: the alias list's text, unless given (Connect As keeps a name the list may not hold).
+    void cb_dbClick(ConnectSource source = ConnectSource::Alias, const QString& name = QString());
+    void OpenGDBClick();
+    void OpenanInterbasefileanywhere1Click();
+    void b_opendgbClick();
+    void ConnectAsClick();
+    void DisconnnectClick();
+    void RefreshClick();
+    void OpendBaseClick();
+    void EnsureConnected();
+    void ShowAliasInfo();
+    void ReleaseBrowseWindows();
+    void ClearClick();
+    void sb_fontClick();
+    void OptionsClick();
+    void InfoClick();
+    void BrowseallfieldsClick(bool allFields);
+    void FillAliasList();
+
+    // State.
+    QStringList db_names;
+    QStringList stmt_lines;
+    QStringList alias_params;
+    QStringList struct_lines;
+    QStringList err_lines;
+    QString db_name;
+    QString act_table;
+    QString driver_name;
+    QString sql_file_name;
+    QString history_file_name;
+    qint32 cmd_total = 0;
+    qint32 cmd_actual = 0;
+    qint32 cmd_done = 0;
+    qint32 cmd_error = 0;
+    bool halt_flag = false;
+
+    Query q_sql;
+
+    // Controls (named as their objectName).
+    QWidget* p_top = nullptr;
     QComboBox* cb_db = nullptr;
+    QComboBox* cb_tablak = nullptr;
+    QProgressBar* Gauge1 = nullptr;
+    QLabel* l_version = nullptr;
+    QWidget* p_command = nullptr;
+    QWidget* p_buttons = nullptr;
+    QTabWidget* pc_command = nullptr;
+    QWidget* p_fields = nullptr;
+    QWidget* p_info = nullptr;
+    QWidget* p_info_top = nullptr;
+    QTabWidget* pc_result = nullptr;
+    QWidget* p_grid = nullptr;
+    QTableView* DBGrid1 = nullptr;
+
+    QToolButton* sb_clear = nullptr;
+    QToolButton* sb_build = nullptr;
+    QToolButton* sb_execute = nullptr;
+    QToolButton* sb_halt = nullptr;
+    QToolButton* sb_opensql = nullptr;
+    QToolButton* sb_savesql = nullptr;
+    QToolButton* sb_prevsql = nullptr;
+    QToolButton* sb_nextsql = nullptr;
+    QToolButton* sb_font = nullptr;
+    QToolButton* sb_openexec = nullptr;
+    QToolButton* sb_execall = nullptr;
+    QComboBox* cbx_select = nullptr;
+    QComboBox* cbx_alter = nullptr;
+
+    QPlainTextEdit* m_parancs = nullptr;
+    QPlainTextEdit* m_archiv = nullptr;
+    QPlainTextEdit* m_error = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
     QPlainTextEdit* m_info = nullptr;
+    QPlainTextEdit* MemoTInfo = nullptr;
+    QPlainTextEdit* m_dbstru = nullptr;
+
+    QLabel* l_actcommand = nullptr;
+    QLabel* l_allcommands = nullptr;
+    QLabel* l_success = nullptr;
+    QLabel* l_error = nullptr;
+    QLabel* l_db = nullptr;
+    QToolButton* b_clearhistory = nullptr;
+    QToolButton* b_savehistory = nullptr;
+
+    QLineEdit* e_locate = nullptr;
+    QLineEdit* e_sqlname = nullptr;
+    QProgressBar* pb_grid = nullptr;
+
+    QCheckBox* cb_clearsql = nullptr;
+    QCheckBox* cb_qualified = nullptr;
+    QCheckBox* cb_history = nullptr;
+    QCheckBox* cb_step = nullptr;
+    QCheckBox* cb_errormessage = nullptr;
+    QCheckBox* cb_aborterror = nullptr;
+    QCheckBox* cb_saveerror = nullptr;
+    QCheckBox* cb_savehistory = nullptr;
+    QCheckBox* cb_justthesql = nullptr;
+    QCheckBox* cb_unaffected = nullptr;
+    QCheckBox* cb_noopentmp = nullptr;
+    QCheckBox* cb_perstar = nullptr;
+    QCheckBox* cb_clear = nullptr;
+
+    QListWidget* cb_selecttable = nullptr;
+
+    QLineEdit* e_dbserver = nullptr;
+    QLineEdit* e_username = nullptr;
+    QLineEdit* e_password = nullptr;
+    QPushButton* b_opendgb = nullptr;
+
+    QMenu* mnuDatabase = nullptr;
+    QMenu* mnuSqlCommand = nullptr;
+    QMenu* mnuResult = nullptr;
+    QMenu* mnuBrowse = nullptr;
+    QAction* action(const QString& objectName) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildTopBar(QWidget* parent);
+    QWidget* buildCommandArea(QWidget* parent);
+    QWidget* buildInfoArea(QWidget* parent);
+    QWidget* buildGridArea(QWidget* parent);
+    void buildMenus();
+    QWidget* buildOptionsPage();
+    QWidget* buildOpenDatabasePage();
+    void setTableLists(const QStringList& tables, const QStringList& saveList);
+    void connectFailed(const QStringList& params);
+    bool m_shownOnce = false;
 };

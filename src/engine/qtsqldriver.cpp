@@ -7,8 +7,10 @@
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -51,7 +53,9 @@ public:
         if (!value.isEmpty())
             m_parts << QLatin1String(key) + QLatin1Char('=') + odbcValue(value);
     }
-    void addRaw(const char* key, const QString& value) { m_parts << QLatin1String(key) + QLatin1Char('=') + value; }
+    void addRaw(const char* key, const QString& value) {
+        m_parts << QLatin1String(key) + QLatin1Char('=') + value;
+    }
     QString text() const { return m_parts.join(QLatin1Char(';')); }
 
 private:
@@ -104,7 +108,8 @@ bool freeTdsRegistered() {
                                                                      : qEnvironmentVariable("ODBCSYSINI");
     const QString instName = qEnvironmentVariableIsEmpty("ODBCINSTINI") ? QStringLiteral("odbcinst.ini")
                                                                         : qEnvironmentVariable("ODBCINSTINI");
-    const QString systemFile = QDir::isAbsolutePath(instName) ? instName : sysDir + QLatin1Char('/') + instName;
+    const QString systemFile =
+        QDir::isAbsolutePath(instName) ? instName : sysDir + QLatin1Char('/') + instName;
     return iniHasSection(systemFile, QStringLiteral("FreeTDS")) ||
            iniHasSection(QDir::homePath() + QStringLiteral("/.odbcinst.ini"), QStringLiteral("FreeTDS"));
 }
@@ -165,8 +170,8 @@ bool isBrokenLink(const QSqlError& e, int native) {
 
 EngineError statementError(const QSqlError& e, const QString& password) {
     const int native = nativeCodeOf(e);
-    const EngineCondition c = isBrokenLink(e, native) ? EngineCondition::LostConnection
-                                                      : EngineCondition::ServerSqlError;
+    const EngineCondition c =
+        isBrokenLink(e, native) ? EngineCondition::LostConnection : EngineCondition::ServerSqlError;
     return engineError(c, native, messageOf(e, password));
 }
 
@@ -238,7 +243,7 @@ StatementType typeOfStatement(const QString& sql, QtSqlFlavor flavor) {
     if (w == QLatin1String("START")) {
         qsizetype j = skipTrivia(sql, i, mysql);
         return wordAt(sql, j) == QLatin1String("TRANSACTION") ? StatementType::StartTransaction
-                                                               : StatementType::Other;
+                                                              : StatementType::Other;
     }
     if (w == QLatin1String("BEGIN") || w == QLatin1String("DECLARE")) {
         // Oracle: an anonymous PL/SQL block. Elsewhere BEGIN [WORK | TRAN[SACTION]] opens a transaction.
@@ -302,17 +307,20 @@ StatementShape shapeOf(const QString& sql, QtSqlFlavor flavor) {
 }
 
 // Qt's prepare turns every ":name" outside quotes into a marker of its own, comments included;
-// in comments a colon can go without changing what the server runs.
+// in a comment the colon of such a word can go without changing what the server runs.
 QString forQtPrepare(const QString& sql, const StatementShape& shape) {
     QString out = sql;
     for (const auto& [begin, end] : shape.comments)
-        for (qsizetype i = begin; i < end; ++i)
-            if (out[i] == QLatin1Char(':'))
+        for (qsizetype i = begin; i + 1 < end; ++i)
+            if (out[i] == QLatin1Char(':') && (i == 0 || sql[i - 1] != QLatin1Char(':')) &&
+                (sql[i + 1].isLetterOrNumber() || sql[i + 1] == QLatin1Char('_')))
                 out[i] = QLatin1Char(' ');
     return out;
 }
 
-QString hexOf(const QByteArray& b) { return QString::fromLatin1(b.toHex()); }
+QString hexOf(const QByteArray& b) {
+    return QString::fromLatin1(b.toHex());
+}
 
 // A parameter value as a MySQL literal. Texts go as hexadecimal UTF-8, so no quote, backslash
 // or SQL mode can turn a value into SQL.
@@ -320,34 +328,43 @@ QString mysqlLiteral(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("NULL");
     switch (v.metaType().id()) {
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::Long:
-    case QMetaType::LongLong: return QString::number(v.toLongLong());
+    case QMetaType::LongLong: {
+        // In brackets: "1-?" must not become "1--5".
+        const qlonglong x = v.toLongLong();
+        return x < 0 ? QStringLiteral("(%1)").arg(x) : QString::number(x);
+    }
     case QMetaType::UChar:
     case QMetaType::UShort:
     case QMetaType::UInt:
     case QMetaType::ULong:
-    case QMetaType::ULongLong: return QString::number(v.toULongLong());
+    case QMetaType::ULongLong:
+        return QString::number(v.toULongLong());
     case QMetaType::Float:
     case QMetaType::Double: {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             throw engineError(EngineCondition::InvalidParameter, 0,
                               QStringLiteral("The server cannot take an infinite or undefined number"));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+        const QString text = QString::number(d, 'g', QLocale::FloatingPointShortest);
+        return d < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text;
     }
     case QMetaType::QDate: {
         const QDate d = v.toDate();
-        return d.isValid() ? QLatin1Char('\'') + d.toString(Qt::ISODate) + QLatin1Char('\'') : QStringLiteral("NULL");
+        return d.isValid() ? QLatin1Char('\'') + d.toString(Qt::ISODate) + QLatin1Char('\'')
+                           : QStringLiteral("NULL");
     }
     case QMetaType::QTime: {
         const QTime t = v.toTime();
-        return t.isValid() ? QLatin1Char('\'') + t.toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('\'')
-                           : QStringLiteral("NULL");
+        return t.isValid()
+                   ? QLatin1Char('\'') + t.toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('\'')
+                   : QStringLiteral("NULL");
     }
     case QMetaType::QDateTime: {
         // Timestamps carry no zone: the wall-clock value goes to the server as it is.
@@ -357,26 +374,53 @@ QString mysqlLiteral(const QVariant& v) {
         return QLatin1Char('\'') + dt.date().toString(Qt::ISODate) + QLatin1Char(' ') +
                dt.time().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('\'');
     }
-    case QMetaType::QByteArray: return QStringLiteral("X'") + hexOf(v.toByteArray()) + QLatin1Char('\'');
-    default: return QStringLiteral("_utf8mb4 X'") + hexOf(v.toString().toUtf8()) + QLatin1Char('\'');
+    case QMetaType::QByteArray:
+        return QStringLiteral("X'") + hexOf(v.toByteArray()) + QLatin1Char('\'');
+    default:
+        return QStringLiteral("_utf8mb4 X'") + hexOf(v.toString().toUtf8()) + QLatin1Char('\'');
     }
 }
 
-QString withLiterals(const QString& sql, const StatementShape& shape, const QVector<QVariant>& params) {
+// The statement with each marker replaced by what literalFor(k) gives for the k-th one.
+template <class F> QString replaceMarkers(const QString& sql, const StatementShape& shape, F literalFor) {
     QString out;
-    out.reserve(sql.size() + 16 * shape.markers.size());
+    out.reserve(sql.size() + 16 * qsizetype(shape.markers.size()));
     qsizetype from = 0;
     for (size_t k = 0; k < shape.markers.size(); ++k) {
         out += QStringView(sql).mid(from, shape.markers[k] - from);
-        out += mysqlLiteral(params[qsizetype(k)]);
+        out += literalFor(qsizetype(k));
         from = shape.markers[k] + 1;
     }
     out += QStringView(sql).mid(from);
     return out;
 }
 
-// Values as both Qt drivers bind them without surprises.
-QVariant bindable(const QVariant& v) {
+// How an ODBC server reads a quoted text, so that a value written into a statement stays one value.
+enum class TextLiterals {
+    Standard,         // '...' with '' for a quote
+    National,         // N'...': SQL Server would squeeze '...' into the database's code page
+    BackslashEscapes, // '...' where a backslash escapes the next character (MySQL's default)
+    MySqlHex,         // hexadecimal UTF-8: right in every MySQL SQL mode
+    PostgresEscape,   // E'...': backslashes are escapes whatever the server's settings
+};
+
+QString textLiteral(const QString& s, TextLiterals style) {
+    if (style == TextLiterals::MySqlHex)
+        return mysqlLiteral(QVariant(s));
+    QString q = s;
+    if (style == TextLiterals::BackslashEscapes || style == TextLiterals::PostgresEscape)
+        q.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    q.replace(QLatin1String("'"), QLatin1String("''"));
+    const char* open = style == TextLiterals::National         ? "N'"
+                       : style == TextLiterals::PostgresEscape ? "E'"
+                                                               : "'";
+    return QLatin1String(open) + q + QLatin1Char('\'');
+}
+
+// A value as Qt's ODBC driver binds it faithfully, or nothing when it must go into the text.
+// Texts are never bound: this Qt version binds them with their terminating zero character,
+// which a server stores as part of the value (or refuses to convert into a number).
+std::optional<QVariant> odbcBindable(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return QVariant(QMetaType::fromType<QString>()); // a typed NULL; an untyped one binds as binary
     switch (v.metaType().id()) {
@@ -396,8 +440,18 @@ QVariant bindable(const QVariant& v) {
         const QDateTime dt = v.toDateTime();
         return QVariant(QDateTime(dt.date(), dt.time(), Qt::UTC));
     }
-    default:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QByteArray:
         return v;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -415,21 +469,69 @@ struct ColumnPlan {
 // MySQL's own type numbers, as the client library reports them.
 namespace mysqltype {
 enum : int {
-    Decimal = 0, Tiny = 1, Short = 2, Long = 3, Float = 4, Double = 5, Null = 6, Timestamp = 7,
-    LongLong = 8, Int24 = 9, Date = 10, Time = 11, DateTime = 12, Year = 13, NewDate = 14,
-    VarChar = 15, Bit = 16, Timestamp2 = 17, DateTime2 = 18, Time2 = 19, Json = 245,
-    NewDecimal = 246, Enum = 247, Set = 248, TinyBlob = 249, MediumBlob = 250, LongBlob = 251,
-    Blob = 252, VarString = 253, String = 254, Geometry = 255,
+    Decimal = 0,
+    Tiny = 1,
+    Short = 2,
+    Long = 3,
+    Float = 4,
+    Double = 5,
+    Null = 6,
+    Timestamp = 7,
+    LongLong = 8,
+    Int24 = 9,
+    Date = 10,
+    Time = 11,
+    DateTime = 12,
+    Year = 13,
+    NewDate = 14,
+    VarChar = 15,
+    Bit = 16,
+    Timestamp2 = 17,
+    DateTime2 = 18,
+    Time2 = 19,
+    Json = 245,
+    NewDecimal = 246,
+    Enum = 247,
+    Set = 248,
+    TinyBlob = 249,
+    MediumBlob = 250,
+    LongBlob = 251,
+    Blob = 252,
+    VarString = 253,
+    String = 254,
+    Geometry = 255,
 };
 } // namespace mysqltype
 
 // ODBC SQL type numbers.
 namespace odbctype {
 enum : int {
-    Char = 1, Numeric = 2, Decimal = 3, Integer = 4, SmallInt = 5, Float = 6, Real = 7, Double = 8,
-    DateOdbc2 = 9, TimeOdbc2 = 10, TimestampOdbc2 = 11, VarChar = 12, TypeDate = 91, TypeTime = 92,
-    TypeTimestamp = 93, LongVarChar = -1, Binary = -2, VarBinary = -3, LongVarBinary = -4,
-    BigInt = -5, TinyInt = -6, Bit = -7, WChar = -8, WVarChar = -9, WLongVarChar = -10, Guid = -11,
+    Char = 1,
+    Numeric = 2,
+    Decimal = 3,
+    Integer = 4,
+    SmallInt = 5,
+    Float = 6,
+    Real = 7,
+    Double = 8,
+    DateOdbc2 = 9,
+    TimeOdbc2 = 10,
+    TimestampOdbc2 = 11,
+    VarChar = 12,
+    TypeDate = 91,
+    TypeTime = 92,
+    TypeTimestamp = 93,
+    LongVarChar = -1,
+    Binary = -2,
+    VarBinary = -3,
+    LongVarBinary = -4,
+    BigInt = -5,
+    TinyInt = -6,
+    Bit = -7,
+    WChar = -8,
+    WVarChar = -9,
+    WLongVarChar = -10,
+    Guid = -11,
     SqlServerTime2 = -154,
 };
 } // namespace odbctype
@@ -440,18 +542,20 @@ void setKind(ColumnPlan& p, DataType type, StoreKind kind, ReadAs read) {
     p.read = read;
 }
 
-// DECIMAL(precision, scale): kept exactly as a scaled 64-bit integer when it fits.
-void planDecimal(ColumnPlan& p, int precision, int scale) {
+// DECIMAL(precision, scale): kept exactly as a scaled 64-bit integer when it fits. widest: the
+// most digits a value can have, when the server leaves open whether the column is unsigned.
+void planDecimal(ColumnPlan& p, int precision, int scale, int widest) {
     precision = std::max(precision, 1);
     scale = std::max(scale, 0);
+    widest = std::max(widest, precision);
     if (precision > 18) {
         setKind(p, DataType::Float, StoreKind::Double, ReadAs::Double);
         return;
     }
     if (scale == 0) {
-        if (precision <= 4)
+        if (widest <= 4)
             setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Scaled);
-        else if (precision <= 9)
+        else if (widest <= 9)
             setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Scaled);
         else
             setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Scaled);
@@ -484,25 +588,45 @@ void planBinary(ColumnPlan& p, int bytes) {
 // What the value type alone tells, for columns nobody knows better.
 void planByMetaType(ColumnPlan& p, const QSqlField& f) {
     switch (f.metaType().id()) {
-    case QMetaType::Bool: setKind(p, DataType::Boolean, StoreKind::Int16, ReadAs::Bool); break;
+    case QMetaType::Bool:
+        setKind(p, DataType::Boolean, StoreKind::Int16, ReadAs::Bool);
+        break;
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-    case QMetaType::Short: setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Int); break;
+    case QMetaType::Short:
+        setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Int);
+        break;
     case QMetaType::UShort:
-    case QMetaType::Int: setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Int); break;
+    case QMetaType::Int:
+        setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Int);
+        break;
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Int); break;
+    case QMetaType::ULongLong:
+        setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Int);
+        break;
     case QMetaType::Float:
-    case QMetaType::Double: setKind(p, DataType::Float, StoreKind::Double, ReadAs::Double); break;
-    case QMetaType::QDate: setKind(p, DataType::Date, StoreKind::Int32, ReadAs::Date); break;
-    case QMetaType::QTime: setKind(p, DataType::Time, StoreKind::Int32, ReadAs::Time); break;
-    case QMetaType::QDateTime: setKind(p, DataType::DateTime, StoreKind::Int64, ReadAs::DateTime); break;
-    case QMetaType::QByteArray: planBinary(p, 0); break;
-    default: planText(p, DataType::String, f.length()); break;
+    case QMetaType::Double:
+        setKind(p, DataType::Float, StoreKind::Double, ReadAs::Double);
+        break;
+    case QMetaType::QDate:
+        setKind(p, DataType::Date, StoreKind::Int32, ReadAs::Date);
+        break;
+    case QMetaType::QTime:
+        setKind(p, DataType::Time, StoreKind::Int32, ReadAs::Time);
+        break;
+    case QMetaType::QDateTime:
+        setKind(p, DataType::DateTime, StoreKind::Int64, ReadAs::DateTime);
+        break;
+    case QMetaType::QByteArray:
+        planBinary(p, 0);
+        break;
+    default:
+        planText(p, DataType::String, f.length());
+        break;
     }
 }
 
@@ -513,13 +637,17 @@ ColumnPlan planMySql(const QSqlField& f, int bytesPerChar) {
     switch (f.typeID()) {
     case mysqltype::Decimal:
     case mysqltype::NewDecimal: {
-        // The width counts a sign and, with decimals, the point.
+        // The width counts the point of decimals and, unless the column is unsigned (which Qt
+        // does not tell), a sign.
         const int scale = std::max(f.precision(), 0);
-        planDecimal(p, length - 1 - (scale > 0 ? 1 : 0), scale);
+        const int digits = length - (scale > 0 ? 1 : 0);
+        planDecimal(p, digits - 1, scale, digits);
         break;
     }
     case mysqltype::Tiny:
-    case mysqltype::Year: setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Int); break;
+    case mysqltype::Year:
+        setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Int);
+        break;
     case mysqltype::Short:
         if (f.metaType().id() == QMetaType::UShort)
             setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Int);
@@ -533,7 +661,9 @@ ColumnPlan planMySql(const QSqlField& f, int bytesPerChar) {
         else
             setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Int);
         break;
-    case mysqltype::LongLong: setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Int); break;
+    case mysqltype::LongLong:
+        setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Int);
+        break;
     case mysqltype::Bit:
         if (length <= 1)
             setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Bits);
@@ -542,15 +672,23 @@ ColumnPlan planMySql(const QSqlField& f, int bytesPerChar) {
         p.bitBytes = std::max((length + 7) / 8, 1);
         break;
     case mysqltype::Float:
-    case mysqltype::Double: setKind(p, DataType::Float, StoreKind::Double, ReadAs::Double); break;
+    case mysqltype::Double:
+        setKind(p, DataType::Float, StoreKind::Double, ReadAs::Double);
+        break;
     case mysqltype::Date:
-    case mysqltype::NewDate: setKind(p, DataType::Date, StoreKind::Int32, ReadAs::Date); break;
+    case mysqltype::NewDate:
+        setKind(p, DataType::Date, StoreKind::Int32, ReadAs::Date);
+        break;
     case mysqltype::Time:
-    case mysqltype::Time2: setKind(p, DataType::Time, StoreKind::Int32, ReadAs::Time); break;
+    case mysqltype::Time2:
+        setKind(p, DataType::Time, StoreKind::Int32, ReadAs::Time);
+        break;
     case mysqltype::Timestamp:
     case mysqltype::DateTime:
     case mysqltype::Timestamp2:
-    case mysqltype::DateTime2: setKind(p, DataType::DateTime, StoreKind::Int64, ReadAs::DateTime); break;
+    case mysqltype::DateTime2:
+        setKind(p, DataType::DateTime, StoreKind::Int64, ReadAs::DateTime);
+        break;
     case mysqltype::VarChar:
     case mysqltype::VarString:
     case mysqltype::String:
@@ -573,7 +711,9 @@ ColumnPlan planMySql(const QSqlField& f, int bytesPerChar) {
         else
             setKind(p, DataType::Memo, StoreKind::LongText, ReadAs::Text);
         break;
-    default: planByMetaType(p, f); break;
+    default:
+        planByMetaType(p, f);
+        break;
     }
     return p;
 }
@@ -584,8 +724,12 @@ ColumnPlan planOdbc(const QSqlField& f) {
     const int id = f.metaType().id();
     switch (f.typeID()) {
     case odbctype::Numeric:
-    case odbctype::Decimal: planDecimal(p, length, f.precision()); break;
-    case odbctype::TinyInt: setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Int); break;
+    case odbctype::Decimal:
+        planDecimal(p, length, f.precision(), length);
+        break;
+    case odbctype::TinyInt:
+        setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Int);
+        break;
     case odbctype::Bit:
         if (id == QMetaType::Bool)
             setKind(p, DataType::Boolean, StoreKind::Int16, ReadAs::Bool);
@@ -604,28 +748,52 @@ ColumnPlan planOdbc(const QSqlField& f) {
         else
             setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Int);
         break;
-    case odbctype::BigInt: setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Int); break;
+    case odbctype::BigInt:
+        setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Int);
+        break;
     case odbctype::Float:
     case odbctype::Real:
-    case odbctype::Double: setKind(p, DataType::Float, StoreKind::Double, ReadAs::Double); break;
+    case odbctype::Double:
+        setKind(p, DataType::Float, StoreKind::Double, ReadAs::Double);
+        break;
     case odbctype::DateOdbc2:
-    case odbctype::TypeDate: setKind(p, DataType::Date, StoreKind::Int32, ReadAs::Date); break;
+    case odbctype::TypeDate:
+        setKind(p, DataType::Date, StoreKind::Int32, ReadAs::Date);
+        break;
     case odbctype::TimeOdbc2:
     case odbctype::TypeTime:
-    case odbctype::SqlServerTime2: setKind(p, DataType::Time, StoreKind::Int32, ReadAs::Time); break;
+    case odbctype::SqlServerTime2:
+        setKind(p, DataType::Time, StoreKind::Int32, ReadAs::Time);
+        break;
     case odbctype::TimestampOdbc2:
-    case odbctype::TypeTimestamp: setKind(p, DataType::DateTime, StoreKind::Int64, ReadAs::DateTime); break;
+    case odbctype::TypeTimestamp:
+        setKind(p, DataType::DateTime, StoreKind::Int64, ReadAs::DateTime);
+        break;
     case odbctype::Char:
-    case odbctype::WChar: planText(p, DataType::FixedChar, length); break;
+    case odbctype::WChar:
+        planText(p, DataType::FixedChar, length);
+        break;
     case odbctype::VarChar:
-    case odbctype::WVarChar: planText(p, DataType::String, length); break;
-    case odbctype::Guid: planText(p, DataType::String, 36); break;
+    case odbctype::WVarChar:
+        planText(p, DataType::String, length);
+        break;
+    case odbctype::Guid:
+        planText(p, DataType::String, 36);
+        break;
     case odbctype::LongVarChar:
-    case odbctype::WLongVarChar: setKind(p, DataType::Memo, StoreKind::LongText, ReadAs::Text); break;
+    case odbctype::WLongVarChar:
+        setKind(p, DataType::Memo, StoreKind::LongText, ReadAs::Text);
+        break;
     case odbctype::Binary:
-    case odbctype::VarBinary: planBinary(p, length); break;
-    case odbctype::LongVarBinary: setKind(p, DataType::Blob, StoreKind::Binary, ReadAs::Bytes); break;
-    default: planByMetaType(p, f); break;
+    case odbctype::VarBinary:
+        planBinary(p, length);
+        break;
+    case odbctype::LongVarBinary:
+        setKind(p, DataType::Blob, StoreKind::Binary, ReadAs::Bytes);
+        break;
+    default:
+        planByMetaType(p, f);
+        break;
     }
     return p;
 }
@@ -637,7 +805,8 @@ bool parseScaled(const QString& text, int scale, int64_t& out, bool& overflow) {
     overflow = false;
     const QString s = text.trimmed();
     auto digitAt = [&](qsizetype k) {
-        return k < s.size() && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9') ? s[k].unicode() - '0' : -1;
+        return k < s.size() && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9') ? s[k].unicode() - '0'
+                                                                                    : -1;
     };
     qsizetype i = 0;
     bool negative = false;
@@ -693,7 +862,8 @@ bool parseScaled(const QString& text, int scale, int64_t& out, bool& overflow) {
 
 // MySQL TIME text: "[-]h:mm:ss[.ffffff]", hours up to 838. Only times of day fit a time column.
 std::optional<int32_t> parseTimeOfDay(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("^\\s*(-?)(\\d+):(\\d{1,2}):(\\d{1,2})(?:\\.(\\d+))?\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(-?)(\\d{1,3}):(\\d{1,2}):(\\d{1,2})(?:\\.(\\d+))?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch() || !m.captured(1).isEmpty())
         return std::nullopt;
@@ -731,7 +901,9 @@ void appendValue(ResultStore& store, int col, const ColumnPlan& plan, const QVar
         store.appendInt(col, x);
         break;
     }
-    case ReadAs::Bool: store.appendInt(col, v.toBool() ? 1 : 0); break;
+    case ReadAs::Bool:
+        store.appendInt(col, v.toBool() ? 1 : 0);
+        break;
     case ReadAs::Bits: {
         const int id = v.metaType().id();
         if (id == QMetaType::ULongLong || id == QMetaType::LongLong || id == QMetaType::UInt ||
@@ -783,7 +955,9 @@ void appendValue(ResultStore& store, int col, const ColumnPlan& plan, const QVar
         store.appendInt(col, std::llround(scaled));
         break;
     }
-    case ReadAs::Double: store.appendDouble(col, v.toDouble()); break;
+    case ReadAs::Double:
+        store.appendDouble(col, v.toDouble());
+        break;
     case ReadAs::Date: {
         const QDate d = v.toDate();
         if (d.isValid())
@@ -818,7 +992,8 @@ void appendValue(ResultStore& store, int col, const ColumnPlan& plan, const QVar
         break;
     }
     case ReadAs::Text: {
-        const QByteArray b = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+        const QByteArray b =
+            v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
         store.appendBytes(col, b.constData(), size_t(b.size()));
         break;
     }
@@ -838,9 +1013,10 @@ class QtSqlStatement;
 // What a connection's statements need of it; it outlives the connection while statements remain.
 struct Link {
     QtSqlFlavor flavor = QtSqlFlavor::MySql;
-    bool nativeMySql = false;  // QMYSQL (not ODBC): column metadata in MySQL's terms
-    int bytesPerChar = 4;      // of texts in QMYSQL metadata
-    QString password;          // kept out of messages
+    bool nativeMySql = false;                           // QMYSQL (not ODBC): column metadata in MySQL's terms
+    int bytesPerChar = 4;                               // of texts in QMYSQL metadata
+    TextLiterals textLiterals = TextLiterals::Standard; // ODBC: how texts are written into statements
+    QString password;                                   // kept out of messages
     std::optional<QSqlDatabase> db;
     std::vector<QtSqlStatement*> statements;
 };
@@ -871,6 +1047,8 @@ private:
     StatementType m_type = StatementType::Unknown;
     int m_paramCount = 0;
     StatementShape m_shape;
+    QString m_qtText;   // ODBC: the text as Qt may prepare it, markers still in place
+    QString m_prepared; // ODBC: the text prepared now (texts among the values written in)
     std::optional<QSqlQuery> m_query;
     std::vector<ColumnPlan> m_plans;
     bool m_rowsPending = false;
@@ -886,8 +1064,12 @@ QtSqlStatement::QtSqlStatement(std::shared_ptr<Link> link, const QString& sql)
     m_paramCount = int(m_shape.markers.size());
     freshQuery();
     // MySQL gets its values as literals (see execute); ODBC servers prepare the statement now.
-    if (m_paramCount > 0 && !m_link->nativeMySql && !m_query->prepare(forQtPrepare(sql, m_shape)))
-        throw statementError(m_query->lastError(), m_link->password);
+    if (m_paramCount > 0 && !m_link->nativeMySql) {
+        m_qtText = forQtPrepare(sql, m_shape);
+        if (!m_query->prepare(m_qtText))
+            throw statementError(m_query->lastError(), m_link->password);
+        m_prepared = m_qtText;
+    }
     m_link->statements.push_back(this);
 }
 
@@ -919,14 +1101,30 @@ void QtSqlStatement::execute(const QVector<QVariant>& params) {
         // gets its values as literals too: the server's prepared statements make Qt fetch into
         // buffers sized by the column's declared width, which a value bound to an expression
         // ("SELECT ? AS x") can exceed.
-        const QString text = m_paramCount == 0 ? m_sql : withLiterals(m_sql, m_shape, params);
+        const QString text = m_paramCount == 0 ? m_sql : replaceMarkers(m_sql, m_shape, [&](qsizetype k) {
+            return mysqlLiteral(params[k]);
+        });
         m_query->setForwardOnly(true);
         m_query->setNumericalPrecisionPolicy(QSql::HighPrecision);
         ok = m_query->exec(text);
     } else {
-        m_query->finish();
-        for (int i = 0; i < m_paramCount; ++i)
-            m_query->bindValue(i, bindable(params[i]));
+        QVector<QVariant> bound;
+        const QString text = replaceMarkers(m_qtText, m_shape, [&](qsizetype k) {
+            if (const auto b = odbcBindable(params[k])) {
+                bound << *b;
+                return QStringLiteral("?");
+            }
+            return textLiteral(params[k].toString(), m_link->textLiterals);
+        });
+        if (text != m_prepared) {
+            if (!m_query->prepare(text))
+                throw statementError(m_query->lastError(), m_link->password);
+            m_prepared = text;
+        } else {
+            m_query->finish();
+        }
+        for (qsizetype i = 0; i < bound.size(); ++i)
+            m_query->bindValue(int(i), bound[i]);
         ok = m_query->exec();
     }
     if (!ok)
@@ -1009,6 +1207,7 @@ private:
         return *m_link->db;
     }
     void readCharsetWidth();
+    void chooseTextLiterals();
 
     QtSqlFlavor m_flavor;
     QString m_name;
@@ -1020,7 +1219,8 @@ void QtSqlConnection::open(const ConnectParams& p) {
     close();
     const QStringList& lines = p.lines;
     const QString password = paramValue(lines, QStringLiteral("PASSWORD"));
-    const bool viaOdbc = m_flavor != QtSqlFlavor::MySql || !paramValue(lines, QStringLiteral("ODBC DSN")).isEmpty();
+    const bool viaOdbc =
+        m_flavor != QtSqlFlavor::MySql || !paramValue(lines, QStringLiteral("ODBC DSN")).isEmpty();
     const QString qtDriver = viaOdbc ? QStringLiteral("QODBC") : QStringLiteral("QMYSQL");
     if (!QSqlDatabase::isDriverAvailable(qtDriver))
         throw engineError(EngineCondition::UnknownDriver, 0,
@@ -1071,6 +1271,8 @@ void QtSqlConnection::open(const ConnectParams& p) {
     m_link->db = db;
     if (m_link->nativeMySql)
         readCharsetWidth();
+    else
+        chooseTextLiterals();
 }
 
 // Text widths in QMYSQL metadata are bytes of the result character set; a column's size is
@@ -1084,6 +1286,47 @@ void QtSqlConnection::readCharsetWidth() {
         if (n > 0)
             m_link->bytesPerChar = n;
     }
+}
+
+void QtSqlConnection::chooseTextLiterals() {
+    TextLiterals& style = m_link->textLiterals;
+    switch (m_flavor) {
+    case QtSqlFlavor::SqlServer:
+        style = TextLiterals::National;
+        return;
+    case QtSqlFlavor::Oracle:
+        style = TextLiterals::Standard;
+        return;
+    case QtSqlFlavor::MySql:
+        style = TextLiterals::MySqlHex;
+        return;
+    case QtSqlFlavor::GenericOdbc:
+        break;
+    }
+    switch (m_link->db->driver()->dbmsType()) {
+    case QSqlDriver::MSSqlServer:
+    case QSqlDriver::Sybase:
+        style = TextLiterals::National;
+        return;
+    case QSqlDriver::MySqlServer:
+        style = TextLiterals::MySqlHex;
+        return;
+    case QSqlDriver::PostgreSQL:
+        style = TextLiterals::PostgresEscape;
+        return;
+    case QSqlDriver::Oracle:
+        style = TextLiterals::Standard;
+        return;
+    default:
+        break;
+    }
+    // Any other server: ask it whether a backslash escapes. Servers that need a FROM clause
+    // refuse the question, and they keep backslashes as they are.
+    QSqlQuery q(*m_link->db);
+    q.setForwardOnly(true);
+    const bool escapes = q.exec(QStringLiteral("SELECT 'a\\\\b'")) && q.next() &&
+                         q.value(0).toString().trimmed() == QLatin1String("a\\b");
+    style = escapes ? TextLiterals::BackslashEscapes : TextLiterals::Standard;
 }
 
 void QtSqlConnection::close() {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Query;
+
+// The main window's engine kinds, tested on the driver name exactly as configured.
+enum class MainEngineKind { InterBase, Oracle, Standard, SqlServer, MySql, Other };
+MainEngineKind mainEngineKind(const QString& driverName);
+
+// The schema a MySQL alias lists: the alias name without its first "mysql_" (any case).
+QString mySqlSchemaName(const QString& aliasName);
+
+// What a connect puts into the Tables chooser and into the "Save database" check-list.
+struct TableLists {
+    QStringList tables;
+    QStringList saveList;
+};
+
+// Reads the table list of the working connection. InterBase, Oracle and SQL Server run on
+// q_sql; MySQL on the information schema; file tables come from the alias's folder.
+TableLists readTableList(const QString& driverName, const QString& dbName, Query& q_sql, bool noTmpTables);
+
+// The dBase and Paradox tables of a folder: file names without extension, system files left out.
+QStringList fileTableNames(const QString& folder);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/connection.h"
+
+#include <QObject>
+#include <QString>
+
+// The data module of the working connection "d_alap" and of the framework's shared state.
+class Tdm : public QObject {
+    Q_OBJECT
+public:
+    explicit Tdm(QObject* parent = nullptr);
+    ~Tdm() override;
+    static Tdm* instance();
+
+    Connection d_alap;
+
+    QString workingEngineKind; // upper-cased driver name of "d_alap"
+    QString workingDbName;     // database name handed over by EnsureConnected
+    QString sessionUserName;
+    QString sessionRights;
+
+    // Runs after every successful connect of "d_alap".
+    void AfterConnect();
+};

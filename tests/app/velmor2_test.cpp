@@ -1,0 +1,333 @@
+#include "app/velmor2.h"
+
+#include "engine/engineerror.h"
+#include "engine/query.h"
+#include "engine/session.h"
+#include "framework/tdm.h"
+#include "schema/td.h"
+
+#include "fakeinteraction.h"
+#include "fbtempdb.h"
+#include "servers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+QStringList items(const QComboBox* c) {
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+QStringList items(const QListWidget* l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Session::instance().aliases() = Aliases();
+        Session::instance().settings() = Settings();
+        Session::instance().settings().ibDefaultPassword = testservers::firebirdPassword();
+        Session::instance().setLoginHandler([this](const QString& db, QString& user, QString& password) {
+            return fake.login(db, user, password);
+        });
+    }
+    void TearDown() override { Session::instance().setLoginHandler({}); }
+
+    // Creates the windows the way the program does, after the aliases are set.
+    void start() {
+        w = std::make_unique<Tvelmor2fm>();
+        d = std::make_unique<Td>();
+        dm = std::make_unique<Tdm>();
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    void choose(const QString& alias) {
+        const int i = w->cb_db->findText(alias);
+        ASSERT_GE(i, 0) << alias.toStdString();
+        w->cb_db->setCurrentIndex(i);
+        emit w->cb_db->activated(i);
+    }
+    void addAlias(const QString& name, const QString& driver, const QStringList& params) {
+        Session::instance().aliases().set({name, driver, params});
+    }
+    QStringList infoLines() const { return w->m_info->toPlainText().split(QLatin1Char('\n')); }
+
+    FakeInteraction fake;
+    std::unique_ptr<Tvelmor2fm> w;
+    std::unique_ptr<Td> d;
+    std::unique_ptr<Tdm> dm;
+};
+
+// A database with tables that the list filters act on, and a view.
+void fillListFixture(FbTempDb& db) {
+    db.exec({QStringLiteral("CREATE TABLE VEVO (A INTEGER)"), QStringLiteral("CREATE TABLE TMPX (A INTEGER)"),
+             QStringLiteral("CREATE TABLE TMP_A (A INTEGER)"), QStringLiteral("CREATE TABLE MONTHS (A INTEGER)"),
+             QStringLiteral("CREATE TABLE ARU (A INTEGER)"),
+             QStringLiteral("CREATE VIEW V_VEVO AS SELECT A FROM VEVO")});
+}
+} // namespace
+
+TEST_F(MainWindow, startsDisconnectedAndOptionsWorkBeforeAnyConnection) {
+    addAlias(QStringLiteral("DEMO"), QStringLiteral("INTRBASE"), {});
+    start();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Velmor - Manage databases by SQL"));
+    EXPECT_EQ(w->l_version->text(), QStringLiteral("1.32"));
+    EXPECT_EQ(w->cb_db->currentText(), QString());
+    EXPECT_FALSE(w->p_command->isEnabled());
+    EXPECT_FALSE(w->mnuSqlCommand->isEnabled());
+    EXPECT_FALSE(w->mnuResult->isEnabled());
+    EXPECT_FALSE(w->mnuBrowse->isEnabled());
+    EXPECT_EQ(w->pc_command->currentIndex(), 0);
+    EXPECT_EQ(w->pc_result->tabText(w->pc_result->currentIndex()), QStringLiteral("DB Info"));
+    for (QLabel* l : {w->l_actcommand, w->l_allcommands, w->l_success, w->l_error})
+        EXPECT_EQ(l->text(), QStringLiteral("0"));
+
+    w->action(QStringLiteral("Options1"))->trigger();
+    EXPECT_EQ(w->pc_command->currentIndex(), 5);
+    EXPECT_TRUE(w->p_command->isEnabled());
+    EXPECT_FALSE(w->mnuSqlCommand->isEnabled()); // only the command area opens up
+    const struct {
+        const char* name;
+        const char* caption;
+        bool checked;
+        bool enabled;
+    } options[] = {
+        {"cb_clearsql", "Clear SQL text before edit a new command", true, true},
+        {"cb_qualified", "Use qualified names (Table.Field)", false, true},
+        {"cb_history", "History (Executed and error)", true, true},
+        {"cb_step", "Step by step", false, true},
+        {"cb_errormessage", "Stop after error and show a message", true, true},
+        {"cb_aborterror", "Abort after error", false, true},
+        {"cb_saveerror", "Automatically save error to file ", false, true},
+        {"cb_savehistory", "Automatically save command history", false, false},
+        {"cb_justthesql", "Report just the wrong SQL line(s)", false, true},
+        {"cb_unaffected", "Report unaffected commands as error", false, true},
+        {"cb_noopentmp", "No TMP_ tables", true, true},
+        {"cb_perstar", "Enable /* */", false, true},
+        {"cb_clear", "Clear command before", true, true},
+    };
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.name);
+        auto* c = w->findChild<QCheckBox*>(QString::fromLatin1(o.name));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->text(), QString::fromLatin1(o.caption));
+        EXPECT_EQ(c->isChecked(), o.checked);
+        EXPECT_EQ(c->isEnabled(), o.enabled);
+    }
+    // Font on the Options page asks and changes nothing.
+    const QFont before = w->m_parancs->font();
+    fake.fontAnswers.enqueue(QFont(QStringLiteral("Courier"), 30).toString());
+    w->sb_fontClick();
+    EXPECT_EQ(fake.texts(QStringLiteral("font")).size(), 1);
+    EXPECT_EQ(w->m_parancs->font(), before);
+}
+
+TEST_F(MainWindow, aliasListHidesTheNineNamesExactly) {
+    for (const char* n : {"IBLocal", "iblocal", "DBDEMOS", "dBASE fájlok", "DEMO", "MS Access adatbázis", "Alfa"})
+        addAlias(QString::fromUtf8(n), QStringLiteral("INTRBASE"), {});
+    start();
+    EXPECT_EQ(items(w->cb_db), (QStringList{"Alfa", "DEMO", "iblocal"}));
+}
+
+TEST_F(MainWindow, connectingByAliasListsTablesAndChoosingItAgainChangesNothing) {
+    FbTempDb db(QStringLiteral("fixture"));
+    fillListFixture(db);
+    addAlias(QStringLiteral("RAKTAR"), QStringLiteral("INTRBASE"),
+             {QStringLiteral("SERVER NAME=") + db.path(), QStringLiteral("USER NAME=SYSDBA")});
+    start();
+    choose(QStringLiteral("RAKTAR"));
+    ASSERT_TRUE(dm->d_alap.connected());
+    EXPECT_EQ(w->db_name, QStringLiteral("RAKTAR"));
+    EXPECT_EQ(w->driver_name, QStringLiteral("INTRBASE"));
+    const QStringList info = infoLines();
+    ASSERT_EQ(info.size(), 6);
+    EXPECT_EQ(info.mid(0, 5), (QStringList{QStringLiteral("Alias name= RAKTAR"), QStringLiteral("Driver name=INTRBASE"),
+                                           QStringLiteral("Database parameters:"),
+                                           QStringLiteral("SERVER NAME=") + db.path(),
+                                           QStringLiteral("USER NAME=SYSDBA")}));
+    EXPECT_TRUE(info[5].startsWith(QStringLiteral("Connected: ")));
+    // TMPX matches 'TMP_%', MONTHS matches 'MON_%'; the view is offered but not saved.
+    EXPECT_EQ(items(w->cb_tablak), (QStringList{"ARU", "V_VEVO", "VEVO"}));
+    EXPECT_EQ(items(w->cb_selecttable), (QStringList{"ARU", "VEVO"}));
+    EXPECT_EQ(w->cb_tablak->currentIndex(), -1);
+    EXPECT_TRUE(w->p_command->isEnabled());
+    EXPECT_TRUE(w->mnuSqlCommand->isEnabled());
+    EXPECT_EQ(w->pc_command->currentIndex(), 0);
+    EXPECT_EQ(dm->workingEngineKind, QStringLiteral("INTRBASE"));
+
+    const quint64 generation = dm->d_alap.generation();
+    w->m_info->appendPlainText(QStringLiteral("marker"));
+    choose(QStringLiteral("RAKTAR"));
+    EXPECT_EQ(dm->d_alap.generation(), generation);
+    EXPECT_TRUE(w->m_info->toPlainText().endsWith(QStringLiteral("marker")));
+
+    // Refresh reconnects and reads the list again, now with TMP_ tables.
+    w->cb_noopentmp->setChecked(false);
+    w->action(QStringLiteral("Refresh"))->trigger();
+    EXPECT_GT(dm->d_alap.generation(), generation);
+    EXPECT_EQ(items(w->cb_tablak), (QStringList{"ARU", "TMP_A", "TMPX", "V_VEVO", "VEVO"}));
+
+    // Disconnect empties everything.
+    w->action(QStringLiteral("Disconnnect"))->trigger();
+    EXPECT_FALSE(dm->d_alap.connected());
+    EXPECT_EQ(w->db_name, QString());
+    EXPECT_EQ(w->cb_db->currentText(), QString());
+    EXPECT_EQ(w->m_info->toPlainText(), QString());
+    EXPECT_EQ(w->cb_tablak->count(), 0);
+    EXPECT_EQ(w->cb_selecttable->count(), 0);
+    EXPECT_FALSE(w->p_command->isEnabled());
+}
+
+TEST_F(MainWindow, openingAFileUsesTheDefaultPasswordAndTheDialogOfTheProgram) {
+    FbTempDb db(QStringLiteral("fixture"));
+    fillListFixture(db);
+    Session::instance().settings().ibDefaultPassword = QStringLiteral("masik-jelszo");
+    start();
+    fake.fileAnswers.enqueue(db.path());
+    w->action(QStringLiteral("OpenGDB"))->trigger();
+    ASSERT_EQ(fake.shown.size(), 1);
+    EXPECT_EQ(fake.shown[0].file.title, QStringLiteral("Adja meg a megnyitandó Interbase database nevét!"));
+    EXPECT_EQ(fake.shown[0].file.filter, QStringLiteral("Interbase database (*.GDB)|*.GDB"));
+    EXPECT_EQ(fake.shown[0].file.defaultExtension, QStringLiteral("GDB"));
+    ASSERT_TRUE(dm->d_alap.connected());
+    EXPECT_EQ(dm->d_alap.params(), (QStringList{QStringLiteral("SERVER NAME=") + db.path(),
+                                                QStringLiteral("USER NAME=sysdba"),
+                                                QStringLiteral("PASSWORD=masik-jelszo")}));
+    EXPECT_EQ(dm->d_alap.aliasName(), QString());
+    EXPECT_EQ(w->driver_name, QStringLiteral("INTRBASE"));
+    EXPECT_EQ(w->db_name, db.path());
+    EXPECT_EQ(infoLines().first(), QStringLiteral("SERVER NAME=") + db.path());
+    EXPECT_EQ(items(w->cb_tablak), (QStringList{"ARU", "V_VEVO", "VEVO"}));
+
+    // A cancelled dialog changes nothing.
+    w->action(QStringLiteral("OpenGDB"))->trigger();
+    EXPECT_TRUE(dm->d_alap.connected());
+    EXPECT_EQ(w->cb_tablak->count(), 3);
+}
+
+TEST_F(MainWindow, typedServerPathConnectsAndAWrongPasswordRefillsTheOpenPage) {
+    QString why;
+    VELMOR_REQUIRE_SERVER(testservers::firebirdServerReachable(&why), why);
+    FbTempDb db(QStringLiteral("fixture"), true);
+    fillListFixture(db);
+    start();
+    w->action(QStringLiteral("OpenanInterbasefileanywhere1"))->trigger();
+    EXPECT_EQ(w->pc_command->currentIndex(), 7);
+    EXPECT_TRUE(w->p_command->isEnabled());
+    EXPECT_EQ(w->e_username->text(), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(w->e_password->text(), testservers::firebirdPassword());
+    EXPECT_EQ(w->e_password->echoMode(), QLineEdit::Password);
+
+    w->e_dbserver->setText(db.database());
+    QTest::mouseClick(w->b_opendgb, Qt::LeftButton);
+    ASSERT_TRUE(dm->d_alap.connected());
+    EXPECT_EQ(dm->d_alap.params(),
+              (QStringList{QStringLiteral("SERVER NAME=") + db.database(),
+                                              QStringLiteral("USER NAME=SYSDBA"),
+                                              QStringLiteral("PASSWORD=") + testservers::firebirdPassword()}));
+    EXPECT_EQ(items(w->cb_tablak), (QStringList{"ARU", "V_VEVO", "VEVO"}));
+
+    w->pc_command->setCurrentIndex(7);
+    w->e_password->setText(QStringLiteral("rossz"));
+    QTest::mouseClick(w->b_opendgb, Qt::LeftButton);
+    EXPECT_FALSE(dm->d_alap.connected());
+    EXPECT_TRUE(fake.shown.isEmpty()); // a failed connect shows no message
+    EXPECT_EQ(w->pc_command->currentIndex(), 7);
+    EXPECT_EQ(w->e_dbserver->text(), db.database());
+    EXPECT_EQ(w->e_username->text(), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(w->e_password->text(), QStringLiteral("rossz"));
+    EXPECT_EQ(w->cb_tablak->count(), 0);
+    EXPECT_EQ(w->cb_selecttable->count(), 0);
+}
+
+TEST_F(MainWindow, connectAsAsksForLoginAndUsesTheTypedPassword) {
+    QString why;
+    VELMOR_REQUIRE_SERVER(testservers::firebirdServerReachable(&why), why);
+    FbTempDb db(QStringLiteral("fixture"), true);
+    fillListFixture(db);
+    addAlias(QStringLiteral("SZERVER"), QStringLiteral("INTRBASE"),
+             {QStringLiteral("SERVER NAME=") + db.database(), QStringLiteral("USER NAME=SYSDBA")});
+    Session::instance().settings().ibDefaultPassword = QStringLiteral("nem-ez");
+    start();
+    choose(QStringLiteral("SZERVER"));
+    EXPECT_FALSE(dm->d_alap.connected()); // the default password does not open this server
+    EXPECT_EQ(w->e_password->text(), QStringLiteral("nem-ez"));
+
+    fake.loginAnswers.enqueue({true, QStringLiteral("SYSDBA"), testservers::firebirdPassword()});
+    w->action(QStringLiteral("ConnectAs"))->trigger();
+    ASSERT_EQ(fake.texts(QStringLiteral("login")), QStringList{QStringLiteral("SZERVER")});
+    ASSERT_TRUE(dm->d_alap.connected());
+    EXPECT_EQ(w->db_name, QStringLiteral("SZERVER"));
+    EXPECT_EQ(items(w->cb_tablak), (QStringList{"ARU", "V_VEVO", "VEVO"}));
+
+    // Cancelling the login leaves the program disconnected, quietly.
+    w->action(QStringLiteral("ConnectAs"))->trigger();
+    EXPECT_FALSE(dm->d_alap.connected());
+    EXPECT_EQ(fake.texts(QStringLiteral("error")), QStringList());
+}
+
+TEST_F(MainWindow, mySqlAliasListsTheSchemaNamedAfterIt) {
+    using namespace testservers;
+    addAlias(QStringLiteral("MySQL_info"), QStringLiteral("MYSQL"),
+             {QStringLiteral("SERVER NAME=%1:%2").arg(mysqlHost()).arg(mysqlPort()),
+              QStringLiteral("USER NAME=") + mysqlUser(), QStringLiteral("PASSWORD=") + mysqlPassword()});
+    const QStringList mysqlParams{QStringLiteral("SERVER NAME=%1:%2").arg(mysqlHost()).arg(mysqlPort()),
+                                  QStringLiteral("USER NAME=") + mysqlUser(),
+                                  QStringLiteral("PASSWORD=") + mysqlPassword(),
+                                  QStringLiteral("DATABASE NAME=") + mysqlDatabase()};
+    addAlias(QStringLiteral("mysql_") + mysqlDatabase(), QStringLiteral("MYSQL"), mysqlParams);
+    // "velmor_MYSQL_test" names the schema "velmor_test" too.
+    const QString midName = mysqlDatabase().left(mysqlDatabase().indexOf(QLatin1Char('_')) + 1) +
+                            QStringLiteral("MYSQL_") + mysqlDatabase().mid(mysqlDatabase().indexOf(QLatin1Char('_')) + 1);
+    addAlias(midName, QStringLiteral("MySQL ODBC"), mysqlParams);
+    QString reachable;
+    try {
+        Query q(QStringLiteral("prep"), QStringLiteral("mysql_") + mysqlDatabase());
+        q.setParamCheck(false);
+        q.setSql(QStringLiteral("DROP TABLE IF EXISTS velmor_lista"));
+        q.execSql();
+        q.setSql(QStringLiteral("CREATE TABLE velmor_lista (a INT)"));
+        q.execSql();
+        Session::instance().closeAll();
+    } catch (const AppError& e) {
+        reachable = e.message();
+    }
+    VELMOR_REQUIRE_SERVER(reachable.isEmpty(), reachable);
+    start();
+    for (const QString& alias : {QStringLiteral("mysql_") + mysqlDatabase(), midName}) {
+        SCOPED_TRACE(alias.toStdString());
+        choose(alias);
+        ASSERT_TRUE(dm->d_alap.connected());
+        EXPECT_TRUE(items(w->cb_tablak).contains(QStringLiteral("velmor_lista")));
+        EXPECT_EQ(items(w->cb_selecttable), items(w->cb_tablak));
+    }
+}
+
+TEST_F(MainWindow, clearEmptiesTheCommandTextAndBrowseWithoutTableDoesNothing) {
+    addAlias(QStringLiteral("DEMO"), QStringLiteral("INTRBASE"), {});
+    start();
+    w->m_parancs->setPlainText(QStringLiteral("select 1"));
+    w->EnableCommands(true);
+    QTest::mouseClick(w->sb_clear, Qt::LeftButton);
+    EXPECT_EQ(w->m_parancs->toPlainText(), QString());
+    w->action(QStringLiteral("Browseallfields"))->trigger();
+    EXPECT_FALSE(dm->d_alap.connected());
+    EXPECT_TRUE(fake.shown.isEmpty());
+}

@@ -1,0 +1,57 @@
+#include "fakeinteraction.h"
+
+FakeInteraction::FakeInteraction() { setInteraction(this); }
+FakeInteraction::~FakeInteraction() { setInteraction(nullptr); }
+
+QStringList FakeInteraction::texts(const QString& kind) const {
+    QStringList out;
+    for (const auto& s : shown)
+        if (s.kind == kind)
+            out << s.text;
+    return out;
+}
+
+void FakeInteraction::information(const QString& text, const QString& caption) {
+    shown.push_back({QStringLiteral("information"), text, caption, {}});
+}
+
+void FakeInteraction::error(const QString& text, const QString& caption) {
+    shown.push_back({QStringLiteral("error"), text, caption, {}});
+}
+
+bool FakeInteraction::confirm(const QString& text, const QString& caption) {
+    shown.push_back({QStringLiteral("confirm"), text, caption, {}});
+    return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
+}
+
+std::optional<QString> FakeInteraction::openFile(const FileDialog& options) {
+    shown.push_back({QStringLiteral("open"), options.title, {}, options});
+    return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.dequeue();
+}
+
+std::optional<QString> FakeInteraction::saveFile(const FileDialog& options) {
+    shown.push_back({QStringLiteral("save"), options.title, {}, options});
+    return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.dequeue();
+}
+
+std::optional<QString> FakeInteraction::chooseFont(const QString& initialFont) {
+    shown.push_back({QStringLiteral("font"), initialFont, {}, {}});
+    return fontAnswers.isEmpty() ? std::nullopt : fontAnswers.dequeue();
+}
+
+bool FakeInteraction::login(const QString& databaseName, QString& user, QString& password) {
+    shown.push_back({QStringLiteral("login"), databaseName, user, {}});
+    if (loginAnswers.isEmpty())
+        return false;
+    const Login l = loginAnswers.dequeue();
+    if (l.ok) {
+        user = l.user;
+        password = l.password;
+    }
+    return l.ok;
+}
+
+std::optional<QDate> FakeInteraction::pickDate(const QDate& initial) {
+    shown.push_back({QStringLiteral("date"), initial.toString(Qt::ISODate), {}, {}});
+    return dateAnswers.isEmpty() ? std::nullopt : dateAnswers.dequeue();
+}
