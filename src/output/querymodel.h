@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+class Query;
+
+// The result grid's view of a query: rows and columns straight from the query's store, so a
+// result of a million rows costs the grid nothing until rows are painted.
+class QueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit QueryModel(QObject* parent = nullptr);
+
+    // Shows the query (or nothing); call again after the query was reopened.
+    void setQuery(Query* query);
+    Query* query() const { return m_query; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    Query* m_query = nullptr;
+    int m_rows = 0;
+    int m_columns = 0;
+};
