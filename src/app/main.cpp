@@ -10,20 +10,6 @@
 
 #include <QTimer>
 
-namespace {
-// Shows an escaped error until the full error reporter takes over.
-void showError(QObject*, std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        ui().error(e.kindName() + QStringLiteral(": ") + e.message());
-    } catch (const std::exception& e) {
-        ui().error(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ui().error(QStringLiteral("Ismeretlen hiba történt."));
-    }
-}
-} // namespace
 
 int main(int argc, char** argv) {
     VelmorApplication app(argc, argv);
@@ -48,7 +34,7 @@ int main(int argc, char** argv) {
     Tvelmor2fm main;
     Td d;
     Tdm dm;
-    setErrorReporter(showError);
+    setErrorReporter([&main](QObject* sender, std::exception_ptr error) { main.ReportError(sender, error); });
 
     main.show();
     if (!problems.isEmpty())

@@ -4,6 +4,11 @@
 #include "app/tablelist.h"
 #include "common/guard.h"
 #include "common/interaction.h"
+#include "common/textfile.h"
+#include "exec/errorreport.h"
+#include "exec/history.h"
+#include "exec/scriptrunner.h"
+#include "output/querymodel.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
 #include "framework/tdm.h"
@@ -13,6 +18,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -91,6 +98,18 @@ Tvelmor2fm::Tvelmor2fm(QWidget* parent) : QMainWindow(parent), q_sql(QStringLite
     setCentralWidget(central);
     buildMenus();
     resize(1100, 800);
+
+    q_sql.setParamCheck(false);
+    ds_grid = new QueryModel(this);
+    DBGrid1->setModel(ds_grid);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The grid and the query share one current row.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && q_sql.active())
+                    q_sql.setRecNo(current.row());
+            });
 }
 
 Tvelmor2fm::~Tvelmor2fm() = default;
@@ -154,10 +173,8 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
                            sb_font, sb_openexec, sb_execall})
         row1->addWidget(b);
     row1->addStretch();
-    // Commands whose windows and runners are not part of this build yet.
-    for (QToolButton* b : {sb_build, sb_execute, sb_halt, sb_opensql, sb_savesql, sb_prevsql, sb_nextsql,
-                           sb_openexec, sb_execall})
-        b->setEnabled(false);
+    // The statement builder is not part of this build yet.
+    sb_build->setEnabled(false);
     rows->addLayout(row1);
 
     auto* row2 = new QHBoxLayout;
@@ -207,6 +224,14 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
 
     connect(sb_clear, &QToolButton::clicked, this, guarded(this, [this] { ClearClick(); }));
     connect(sb_font, &QToolButton::clicked, this, guarded(this, [this] { sb_fontClick(); }));
+    connect(sb_execute, &QToolButton::clicked, this, guarded(this, [this] { ExecuteClick(false); }));
+    connect(sb_execall, &QToolButton::clicked, this, guarded(this, [this] { ExecuteClick(true); }));
+    connect(sb_halt, &QToolButton::clicked, this, guarded(this, [this] { sb_haltClick(); }));
+    connect(sb_opensql, &QToolButton::clicked, this, guarded(this, [this] { OpenSQLClick(false); }));
+    connect(sb_openexec, &QToolButton::clicked, this, guarded(this, [this] { OpenSQLClick(true); }));
+    connect(sb_savesql, &QToolButton::clicked, this, guarded(this, [this] { SaveSQLClick(false); }));
+    connect(sb_prevsql, &QToolButton::clicked, this, guarded(this, [this] { PreviousSQLClick(true); }));
+    connect(sb_nextsql, &QToolButton::clicked, this, guarded(this, [this] { PreviousSQLClick(false); }));
     return p_command;
 }
 
@@ -272,8 +297,8 @@ QWidget* Tvelmor2fm::buildInfoArea(QWidget* parent) {
     h->setContentsMargins(0, 0, 0, 0);
     b_clearhistory = speedButton(p_info_top, "b_clearhistory", QStringLiteral("Clear"), QStringLiteral("Clear history"));
     b_savehistory = speedButton(p_info_top, "b_savehistory", QStringLiteral("Save"), QStringLiteral("Save history"));
-    b_clearhistory->setEnabled(false);
-    b_savehistory->setEnabled(false);
+    connect(b_clearhistory, &QToolButton::clicked, this, guarded(this, [this] { ClearhistoryClick(); }));
+    connect(b_savehistory, &QToolButton::clicked, this, guarded(this, [this] { SaveSQLClick(true); }));
     h->addWidget(b_clearhistory);
     h->addWidget(b_savehistory);
     h->addSpacing(16);
@@ -332,12 +357,16 @@ QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
         h->addWidget(b);
     }
     h->addSpacing(12);
-    for (const auto& [name, caption] : {std::pair{"nav_first", "|<"}, std::pair{"nav_prior", "<"},
-                                        std::pair{"nav_next", ">"}, std::pair{"nav_last", ">|"}}) {
+    int button = 0;
+    for (const auto& [name, caption, hint] :
+         {std::tuple{"nav_first", "|<", "First record"}, std::tuple{"nav_prior", "<", "Prior record"},
+          std::tuple{"nav_next", ">", "Next record"}, std::tuple{"nav_last", ">|", "Last record"}}) {
         auto* b = named(new QToolButton(bar), name);
         b->setText(QString::fromLatin1(caption));
-        b->setEnabled(false);
+        b->setToolTip(QString::fromLatin1(hint));
+        connect(b, &QToolButton::clicked, this, guarded(this, [this, button] { navigate(button); }));
         h->addWidget(b);
+        ++button;
     }
     h->addSpacing(12);
     h->addWidget(new QLabel(QStringLiteral("Locate:"), bar));
@@ -393,19 +422,21 @@ void Tvelmor2fm::buildMenus() {
     mnuSqlCommand = named(menuBar()->addMenu(QStringLiteral("S&QL Command")), "SQLCommand1");
     add(mnuSqlCommand, "Clear", QStringLiteral("Clea&r command"), [this] { ClearClick(); });
     add(mnuSqlCommand, "Buildcommand1", QStringLiteral("Build command"), none, false);
-    add(mnuSqlCommand, "Execute", QStringLiteral("&Execute SQL command"), none, false);
-    add(mnuSqlCommand, "ExecuteAll", QStringLiteral("&Execute ALL SQL command (eg. Trigger)"), none, false);
-    add(mnuSqlCommand, "PreviousSQL", QStringLiteral("&Previous command"), none, false);
-    add(mnuSqlCommand, "NextSQL", QStringLiteral("&Next command"), none, false);
+    add(mnuSqlCommand, "Execute", QStringLiteral("&Execute SQL command"), [this] { ExecuteClick(false); });
+    add(mnuSqlCommand, "ExecuteAll", QStringLiteral("&Execute ALL SQL command (eg. Trigger)"),
+        [this] { ExecuteClick(true); });
+    add(mnuSqlCommand, "PreviousSQL", QStringLiteral("&Previous command"), [this] { PreviousSQLClick(true); });
+    add(mnuSqlCommand, "NextSQL", QStringLiteral("&Next command"), [this] { PreviousSQLClick(false); });
     mnuSqlCommand->addSeparator();
-    add(mnuSqlCommand, "OpenSQL", QStringLiteral("&Load from SQL file"), none, false);
-    add(mnuSqlCommand, "OpenSQLandExecute", QStringLiteral("Load from &SQL file AND Execute"), none, false);
-    add(mnuSqlCommand, "SaveSQL", QStringLiteral("&Save to SQL file"), none, false);
-    add(mnuSqlCommand, "SaveSQLas", QStringLiteral("Save to SQL file &as"), none, false);
+    add(mnuSqlCommand, "OpenSQL", QStringLiteral("&Load from SQL file"), [this] { OpenSQLClick(false); });
+    add(mnuSqlCommand, "OpenSQLandExecute", QStringLiteral("Load from &SQL file AND Execute"),
+        [this] { OpenSQLClick(true); });
+    add(mnuSqlCommand, "SaveSQL", QStringLiteral("&Save to SQL file"), [this] { SaveSQLClick(false); });
+    add(mnuSqlCommand, "SaveSQLas", QStringLiteral("Save to SQL file &as"), [this] { SaveSQLClick(false); });
     mnuSqlCommand->addSeparator();
-    add(mnuSqlCommand, "Clearhistory", QStringLiteral("&Clear history"), none, false);
-    add(mnuSqlCommand, "Savehistory", QStringLiteral("Save &history"), none, false);
-    add(mnuSqlCommand, "Savehistorysas", QStringLiteral("Sa&ve history as "), none, false);
+    add(mnuSqlCommand, "Clearhistory", QStringLiteral("&Clear history"), [this] { ClearhistoryClick(); });
+    add(mnuSqlCommand, "Savehistory", QStringLiteral("Save &history"), [this] { SaveSQLClick(true); });
+    add(mnuSqlCommand, "Savehistorysas", QStringLiteral("Sa&ve history as "), [this] { SaveSQLClick(true); });
 
     mnuResult = named(menuBar()->addMenu(QStringLiteral("&Result")), "Result1");
     add(mnuResult, "List", QStringLiteral("&List (Preview)"), none, false);
@@ -433,8 +464,7 @@ void Tvelmor2fm::showEvent(QShowEvent* event) {
     pc_command->setCurrentIndex(PageCommand);
     p_fields->setVisible(false);
     FillAliasList();
-    for (QLabel* l : {l_actcommand, l_allcommands, l_success, l_error})
-        l->setText(QStringLiteral("0"));
+    showCounters();
     if (cbx_select->count() > 0)
         cbx_select->setCurrentIndex(0);
     if (cbx_alter->count() > 0)
@@ -675,4 +705,138 @@ void Tvelmor2fm::BrowseallfieldsClick(bool /*allFields*/) {
         return;
     EnsureConnected();
     // The master data window joins here when the framework is built.
+}
+
+namespace {
+// The executor writes into the main window's widgets.
+class WindowSink : public ExecutorSink {
+public:
+    explicit WindowSink(Tvelmor2fm* w) : w(w) {}
+    void clearArchive() override { w->m_archiv->clear(); }
+    void appendArchive(const QStringList& lines) override { w->m_archiv->appendPlainText(lines.join(QLatin1Char('\n'))); }
+    void clearErrorLog() override { w->m_error->clear(); }
+    void appendErrorLog(const QStringList& lines) override { w->m_error->appendPlainText(lines.join(QLatin1Char('\n'))); }
+    void showResultPage(int page) override { w->pc_result->setCurrentIndex(page); }
+    void setRowsAffected(const QString& text) override { w->l_db->setText(text); }
+    void showCounters(const CommandCounters&) override { w->showCounters(); }
+    void progressStart(int minimum, int maximum) override {
+        w->Gauge1->setRange(minimum, std::max(minimum, maximum));
+        w->Gauge1->setValue(minimum);
+        w->Gauge1->setVisible(true);
+    }
+    void progressSet(int position) override { w->Gauge1->setValue(position); }
+    void progressEnd() override { w->Gauge1->setVisible(false); }
+    void processEvents() override { QCoreApplication::processEvents(); }
+    void waiting() override { ui().information(QStringLiteral("Waiting")); }
+    QStringList reportError(std::exception_ptr error) override {
+        w->ReportError(w, error);
+        return w->err_lines;
+    }
+    void selectOpened() override { w->ds_grid->setQuery(&w->q_sql); }
+    void queryClosed() override { w->ds_grid->setQuery(nullptr); }
+
+private:
+    Tvelmor2fm* w;
+};
+} // namespace
+
+void Tvelmor2fm::showCounters() {
+    l_actcommand->setText(QString::number(counters.actual));
+    l_allcommands->setText(QString::number(counters.total));
+    l_success->setText(QString::number(counters.done));
+    l_error->setText(QString::number(counters.error));
+}
+
+void Tvelmor2fm::ExecuteClick(bool allMode) {
+    ExecutorOptions o;
+    o.enableComments = cb_perstar->isChecked();
+    o.history = cb_history->isChecked();
+    o.stepByStep = cb_step->isChecked();
+    o.abortAfterError = cb_aborterror->isChecked();
+    o.justTheSql = cb_justthesql->isChecked();
+    o.reportUnaffected = cb_unaffected->isChecked();
+    halt_flag = false;
+    WindowSink sink(this);
+    CommandExecutor executor(q_sql, counters, halt_flag, sink);
+    executor.run(m_parancs->toPlainText().split(QLatin1Char('\n')), allMode, o);
+    if (q_sql.active())
+        DBGrid1->selectRow(int(q_sql.recNo()));
+}
+
+void Tvelmor2fm::sb_haltClick() { halt_flag = true; }
+
+void Tvelmor2fm::ReportError(QObject* /*sender*/, std::exception_ptr error) {
+    const ErrorReport report = reportError(error, cb_saveerror->isChecked(), cb_errormessage->isChecked(),
+                                           [](const QString& text) { ui().error(text); });
+    err_lines = report.lines;
+}
+
+namespace {
+Interaction::FileDialog sqlFileDialog(const QString& title) {
+    Interaction::FileDialog d;
+    d.title = title;
+    d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
+    d.defaultExtension = QStringLiteral("SQL");
+    return d;
+}
+} // namespace
+
+void Tvelmor2fm::OpenSQLClick(bool andExecute) {
+    const auto file = ui().openFile(sqlFileDialog(QStringLiteral("Adja meg a megnyitandó SQL parancsfile nevét!")));
+    if (!file)
+        return;
+    EnsureConnected();
+    ClearClick();
+    if (!andExecute) {
+        m_parancs->setPlainText(TextFileReader::readAllLines(*file).join(QLatin1Char('\n')));
+        return;
+    }
+    m_parancs->appendPlainText(QStringLiteral("Loading and Executing:") + *file);
+    RunScriptFile(
+        *file, true, Tdm::instance()->q_sql,
+        [this](const QStringList& lines) { m_error->appendPlainText(lines.join(QLatin1Char('\n'))); },
+        [](const QString& text) { ui().information(text); });
+}
+
+void Tvelmor2fm::SaveSQLClick(bool history) {
+    Interaction::FileDialog d = sqlFileDialog(QStringLiteral("Adja meg az SQL parancsfile nevét!"));
+    d.fileName = history ? history_file_name : sql_file_name;
+    const auto file = ui().saveFile(d);
+    if (!file)
+        return;
+    const QPlainTextEdit* source = history ? m_archiv : m_parancs;
+    TextFileWriter::writeAllLines(*file, source->toPlainText().split(QLatin1Char('\n')));
+    (history ? history_file_name : sql_file_name) = *file;
+    ui().information(QStringLiteral("A parancs mentve a ") + *file + QStringLiteral(" file-ba"));
+}
+
+void Tvelmor2fm::PreviousSQLClick(bool back) {
+    const HistoryStep step =
+        stepHistory(m_archiv->toPlainText().split(QLatin1Char('\n')), counters.actual, counters.total, back);
+    counters.actual = step.actual;
+    l_actcommand->setText(QString::number(counters.actual));
+    if (!step.changed)
+        return;
+    ClearClick();
+    m_parancs->appendPlainText(step.commandLines.join(QLatin1Char('\n')));
+}
+
+void Tvelmor2fm::ClearhistoryClick() {
+    m_error->clear();
+    m_archiv->clear();
+    counters = CommandCounters();
+    showCounters();
+}
+
+void Tvelmor2fm::navigate(int button) {
+    if (!q_sql.active())
+        return;
+    switch (button) {
+    case 0: q_sql.first(); break;
+    case 1: q_sql.prior(); break;
+    case 2: q_sql.next(); break;
+    default: q_sql.last(); break;
+    }
+    if (q_sql.recNo() >= 0)
+        DBGrid1->selectRow(int(q_sql.recNo()));
 }

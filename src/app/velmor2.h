@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/query.h"
+#include "exec/executor.h"
+
+#include <exception>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -19,6 +22,7 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class QWidget;
+class QueryModel;
 
 // The main window: database and table choosers, the command area, the information area and
 // the result grid.
@@ -52,6 +56,19 @@ public:
     void BrowseallfieldsClick(bool allFields);
     void FillAliasList();
 
+    // Running SQL.
+    void ExecuteClick(bool allMode);
+    void sb_haltClick();
+    // The application-wide error reporter: builds err_lines, saves and shows them per the options.
+    void ReportError(QObject* sender, std::exception_ptr error);
+    void OpenSQLClick(bool andExecute);
+    void SaveSQLClick(bool history);
+    void PreviousSQLClick(bool back);
+    void ClearhistoryClick();
+    void showCounters();
+    // Record navigator of the grid.
+    void navigate(int button); // 0 first, 1 prior, 2 next, 3 last
+
     // State.
     QStringList db_names;
     QStringList stmt_lines;
@@ -63,13 +80,11 @@ public:
     QString driver_name;
     QString sql_file_name;
     QString history_file_name;
-    qint32 cmd_total = 0;
-    qint32 cmd_actual = 0;
-    qint32 cmd_done = 0;
-    qint32 cmd_error = 0;
+    CommandCounters counters; // cmd_total, cmd_actual, cmd_done, cmd_error
     bool halt_flag = false;
 
     Query q_sql;
+    QueryModel* ds_grid = nullptr; // the grid's data source: q_sql after a SELECT
 
     // Controls (named as their objectName).
     QWidget* p_top = nullptr;

@@ -81,6 +81,7 @@ bool CommandExecutor::execute(const QString& currentLine, const ExecutorOptions&
     if (m_buffer.isEmpty())
         return true;
     m_query.close();
+    m_sink.queryClosed();
     m_query.setParamCheck(false);
     m_query.setSql(m_buffer);
     m_sink.setRowsAffected(QStringLiteral("0"));

@@ -42,6 +42,7 @@ public:
     // Reports a failed statement (the error reporter) and returns the report's lines.
     virtual QStringList reportError(std::exception_ptr error) = 0;
     virtual void selectOpened() = 0; // a SELECT is open in the query: show it in the grid
+    virtual void queryClosed() = 0;  // the query was closed for the next statement
 };
 
 enum class RunEnd { Completed, Halted, Aborted };

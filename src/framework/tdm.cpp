@@ -6,7 +6,9 @@ namespace {
 Tdm* current = nullptr;
 }
 
-Tdm::Tdm(QObject* parent) : QObject(parent), d_alap(QStringLiteral("d_alap")) {
+Tdm::Tdm(QObject* parent)
+    : QObject(parent), d_alap(QStringLiteral("d_alap")), q_sql(QStringLiteral("q_sql"), QStringLiteral("d_alap")) {
+    q_sql.setParamCheck(false);
     setObjectName(QStringLiteral("dm"));
     current = this;
     Session::instance().registerConnection(&d_alap);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/connection.h"
+#include "engine/query.h"
 
 #include <QObject>
 #include <QString>
@@ -14,6 +15,7 @@ public:
     static Tdm* instance();
 
     Connection d_alap;
+    Query q_sql; // the script runner's query on the working connection
 
     QString workingEngineKind; // upper-cased driver name of "d_alap"
     QString workingDbName;     // database name handed over by EnsureConnected

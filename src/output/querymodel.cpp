@@ -17,7 +17,8 @@ int QueryModel::rowCount(const QModelIndex& parent) const { return parent.isVali
 int QueryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns; }
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const {
-    if (!m_query || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
+    if (!m_query || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns ||
+        !m_query->active() || index.row() >= m_query->recordCount() || index.column() >= m_query->fieldCount())
         return {};
     const Field* f = m_query->field(index.column());
     switch (role) {
@@ -59,7 +60,7 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    if (!m_query || section >= m_columns)
+    if (!m_query || section >= m_columns || !m_query->active() || section >= m_query->fieldCount())
         return {};
     return m_query->field(section)->displayLabel();
 }

@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -330,4 +332,54 @@ TEST_F(MainWindow, clearEmptiesTheCommandTextAndBrowseWithoutTableDoesNothing) {
     w->action(QStringLiteral("Browseallfields"))->trigger();
     EXPECT_FALSE(dm->d_alap.connected());
     EXPECT_TRUE(fake.shown.isEmpty());
+}
+
+TEST_F(MainWindow, typedSelectFillsTheGridAndFailuresAreReported) {
+    FbTempDb db(QStringLiteral("fixture"));
+    db.exec({QStringLiteral("CREATE TABLE T (ID INTEGER, N VARCHAR(20))"),
+             QStringLiteral("INSERT INTO T VALUES (1, 'alma')"), QStringLiteral("INSERT INTO T VALUES (2, 'körte')"),
+             QStringLiteral("INSERT INTO T VALUES (3, 'szilva')")});
+    addAlias(QStringLiteral("GYUMOLCS"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
+    start();
+    choose(QStringLiteral("GYUMOLCS"));
+    ASSERT_TRUE(dm->d_alap.connected());
+
+    w->m_parancs->setPlainText(QStringLiteral("select * from T\norder by ID;"));
+    QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 3);
+    EXPECT_EQ(w->DBGrid1->model()->columnCount(), 2);
+    EXPECT_EQ(w->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("N"));
+    EXPECT_EQ(w->DBGrid1->model()->index(1, 1).data().toString(), QStringLiteral("körte"));
+    EXPECT_EQ(w->l_db->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->l_allcommands->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->l_success->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->l_actcommand->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w->m_archiv->toPlainText().startsWith(QStringLiteral("/* #1. command, start: ")));
+    EXPECT_FALSE(w->Gauge1->isVisible());
+
+    // The navigator moves the query's row and the grid follows.
+    QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("nav_last")), Qt::LeftButton);
+    EXPECT_EQ(w->q_sql.recNo(), 2);
+    EXPECT_EQ(w->DBGrid1->currentIndex().row(), 2);
+    QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("nav_prior")), Qt::LeftButton);
+    EXPECT_EQ(w->DBGrid1->currentIndex().row(), 1);
+    EXPECT_EQ(w->q_sql.fieldByName(QStringLiteral("N"))->asString(), QStringLiteral("körte"));
+
+    // A failing statement is reported through the dialog and lands in the Error log.
+    w->m_parancs->setPlainText(QStringLiteral("select * from nincs_ilyen;"));
+    w->action(QStringLiteral("Execute"))->trigger();
+    ASSERT_EQ(fake.texts(QStringLiteral("error")).size(), 1);
+    EXPECT_TRUE(fake.texts(QStringLiteral("error"))[0].contains(QStringLiteral("Nincs ilyen tábla.")));
+    EXPECT_EQ(w->l_error->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
+    EXPECT_TRUE(w->m_error->toPlainText().endsWith(QStringLiteral("*** hibaüzenet vége ***")));
+    EXPECT_EQ(w->pc_result->currentIndex(), 1);
+
+    // History: the failed statement #2 has no entry; stepping back from it brings the SELECT.
+    QTest::mouseClick(w->sb_nextsql, Qt::LeftButton);
+    EXPECT_EQ(w->l_actcommand->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->m_parancs->toPlainText(), QString());
+    QTest::mouseClick(w->sb_prevsql, Qt::LeftButton);
+    EXPECT_EQ(w->l_actcommand->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->m_parancs->toPlainText(), QStringLiteral("select * from T\norder by ID"));
 }

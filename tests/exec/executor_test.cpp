@@ -47,6 +47,7 @@ struct VectorSink : ExecutorSink {
         }
     }
     void selectOpened() override { ++selects; }
+    void queryClosed() override {}
 
     // The statements of the Executed log, each as its lines joined by "|".
     QStringList executed() const {

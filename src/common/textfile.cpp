@@ -1,0 +1,505 @@
+#include "common/textfile.h"
+
+#include "engine/configfiles.h"
+#include "engine/engineerror.h"
+#include "engine/session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+// How a text file's bytes become text and back. One object serves one file.
+class TextFileCodec {
+public:
+    virtual ~TextFileCodec() = default;
+    virtual QString name() const = 0;
+    // Decodes the bytes of one line (line end removed). On failure returns false and sets
+    // `badByte` to the offset of the first byte that does not decode, or -1 when not known.
+    virtual bool decode(const char* data, qsizetype size, QString& out, qsizetype& badByte) const = 0;
+    // Encodes one line. On failure returns false and sets `badChar` to the index of the first
+    // character the encoding cannot hold.
+    virtual bool encode(QStringView text, QByteArray& out, qsizetype& badChar) const = 0;
+};
+
+namespace {
+
+constexpr qsizetype kChunkSize = 64 * 1024;
+constexpr char16_t kNone = 0xFFFF; // a byte the code page leaves undefined
+
+// Bytes 0x80-0xFF of the single-byte code pages kept as tables of our own: the system's
+// converters turn their undefined bytes into C1 control characters without any notice, and a
+// script read that way would run with garbage in it.
+constexpr char16_t kWindows1250[128] = {
+    0x20AC, kNone,  0x201A, kNone,  0x201E, 0x2026, 0x2020, 0x2021, // 80
+    kNone,  0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179, // 88
+    kNone,  0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    kNone,  0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, // 98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, // A0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, // A8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C, // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E, // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
+};
+
+constexpr char16_t kWindows1252[128] = {
+    0x20AC, kNone,  0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, kNone,  0x017D, kNone,  // 88
+    kNone,  0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, kNone,  0x017E, 0x0178, // 98
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7, // A0
+    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF, // A8
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF, // B8
+    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7, // C0
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF, // C8
+    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7, // D0
+    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF, // D8
+    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7, // E0
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF, // E8
+    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7, // F0
+    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF, // F8
+};
+
+class SingleByteCodec : public TextFileCodec {
+public:
+    SingleByteCodec(QString name, const char16_t (&high)[128]) : m_name(std::move(name)), m_high(high) {
+        for (int i = 0; i < 128; ++i)
+            if (high[i] != kNone)
+                m_reverse.emplace_back(high[i], static_cast<uchar>(0x80 + i));
+        std::sort(m_reverse.begin(), m_reverse.end());
+    }
+
+    QString name() const override { return m_name; }
+
+    bool decode(const char* data, qsizetype size, QString& out, qsizetype& badByte) const override {
+        out.resize(size);
+        QChar* dst = out.data();
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto b = static_cast<uchar>(data[i]);
+            if (b < 0x80) {
+                dst[i] = QChar(b);
+                continue;
+            }
+            const char16_t u = m_high[b - 0x80];
+            if (u == kNone) {
+                badByte = i;
+                return false;
+            }
+            dst[i] = QChar(u);
+        }
+        return true;
+    }
+
+    bool encode(QStringView text, QByteArray& out, qsizetype& badChar) const override {
+        out.resize(text.size());
+        char* dst = out.data();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            if (u < 0x80) {
+                dst[i] = static_cast<char>(u);
+                continue;
+            }
+            const auto it = std::lower_bound(m_reverse.begin(), m_reverse.end(), std::pair<char16_t, uchar>(u, 0));
+            if (it == m_reverse.end() || it->first != u) {
+                badChar = i;
+                return false;
+            }
+            dst[i] = static_cast<char>(it->second);
+        }
+        return true;
+    }
+
+private:
+    QString m_name;
+    const char16_t* m_high; // 128 entries, bytes 0x80-0xFF
+    std::vector<std::pair<char16_t, uchar>> m_reverse; // sorted by character
+};
+
+// Offset of the first byte that does not start a well-formed UTF-8 sequence (overlong forms,
+// surrogates, values above U+10FFFF and cut-off sequences included), or -1 when all is well.
+qsizetype firstInvalidUtf8(const char* data, qsizetype size) {
+    qsizetype i = 0;
+    while (i < size) {
+        const auto c = static_cast<uchar>(data[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        uchar low = 0x80, high = 0xBF; // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c == 0xE0) {
+            length = 3;
+            low = 0xA0;
+        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+            length = 3;
+        else if (c == 0xED) {
+            length = 3;
+            high = 0x9F;
+        } else if (c == 0xF0) {
+            length = 4;
+            low = 0x90;
+        } else if (c >= 0xF1 && c <= 0xF3)
+            length = 4;
+        else if (c == 0xF4) {
+            length = 4;
+            high = 0x8F;
+        } else
+            return i;
+        if (i + length > size)
+            return i;
+        const auto second = static_cast<uchar>(data[i + 1]);
+        if (second < low || second > high)
+            return i;
+        for (int k = 2; k < length; ++k) {
+            const auto next = static_cast<uchar>(data[i + k]);
+            if (next < 0x80 || next > 0xBF)
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+class Utf8Codec : public TextFileCodec {
+public:
+    QString name() const override { return QStringLiteral("UTF-8"); }
+
+    bool decode(const char* data, qsizetype size, QString& out, qsizetype& badByte) const override {
+        badByte = firstInvalidUtf8(data, size);
+        if (badByte >= 0)
+            return false;
+        out = QString::fromUtf8(data, size);
+        return true;
+    }
+
+    // Only half of a surrogate pair has no UTF-8 form.
+    bool encode(QStringView text, QByteArray& out, qsizetype& badChar) const override {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            if (c.isSurrogate()) {
+                badChar = i;
+                return false;
+            }
+        }
+        out = text.toUtf8();
+        return true;
+    }
+};
+
+// Any other encoding, through the system's converters. Those report an undecodable byte as
+// U+FFFD and, for the Windows code pages, an undefined byte as a C1 control character, so both
+// count as errors here next to the converter's own count.
+class SystemCodec : public TextFileCodec {
+public:
+    explicit SystemCodec(QTextCodec* codec)
+        : m_codec(codec), m_c1Undefined(QString::fromLatin1(codec->name()).startsWith(QLatin1String("windows-"), Qt::CaseInsensitive)) {}
+
+    QString name() const override { return QString::fromLatin1(m_codec->name()); }
+
+    bool decode(const char* data, qsizetype size, QString& out, qsizetype& badByte) const override {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        out = m_codec->toUnicode(data, static_cast<int>(size), &state);
+        badByte = -1;
+        if (state.invalidChars > 0 || state.remainingChars > 0)
+            return false;
+        return std::none_of(out.cbegin(), out.cend(), [this](QChar c) { return c.unicode() == 0xFFFD || isUndefinedC1(c); });
+    }
+
+    bool encode(QStringView text, QByteArray& out, qsizetype& badChar) const override {
+        if (encodes(text, &out))
+            return true;
+        // Find the culprit character by character; this runs only for a line that fails.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype length = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+            if (!encodes(text.mid(i, length), nullptr)) {
+                badChar = i;
+                return false;
+            }
+            i += length - 1;
+        }
+        badChar = 0;
+        return false;
+    }
+
+private:
+    bool isUndefinedC1(QChar c) const { return m_c1Undefined && c.unicode() >= 0x80 && c.unicode() <= 0x9F; }
+
+    bool encodes(QStringView text, QByteArray* out) const {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        QByteArray bytes = m_codec->fromUnicode(text.constData(), static_cast<int>(text.size()), &state);
+        if (state.invalidChars > 0 || std::any_of(text.begin(), text.end(), [this](QChar c) { return isUndefinedC1(c); }))
+            return false;
+        if (out)
+            *out = std::move(bytes);
+        return true;
+    }
+
+    QTextCodec* m_codec; // owned by Qt for the life of the program
+    bool m_c1Undefined;
+};
+
+QString settingsFileName() {
+    return QFileInfo(ConfigPaths::settingsFile()).fileName();
+}
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+bool isOneOf(const QString& name, std::initializer_list<const char*> aliases) {
+    return std::any_of(aliases.begin(), aliases.end(), [&](const char* alias) {
+        return name.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0;
+    });
+}
+
+std::unique_ptr<TextFileCodec> codecFor(const QString& requested) {
+    QString name = requested.trimmed();
+    if (name.isEmpty())
+        name = Session::instance().settings().textEncoding.trimmed();
+    if (name.isEmpty()) // an empty setting means the setting's default
+        name = Settings().textEncoding;
+
+    if (isOneOf(name, {"Windows-1250", "cp1250"}))
+        return std::make_unique<SingleByteCodec>(QStringLiteral("Windows-1250"), kWindows1250);
+    if (isOneOf(name, {"Windows-1252", "cp1252"}))
+        return std::make_unique<SingleByteCodec>(QStringLiteral("Windows-1252"), kWindows1252);
+    if (isOneOf(name, {"UTF-8", "UTF8"}))
+        return std::make_unique<Utf8Codec>();
+
+    QTextCodec* codec = QTextCodec::codecForName(name.toLatin1());
+    if (!codec)
+        throw AppError(QStringLiteral("Unknown text encoding \"%1\". Set textEncoding in %2 to a known encoding, "
+                                      "such as Windows-1250 or UTF-8.")
+                           .arg(name, settingsFileName()));
+    switch (codec->mibEnum()) { // other names of the encodings handled above
+    case 2250:
+        return std::make_unique<SingleByteCodec>(QStringLiteral("Windows-1250"), kWindows1250);
+    case 2252:
+        return std::make_unique<SingleByteCodec>(QStringLiteral("Windows-1252"), kWindows1252);
+    case 106:
+        return std::make_unique<Utf8Codec>();
+    default:
+        break;
+    }
+    // Lines are found by their LF byte, which works only where CR and LF are single bytes of
+    // their own (not UTF-16 or UTF-32, not the EBCDIC code pages).
+    const QByteArray probe("A\r\n");
+    if (codec->fromUnicode(QString::fromLatin1(probe)) != probe || codec->toUnicode(probe) != QString::fromLatin1(probe))
+        throw AppError(QStringLiteral("The text encoding \"%1\" cannot be used for text files: its line ends are not "
+                                      "the bytes CR and LF. Set textEncoding in %2 to another encoding, such as "
+                                      "Windows-1250 or UTF-8.")
+                           .arg(name, settingsFileName()));
+    return std::make_unique<SystemCodec>(codec);
+}
+
+// "\"ő\" (U+0151)", or only the code point for what would not show.
+QString describeCharacter(QStringView text, qsizetype index) {
+    char32_t code = text[index].unicode();
+    qsizetype length = 1;
+    if (text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text[index], text[index + 1]);
+        length = 2;
+    }
+    const QString codePoint = QStringLiteral("U+%1").arg(QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    if (QChar::isSurrogate(code) || !QChar::isPrint(code))
+        return codePoint;
+    return QStringLiteral("\"%1\" (%2)").arg(text.mid(index, length).toString(), codePoint);
+}
+
+} // namespace
+
+// --- TextFileReader ---
+
+TextFileReader::TextFileReader(const QString& path, const QString& encoding)
+    : m_path(path), m_file(std::make_unique<QFile>(path)), m_codec(codecFor(encoding)) {
+    if (!m_file->open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open %1 for reading: %2").arg(nativePath(path), m_file->errorString()));
+    static const QByteArray utf8Bom("\xEF\xBB\xBF");
+    if (m_file->peek(utf8Bom.size()) == utf8Bom) {
+        m_file->skip(utf8Bom.size());
+        m_codec = std::make_unique<Utf8Codec>();
+    }
+    m_chunk.resize(kChunkSize);
+}
+
+TextFileReader::~TextFileReader() = default;
+TextFileReader::TextFileReader(TextFileReader&&) noexcept = default;
+TextFileReader& TextFileReader::operator=(TextFileReader&&) noexcept = default;
+
+QString TextFileReader::encoding() const {
+    return m_codec->name();
+}
+
+bool TextFileReader::readLine(QString& line) {
+    const auto readError = [this] {
+        return AppError(QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), m_file->errorString()));
+    };
+    qint64 n = m_file->readLine(m_chunk.data(), m_chunk.size());
+    if (n <= 0) {
+        if (m_file->error() != QFileDevice::NoError)
+            throw readError();
+        return false;
+    }
+    const char* data = m_chunk.constData();
+    qsizetype size = n;
+    QByteArray longLine; // only for a line that does not fit in one chunk
+    if (data[size - 1] != '\n' && !m_file->atEnd()) {
+        longLine = QByteArray(data, size);
+        while ((n = m_file->readLine(m_chunk.data(), m_chunk.size())) > 0) {
+            longLine.append(m_chunk.constData(), n);
+            if (m_chunk[n - 1] == '\n')
+                break;
+        }
+        if (n < 0 && m_file->error() != QFileDevice::NoError)
+            throw readError();
+        data = longLine.constData();
+        size = longLine.size();
+    }
+    ++m_lineNumber;
+    if (size > 0 && data[size - 1] == '\n')
+        --size;
+    while (size > 0 && data[size - 1] == '\r')
+        --size;
+
+    qsizetype badByte = -1;
+    if (!m_codec->decode(data, size, line, badByte)) {
+        const QString where = badByte < 0 ? QString()
+                                          : QStringLiteral(" (byte 0x%1 at byte %2 of the line)")
+                                                .arg(QString::number(static_cast<uchar>(data[badByte]), 16).toUpper().rightJustified(2, QLatin1Char('0')))
+                                                .arg(badByte + 1);
+        throw AppError(QStringLiteral("%1, line %2: the text is not valid %3%4. Set textEncoding in %5 to the encoding "
+                                      "the file was written in.")
+                           .arg(nativePath(m_path))
+                           .arg(m_lineNumber)
+                           .arg(m_codec->name(), where, settingsFileName()));
+    }
+    return true;
+}
+
+void TextFileReader::validate(const QString& path, const QString& encoding) {
+    TextFileReader reader(path, encoding);
+    QString line;
+    while (reader.readLine(line)) {
+    }
+}
+
+QStringList TextFileReader::readAllLines(const QString& path, const QString& encoding) {
+    TextFileReader reader(path, encoding);
+    QStringList lines;
+    QString line;
+    while (reader.readLine(line))
+        lines << line;
+    return lines;
+}
+
+// --- TextFileWriter ---
+
+TextFileWriter::TextFileWriter(const QString& path, const QString& encoding)
+    : m_path(path), m_file(std::make_unique<QSaveFile>(path)), m_codec(codecFor(encoding)) {
+    if (!m_file->open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), m_file->errorString()));
+}
+
+TextFileWriter::~TextFileWriter() {
+    if (m_file && !m_committed)
+        m_file->cancelWriting();
+}
+
+TextFileWriter::TextFileWriter(TextFileWriter&&) noexcept = default;
+TextFileWriter& TextFileWriter::operator=(TextFileWriter&& other) noexcept {
+    if (this != &other) {
+        if (m_file && !m_committed)
+            m_file->cancelWriting();
+        m_path = std::move(other.m_path);
+        m_file = std::move(other.m_file);
+        m_codec = std::move(other.m_codec);
+        m_bytes = std::move(other.m_bytes);
+        m_lineNumber = other.m_lineNumber;
+        m_failed = other.m_failed;
+        m_committed = other.m_committed;
+    }
+    return *this;
+}
+
+QString TextFileWriter::encoding() const {
+    return m_codec->name();
+}
+
+void TextFileWriter::checkUsable() const {
+    if (m_committed)
+        throw AppError(QStringLiteral("%1 has already been written.").arg(nativePath(m_path)));
+    if (m_failed)
+        throw AppError(QStringLiteral("%1 was not written because line %2 could not be written.")
+                           .arg(nativePath(m_path))
+                           .arg(m_lineNumber));
+}
+
+void TextFileWriter::writeLine(const QString& text) {
+    checkUsable();
+    QStringView rest(text);
+    for (;;) {
+        const qsizetype lf = rest.indexOf(u'\n');
+        if (lf < 0) {
+            writePhysicalLine(rest);
+            return;
+        }
+        QStringView part = rest.left(lf);
+        while (part.endsWith(u'\r'))
+            part.chop(1);
+        writePhysicalLine(part);
+        rest = rest.mid(lf + 1);
+    }
+}
+
+void TextFileWriter::writePhysicalLine(QStringView text) {
+    ++m_lineNumber;
+    qsizetype badChar = -1;
+    if (!m_codec->encode(text, m_bytes, badChar)) {
+        m_failed = true;
+        const QString hint = m_codec->name() == QLatin1String("UTF-8") ? QString() : QStringLiteral(", such as UTF-8");
+        throw AppError(QStringLiteral("%1, line %2: the character %3 cannot be written in %4. Set textEncoding in %5 to "
+                                      "an encoding that holds it%6.")
+                           .arg(nativePath(m_path))
+                           .arg(m_lineNumber)
+                           .arg(describeCharacter(text, badChar), m_codec->name(), settingsFileName(), hint));
+    }
+    m_bytes.append("\r\n", 2);
+    if (m_file->write(m_bytes) != m_bytes.size()) {
+        m_failed = true;
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));
+    }
+}
+
+void TextFileWriter::commit() {
+    checkUsable();
+    if (!m_file->commit()) {
+        m_failed = true;
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));
+    }
+    m_committed = true;
+}
+
+void TextFileWriter::writeAllLines(const QString& path, const QStringList& lines, const QString& encoding) {
+    TextFileWriter writer(path, encoding);
+    for (const auto& line : lines)
+        writer.writeLine(line);
+    writer.commit();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <memory>
+
+class QFile;
+class QSaveFile;
+class TextFileCodec;
+
+// The program's text files (SQL scripts, history, error reports, structure and data scripts,
+// exports) are written in one configured encoding, the textEncoding setting (Windows-1250 unless
+// changed), with CR LF line ends. Both classes take an encoding name; an empty name means the
+// setting. Known names: Windows-1250 (cp1250), Windows-1252 (cp1252), UTF-8, ISO-8859-2 and any
+// other name the system's converters know, provided the encoding keeps CR and LF as single bytes
+// (so UTF-16, UTF-32 and EBCDIC code pages are refused). An unknown or unusable name throws
+// AppError that points at the setting.
+//
+// Nothing is ever converted silently: a byte the encoding does not define, or a character it
+// cannot hold, throws AppError naming the file, the line and the setting to change.
+
+// Reads a text file line by line in constant memory (only the current line is held), so scripts
+// of hundreds of megabytes can be run.
+class TextFileReader {
+public:
+    // Throws AppError when the file cannot be opened or the encoding is unknown. A UTF-8
+    // byte-order mark at the start makes the file UTF-8 whatever the encoding asked for.
+    explicit TextFileReader(const QString& path, const QString& encoding = {});
+    ~TextFileReader();
+    TextFileReader(TextFileReader&&) noexcept;
+    TextFileReader& operator=(TextFileReader&&) noexcept;
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // The next line without its line end; false at the end of the file. A line ends at LF; any
+    // CRs right before the LF (and at the very end of the file) belong to the line end, a CR
+    // elsewhere is kept as text. The last line counts even without a line end; an empty file has
+    // no lines. Throws AppError when the line does not decode in the file's encoding or the file
+    // cannot be read.
+    bool readLine(QString& line);
+
+    // Number of the line last returned (or that failed to decode), counted from 1; 0 before
+    // the first line.
+    qint64 lineNumber() const { return m_lineNumber; }
+    // The encoding the file is read in: the one asked for, or UTF-8 when the file has a BOM.
+    QString encoding() const;
+    QString path() const { return m_path; }
+
+    // Reads the whole file once and throws like readLine on the first line that does not
+    // decode, so a script is checked before any of its statements run.
+    static void validate(const QString& path, const QString& encoding = {});
+    // Every line of a small file, in memory.
+    static QStringList readAllLines(const QString& path, const QString& encoding = {});
+
+private:
+    QString m_path;
+    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<TextFileCodec> m_codec;
+    QByteArray m_chunk; // fixed size: the most one QFile::readLine call hands back
+    qint64 m_lineNumber = 0;
+};
+
+// Writes a text file line by line with CR LF line ends. The text goes to a temporary file that
+// replaces the target only on commit(), so a failed or abandoned write leaves the old file as it
+// was.
+class TextFileWriter {
+public:
+    // Throws AppError when the encoding is unknown or the file cannot be created.
+    explicit TextFileWriter(const QString& path, const QString& encoding = {});
+    // Without commit() the written text is thrown away.
+    ~TextFileWriter();
+    TextFileWriter(TextFileWriter&&) noexcept;
+    TextFileWriter& operator=(TextFileWriter&&) noexcept;
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    // Writes the text and a CR LF. Line ends inside the text (LF or CR LF) are written as CR LF
+    // and count as lines. Throws AppError when a character cannot be held by the encoding or
+    // the write fails; after that the writer refuses further lines and commit(), because the
+    // file would lack a line.
+    void writeLine(const QString& text);
+    // Puts the written file in place of the target. Throws AppError when that fails.
+    void commit();
+
+    // Lines written so far.
+    qint64 lineNumber() const { return m_lineNumber; }
+    QString encoding() const;
+    QString path() const { return m_path; }
+
+    // Writes the lines to the file and commits.
+    static void writeAllLines(const QString& path, const QStringList& lines, const QString& encoding = {});
+
+private:
+    void writePhysicalLine(QStringView text);
+    void checkUsable() const;
+
+    QString m_path;
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<TextFileCodec> m_codec;
+    QByteArray m_bytes; // reused for each line's encoded text
+    qint64 m_lineNumber = 0;
+    bool m_failed = false;
+    bool m_committed = false;
+};

@@ -1,0 +1,159 @@
+#include "exec/errorreport.h"
+
+#include "common/textfile.h"
+
+#include <any>
+#include <ios>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <variant>
+
+namespace {
+
+const QString categoryMathMemoryOs = QStringLiteral("Egyéb matematikai, memória vagy Win32 hiba.");
+const QString categoryDatabase = QStringLiteral("Egyéb adatbázis hiba.");
+const QString categoryVariant = QStringLiteral("Variant hiba.");
+const QString categoryUnknown = QStringLiteral("Ismeretlen hiba történt.");
+
+// An error reduced to what the report shows of it.
+struct Classified {
+    QString kind;
+    QString category; // empty for engine and conversion errors, which have their own lines
+    QString message;
+};
+
+QString whatOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+Classified classifyStd(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return {QStringLiteral("EOutOfMemory"), categoryMathMemoryOs, whatOf(e)};
+    if (dynamic_cast<const std::overflow_error*>(&e))
+        return {QStringLiteral("EOverflow"), categoryMathMemoryOs, whatOf(e)};
+    if (dynamic_cast<const std::underflow_error*>(&e))
+        return {QStringLiteral("EUnderflow"), categoryMathMemoryOs, whatOf(e)};
+    if (dynamic_cast<const std::range_error*>(&e))
+        return {QStringLiteral("ERangeError"), categoryMathMemoryOs, whatOf(e)};
+    // ios_base::failure is a system_error too.
+    if (dynamic_cast<const std::system_error*>(&e))
+        return {QStringLiteral("EOSError"), categoryMathMemoryOs, whatOf(e)};
+    if (dynamic_cast<const std::bad_variant_access*>(&e) || dynamic_cast<const std::bad_any_cast*>(&e))
+        return {QStringLiteral("EVariantError"), categoryVariant, whatOf(e)};
+    return {QStringLiteral("Exception"), categoryUnknown, whatOf(e)};
+}
+
+QString timeText(const QDateTime& now) { return now.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")); }
+
+} // namespace
+
+QString engineErrorCategory(uint16_t engineCode, int32_t nativeCode) {
+    switch (engineCode) {
+    case 8712: return QStringLiteral("Hiányzó objektum.");
+    case 9495:
+    case 9594: return QStringLiteral("Katasztrofális hiba.");
+    case 9729: return QStringLiteral("Kulcs hiba.");
+    case 9732: return QStringLiteral("Rossz, vagy hiányzó adat.");
+    case 9733: return QStringLiteral("Adat nincs a törzsben.");
+    case 10014: return QStringLiteral("Ismeretlen adatbázis.");
+    case 13059:
+        // A server's SQL error: the server's own code tells the usual mistakes apart.
+        switch (nativeCode) {
+        case 0: return QStringLiteral("Általános SQL hiba.");
+        case -104: return QStringLiteral("Hibás kifejezés.");
+        case -204: return QStringLiteral("Nincs ilyen tábla.");
+        case -206: return QStringLiteral("Nincs ilyen mező.");
+        case -303: return QStringLiteral("Számítási hiba vagy túlcsordulás.");
+        case -413: return QStringLiteral("Konverziós hiba.");
+        case -625: return QStringLiteral("Tiltott null érték");
+        case -803: return QStringLiteral("Dupla kulcs");
+        case -902: return QStringLiteral("Nincs ilyen file.");
+        default: return QStringLiteral("SQL hiba");
+        }
+    default: return QStringLiteral("Egyéb hiba.");
+    }
+}
+
+ErrorReport buildErrorReport(std::exception_ptr error, const QDateTime& now) {
+    ErrorReport report;
+    QStringList body;
+    Classified c{QStringLiteral("Exception"), categoryUnknown, QString()};
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const EngineError& e) {
+            c = {e.kindName(), QString(), QString()};
+            // Every entry's own line first, then their categories, so the codes read together.
+            for (const auto& entry : e.entries()) {
+                QString text = entry.message;
+                text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                body << QString::number(entry.engineCode) + QStringLiteral(" (") +
+                            QString::number(entry.nativeCode) + QStringLiteral(") ") + text;
+            }
+            for (const auto& entry : e.entries())
+                body << engineErrorCategory(entry.engineCode, entry.nativeCode);
+        } catch (const ConvertError& e) {
+            c = {e.kindName(), QString(), QString()};
+            body << QStringLiteral("Konvertálási hiba. [") + e.message() + QLatin1Char(']');
+        } catch (const DatabaseError& e) {
+            c = {e.kindName(), categoryDatabase, e.message()};
+        } catch (const AppError& e) {
+            c = {e.kindName(), categoryUnknown, e.message()};
+        } catch (const std::exception& e) {
+            c = classifyStd(e);
+        } catch (...) {
+            // Not ours and not the standard library's: nothing more can be said of it.
+        }
+    }
+    if (!c.category.isEmpty())
+        body << c.category + QStringLiteral(" [") + c.message + QLatin1Char(']');
+
+    report.kindName = c.kind;
+    report.lines << QStringLiteral("*** Hibás utasítás (") + c.kind + QStringLiteral(") ") + timeText(now);
+    report.lines << body;
+    for (const auto& line : std::as_const(report.lines))
+        report.messageText += line + QLatin1Char('\r');
+    report.lines << errorReportEndMarker;
+    return report;
+}
+
+QString errorFileName(const QDateTime& now) {
+    return QStringLiteral("Error_") + now.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz")) + QStringLiteral(".txt");
+}
+
+void writeErrorFile(const QString& folder, const ErrorReport& report, const QDateTime& now) {
+    TextFileWriter::writeAllLines(QDir(folder).filePath(errorFileName(now)), report.lines);
+}
+
+ErrorReport reportError(std::exception_ptr error, bool saveToFile, bool showMessage,
+                        const std::function<void(const QString&)>& show, const QString& folder) {
+    ErrorReport report;
+    try {
+        const QDateTime now = QDateTime::currentDateTime();
+        report = buildErrorReport(error, now);
+        if (saveToFile) {
+            try {
+                writeErrorFile(folder, report, now);
+            } catch (...) {
+                // The error itself still has to reach the user: the failed file becomes one more
+                // line of the report, just before the end marker.
+                QString why;
+                try {
+                    throw;
+                } catch (const AppError& e) {
+                    why = e.message();
+                } catch (const std::exception& e) {
+                    why = QString::fromUtf8(e.what());
+                } catch (...) {
+                }
+                const QString line = QStringLiteral("A hibafájl nem írható. [") + why + QLatin1Char(']');
+                report.lines.insert(report.lines.size() - 1, line);
+                report.messageText += line + QLatin1Char('\r');
+            }
+        }
+        if (showMessage && show)
+            show(report.messageText);
+    } catch (...) {
+        // Reporting an error must never raise another one; what was built so far is returned.
+    }
+    return report;
+}

@@ -1,0 +1,116 @@
+#include "exec/scriptrunner.h"
+
+#include "common/textfile.h"
+#include "engine/engineerror.h"
+#include "engine/query.h"
+
+#include "fbtempdb.h"
+#include "qtprint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+class ScriptRunner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = std::make_unique<FbTempDb>();
+        db->exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, N VARCHAR(20))")});
+    }
+    QString script(const QString& name, const QStringList& lines) {
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        TextFileWriter::writeAllLines(path, lines);
+        return path;
+    }
+    ScriptRunResult run(const QString& path, bool quiet = true) {
+        return RunScriptFile(
+            path, quiet, q, [this](const QStringList& l) { log << l; }, [this](const QString& m) { shown << m; });
+    }
+    QStringList ids() {
+        Query c(QStringLiteral("c"));
+        c.setSql(QStringLiteral("SELECT LIST(ID, ',') FROM (SELECT ID FROM T ORDER BY ID)"));
+        c.open();
+        return c.field(0)->asString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+
+    std::unique_ptr<FbTempDb> db;
+    QTemporaryDir dir;
+    Query q{QStringLiteral("q_sql")};
+    QStringList log;
+    QStringList shown;
+};
+} // namespace
+
+TEST_F(ScriptRunner, failingStatementGoesToTheCompanionFileAndTheRunGoesOn) {
+    const QString path = script(QStringLiteral("harom.sql"), {"insert into T values (1, 'egy');",
+                                                              "insert into T values (1, 'megint');",
+                                                              "insert into T /* megjegyzés */",
+                                                              "  values (3, 'három');",
+                                                              "insert into T values (4, 'nincs vége')"});
+    const ScriptRunResult r = run(path, false);
+    EXPECT_EQ(r.executed, 2);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(ids(), (QStringList{"1", "3"})); // the last statement has no ";" and does not run
+    EXPECT_EQ(log, QStringList{"insert into T values (1, 'megint');"});
+    EXPECT_EQ(TextFileReader::readAllLines(path + QStringLiteral("_BAD.TXT")), log);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/harom_done_\\d{8}_\\d{6}\\.sql$")).match(r.renamedTo).hasMatch());
+    EXPECT_TRUE(QFile::exists(r.renamedTo));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], path + QStringLiteral(" : Hibás SQL utasítás:\rinsert into T values (1, 'megint');"));
+    EXPECT_EQ(shown[1], path + QStringLiteral(" beolvasva :\r2 db végrehajtva,\r1 db hibás utasítás, letárolva a ") +
+                            path + QStringLiteral("_BAD.TXT fájlba.\r"));
+}
+
+TEST_F(ScriptRunner, triggerEndsAtEndAndLeavesNoCompanionWithoutFailures) {
+    QFile::copy(QStringLiteral("/dev/null"), dir.path() + QStringLiteral("/trig.sq_BAD.TXT"));
+    const QString path = script(QStringLiteral("trig.sq"), {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS",
+                                                           "BEGIN",
+                                                           "  NEW.N = UPPER(NEW.N);",
+                                                           "END;",
+                                                           "insert into T values (1, 'a');",
+                                                           "insert into T values (2, 'b');",
+                                                           "end;"});
+    const ScriptRunResult r = run(path);
+    // After a trigger only "END;" lines end statements: the two inserts run as one and fail.
+    EXPECT_EQ(r.executed, 1);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_TRUE(r.renamedTo.startsWith(dir.path() + QStringLiteral("/tri_done_"))); // the last four characters go
+
+    const QString clean = script(QStringLiteral("tiszta.sql"), {"SET TERM !! ;",
+                                                               "CREATE TRIGGER T_BU FOR T BEFORE UPDATE AS",
+                                                               "BEGIN",
+                                                               "  NEW.N = LOWER(NEW.N);",
+                                                               "END !!",
+                                                               "SET TERM ; !!",
+                                                               "insert into T values (5, 'E');",
+                                                               "update T set N = 'Ö' where ID = 5;"});
+    shown.clear();
+    const ScriptRunResult r2 = run(clean);
+    EXPECT_EQ(r2.executed, 3);
+    EXPECT_EQ(r2.failed, 0);
+    EXPECT_FALSE(QFile::exists(clean + QStringLiteral("_BAD.TXT")));
+    EXPECT_EQ(shown, QStringList{clean + QStringLiteral(" beolvasva :\r3 db végrehajtva,\rNem volt hibás utasítás\r")});
+    Query c(QStringLiteral("c"));
+    c.setSql(QStringLiteral("SELECT N FROM T WHERE ID = 5"));
+    c.open();
+    EXPECT_EQ(c.field(0)->asString(), QStringLiteral("ö"));
+}
+
+TEST_F(ScriptRunner, missingFileDoesNothingAndUndecodableFileRunsNothing) {
+    EXPECT_FALSE(run(dir.path() + QStringLiteral("/nincs.sql")).found);
+    EXPECT_TRUE(shown.isEmpty());
+
+    const QString path = dir.path() + QStringLiteral("/rossz.sql");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("insert into T values (1, 'a');\r\ninsert into T values (2, '\x81');\r\n");
+    f.close();
+    EXPECT_THROW(run(path), AppError);
+    EXPECT_TRUE(ids().isEmpty());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("_BAD.TXT")));
+}
