@@ -9,6 +9,7 @@
 #include "exec/history.h"
 #include "exec/scriptrunner.h"
 #include "output/querymodel.h"
+#include "schema/tablescript.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
 #include "framework/tdm.h"
@@ -76,7 +77,8 @@ enum CommandPage { PageCommand = 0, PageOptions = 5, PageSaveDatabase = 6, PageO
 enum ResultPage { PageDbInfo = 3 };
 } // namespace
 
-Tvelmor2fm::Tvelmor2fm(QWidget* parent) : QMainWindow(parent), q_sql(QStringLiteral("q_sql")) {
+Tvelmor2fm::Tvelmor2fm(QWidget* parent)
+    : QMainWindow(parent), q_sql(QStringLiteral("q_sql")), q_tabla(QStringLiteral("q_tabla")) {
     setObjectName(QStringLiteral("velmor2fm"));
     setWindowTitle(QStringLiteral("Velmor - Manage databases by SQL"));
 
@@ -140,10 +142,7 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     h->addWidget(l_version, 0, Qt::AlignBottom);
 
     connect(cb_db, &QComboBox::activated, this, guarded(this, [this](int) { cb_dbClick(ConnectSource::Alias); }));
-    connect(cb_tablak, &QComboBox::activated, this, guarded(this, [this](int) {
-                act_table = cb_tablak->currentText();
-                EnsureConnected();
-            }));
+    connect(cb_tablak, &QComboBox::activated, this, guarded(this, [this](int) { cb_tablakClick(); }));
 }
 
 QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
@@ -732,7 +731,16 @@ public:
         w->ReportError(w, error);
         return w->err_lines;
     }
-    void selectOpened() override { w->ds_grid->setQuery(&w->q_sql); }
+    void selectOpened() override {
+        w->ds_grid->setQuery(&w->q_sql);
+        // Columns as wide as the fields' display widths, within reason.
+        const int charWidth = w->DBGrid1->fontMetrics().averageCharWidth();
+        for (int c = 0; c < w->q_sql.fieldCount(); ++c) {
+            const int chars = std::clamp(std::max(w->q_sql.field(c)->displayWidth(),
+                                                  int(w->q_sql.field(c)->displayLabel().size())), 4, 40);
+            w->DBGrid1->setColumnWidth(c, chars * charWidth + 12);
+        }
+    }
     void queryClosed() override { w->ds_grid->setQuery(nullptr); }
 
 private:
@@ -839,4 +847,19 @@ void Tvelmor2fm::navigate(int button) {
     }
     if (q_sql.recNo() >= 0)
         DBGrid1->selectRow(int(q_sql.recNo()));
+}
+
+void Tvelmor2fm::cb_tablakClick() {
+    const QString table = cb_tablak->currentText();
+    if (table != act_table) {
+        EnsureConnected();
+        const TableInfo info = BuildTableInfo(table, driver_name, q_tabla);
+        MemoTInfo->setPlainText(info.lines.join(QLatin1Char('\n')));
+        tableFields = info.fields;
+        fieldConditions.clear();
+        for (const auto& f : info.fields)
+            fieldConditions << TFieldcondition::forField(f);
+        act_table = table;
+        e_sqlname->setText(act_table);
+    }
 }

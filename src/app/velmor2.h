@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/query.h"
+#include "builder/fieldcondition.h"
 #include "exec/executor.h"
 
 #include <exception>
@@ -55,6 +56,7 @@ public:
     void InfoClick();
     void BrowseallfieldsClick(bool allFields);
     void FillAliasList();
+    void cb_tablakClick();
 
     // Running SQL.
     void ExecuteClick(bool allMode);
@@ -84,6 +86,9 @@ public:
     bool halt_flag = false;
 
     Query q_sql;
+    Query q_tabla; // probes a table's columns on engines without a catalogue
+    AFieldarray fieldConditions; // one record per field of the current table
+    QStringList tableFields;     // the current table's fields, in catalogue order
     QueryModel* ds_grid = nullptr; // the grid's data source: q_sql after a SELECT
 
     // Controls (named as their objectName).

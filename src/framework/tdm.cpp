@@ -1,6 +1,8 @@
 #include "framework/tdm.h"
 
+#include "engine/errormap.h"
 #include "engine/session.h"
+#include "schema/catalogqueries.h"
 
 namespace {
 Tdm* current = nullptr;
@@ -26,4 +28,16 @@ void Tdm::AfterConnect() {
     // An alias connection runs under the alias's driver; a file or typed path under the
     // connection's own driver name ("INTRBASE").
     workingEngineKind = d_alap.activeDriverName().toUpper();
+}
+
+Query& Tdm::query(const QString& name) {
+    auto& q = m_queries[name];
+    if (!q) {
+        const QStringList sql = catalogQuery(QStringLiteral("Tdm.") + name);
+        if (sql.isEmpty())
+            throw DatabaseError(QStringLiteral("dm: no query named %1").arg(name));
+        q = std::make_shared<Query>(name, QStringLiteral("d_alap"));
+        q->setSql(sql);
+    }
+    return *q;
 }

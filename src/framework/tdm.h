@@ -3,7 +3,9 @@
 #include "engine/connection.h"
 #include "engine/query.h"
 
+#include <QHash>
 #include <QObject>
+#include <memory>
 #include <QString>
 
 // The data module of the working connection "d_alap" and of the framework's shared state.
@@ -24,4 +26,10 @@ public:
 
     // Runs after every successful connect of "d_alap".
     void AfterConnect();
+
+    // The data module's catalogue query of that name ("q_IBtable" ...), created on first use.
+    Query& query(const QString& name);
+
+private:
+    QHash<QString, std::shared_ptr<Query>> m_queries;
 };

@@ -1,6 +1,8 @@
 #include "schema/td.h"
 
+#include "engine/engineerror.h"
 #include "engine/session.h"
+#include "schema/catalogqueries.h"
 
 namespace {
 Td* current = nullptr;
@@ -33,4 +35,18 @@ QStringList Td::MySqlTables(const QString& schema) {
         names << f->asString();
     q_mysqli.close();
     return names;
+}
+
+Query& Td::query(const QString& name, const QString& databaseName) {
+    auto& q = m_queries[name];
+    if (!q) {
+        const QStringList sql = catalogQuery(QStringLiteral("Td.") + name);
+        if (sql.isEmpty())
+            throw DatabaseError(QStringLiteral("d: no query named %1").arg(name));
+        q = std::make_shared<Query>(name, QStringLiteral("d_alap"));
+        q->setSql(sql);
+    }
+    q->close();
+    q->setDatabaseName(databaseName.isEmpty() ? QStringLiteral("d_alap") : databaseName);
+    return *q;
 }

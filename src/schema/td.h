@@ -3,7 +3,9 @@
 #include "engine/connection.h"
 #include "engine/query.h"
 
+#include <QHash>
 #include <QObject>
+#include <memory>
 
 // The data module of structure scripting, with its own connection "d_mysqlinfo" to MySQL's
 // information schema.
@@ -18,4 +20,11 @@ public:
 
     // Table names of a MySQL schema, read from the information schema.
     QStringList MySqlTables(const QString& schema);
+
+    // The data module's structure query of that name ("q_IBdomains" ...), created on first use,
+    // closed and bound to the connection of the logical name (empty: "d_alap").
+    Query& query(const QString& name, const QString& databaseName = QString());
+
+private:
+    QHash<QString, std::shared_ptr<Query>> m_queries;
 };

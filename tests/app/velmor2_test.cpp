@@ -383,3 +383,25 @@ TEST_F(MainWindow, typedSelectFillsTheGridAndFailuresAreReported) {
     EXPECT_EQ(w->l_actcommand->text(), QStringLiteral("1"));
     EXPECT_EQ(w->m_parancs->toPlainText(), QStringLiteral("select * from T\norder by ID"));
 }
+
+TEST_F(MainWindow, choosingATableShowsItsDefinitionAndFields) {
+    FbTempDb db(QStringLiteral("fixture"));
+    db.exec({QStringLiteral("CREATE TABLE ARU (KOD CHAR(6) NOT NULL PRIMARY KEY, NEV VARCHAR(40), "
+                            "AR NUMERIC(12,2), EGY_NAGYON_HOSSZU_MEZONEV_X INTEGER)")});
+    addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
+    start();
+    choose(QStringLiteral("BOLT"));
+    w->cb_tablak->setCurrentIndex(w->cb_tablak->findText(QStringLiteral("ARU")));
+    emit w->cb_tablak->activated(w->cb_tablak->currentIndex());
+    const QStringList info = w->MemoTInfo->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(info.size(), 7);
+    EXPECT_EQ(info[0], QStringLiteral("CREATE TABLE ARU ("));
+    EXPECT_EQ(info[1], QStringLiteral(" KOD CHAR(6) CHARACTER SET UTF8 NOT NULL "));
+    EXPECT_EQ(info[3], QStringLiteral(",AR NUMERIC(12,2)"));
+    EXPECT_TRUE(info[5].startsWith(QStringLiteral(",Constraint Pk_ARU Primary Key (KOD)")));
+    EXPECT_EQ(w->act_table, QStringLiteral("ARU"));
+    EXPECT_EQ(w->e_sqlname->text(), QStringLiteral("ARU"));
+    ASSERT_EQ(w->fieldConditions.size(), 4);
+    EXPECT_EQ(w->fieldConditions[3].fieldname, QStringLiteral("EGY_NAGYON_HOSSZU_ME")); // cut to 20
+    EXPECT_EQ(w->tableFields[3], QStringLiteral("EGY_NAGYON_HOSSZU_MEZONEV_X"));
+}
