@@ -57,7 +57,16 @@ public:
     virtual void execute(const QVector<QVariant>& params) = 0;
     virtual std::vector<FieldDef> columns() const = 0; // empty when it gives no rows
     virtual void fetchAll(ResultStore& store) = 0;     // reads every row after execute
+    // Reads at most maxRows more rows; false when the result has no more rows. Drivers that
+    // cannot stream read everything at once.
+    virtual bool fetchSome(ResultStore& store, qsizetype maxRows) {
+        (void)maxRows;
+        fetchAll(store);
+        return false;
+    }
     virtual qint64 rowsAffected() const = 0;
+    // Fixed-width text without its trailing blanks (catalogue names).
+    virtual void setTrimFixedChar(bool on) { (void)on; }
 };
 
 // One open database. Statements run in the connection's explicit transaction when one is

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -88,7 +89,9 @@ public:
     void execute(const QVector<QVariant>& params) override;
     std::vector<FieldDef> columns() const override { return m_defs; }
     void fetchAll(ResultStore& store) override;
+    bool fetchSome(ResultStore& store, qsizetype maxRows) override;
     qint64 rowsAffected() const override { return m_affected; }
+    void setTrimFixedChar(bool on) override { m_trimChar = on; }
 
 private:
     void describe();
@@ -113,6 +116,7 @@ private:
     StatementType m_type = StatementType::Unknown;
     bool m_cursorOpen = false;
     bool m_singletonReady = false;
+    bool m_trimChar = false;
     qint64 m_affected = -1;
 };
 
@@ -733,7 +737,10 @@ void FirebirdStatement::storeRow(ResultStore& store) {
             // CHAR(n) arrives padded to the byte width of n characters in UTF8: keep n characters.
             const size_t len = size_t(v.sqllen);
             const bool binary = m_defs.empty() ? false : m_defs[size_t(i)].storeKind == StoreKind::Binary;
-            const size_t keep = binary ? len : utf8Prefix(d, len, m_maxChars[size_t(i)]);
+            size_t keep = binary ? len : utf8Prefix(d, len, m_maxChars[size_t(i)]);
+            if (m_trimChar)
+                while (keep > 0 && d[keep - 1] == ' ')
+                    --keep;
             store.appendBytes(i, d, keep);
             break;
         }
@@ -761,19 +768,29 @@ void FirebirdStatement::storeRow(ResultStore& store) {
 }
 
 void FirebirdStatement::fetchAll(ResultStore& store) {
+    while (fetchSome(store, std::numeric_limits<qsizetype>::max())) {
+    }
+}
+
+bool FirebirdStatement::fetchSome(ResultStore& store, qsizetype maxRows) {
     ISC_STATUS_ARRAY status;
     if (m_singletonReady) {
         storeRow(store);
         m_singletonReady = false;
         m_affected = store.rowCount();
-        return;
+        return false;
     }
     if (!m_cursorOpen)
-        return;
-    for (;;) {
+        return false;
+    if (m_affected < 0)
+        m_affected = 0;
+    bool atEnd = false;
+    for (qsizetype fetched = 0; fetched < maxRows; ++fetched) {
         const ISC_STATUS r = isc_dsql_fetch(status, &m_stmt, SQL_DIALECT_V6, m_out.get());
-        if (r == 100)
+        if (r == 100) {
+            atEnd = true;
             break;
+        }
         if (r) {
             const EngineError e = errorFromStatus(status);
             isc_dsql_free_statement(status, &m_stmt, DSQL_close);
@@ -781,10 +798,13 @@ void FirebirdStatement::fetchAll(ResultStore& store) {
             throw e;
         }
         storeRow(store);
+        ++m_affected;
     }
+    if (!atEnd)
+        return true; // a full chunk: more rows may follow
     isc_dsql_free_statement(status, &m_stmt, DSQL_close);
     m_cursorOpen = false;
-    m_affected = store.rowCount();
+    return false;
 }
 
 QByteArray quoted(const QString& s) {

@@ -151,10 +151,13 @@ Param& Query::paramByName(const QString& name) {
 Connection* Query::connection() const { return Session::instance().connection(m_databaseName); }
 
 DriverStatement* Query::prepared(Connection* c) {
-    if (m_statement && m_preparedOn == c && m_preparedGeneration == c->generation())
+    if (m_statement && m_preparedOn == c && m_preparedGeneration == c->generation()) {
+        m_statement->setTrimFixedChar(m_trimChar);
         return m_statement.get();
+    }
     m_statement.reset();
     m_statement = c->driver()->prepare(m_driverSql);
+    m_statement->setTrimFixedChar(m_trimChar);
     m_preparedOn = c;
     m_preparedGeneration = c->generation();
     return m_statement.get();
@@ -199,6 +202,44 @@ void Query::run(bool withRows) {
         }
         throw;
     }
+}
+
+void Query::openChunked(qsizetype chunkRows, const std::function<void()>& onChunk) {
+    close();
+    Connection* c = connection();
+    if (!c->connected() && !c->open())
+        throw DatabaseError(QStringLiteral("Login cancelled"));
+    DriverConnection* d = c->driver();
+    try {
+        DriverStatement* s = prepared(c);
+        s->execute(boundValues());
+        m_statementType = s->type();
+        const auto defs = s->columns();
+        std::vector<StoreKind> kinds;
+        for (const auto& def : defs)
+            kinds.push_back(def.storeKind);
+        for (size_t i = 0; i < defs.size(); ++i)
+            m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
+        m_active = true;
+        bool more = true;
+        while (more) {
+            m_store.reset(kinds);
+            more = s->fetchSome(m_store, chunkRows);
+            first();
+            if (m_store.rowCount() > 0)
+                onChunk();
+        }
+        m_rowsAffected = s->rowsAffected();
+        d->finishStatement(true);
+    } catch (...) {
+        close();
+        try {
+            d->finishStatement(false);
+        } catch (...) {
+        }
+        throw;
+    }
+    close();
 }
 
 void Query::open() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,11 +52,19 @@ public:
     bool paramCheck() const { return m_paramCheck; }
     void setParamCheck(bool on);
 
+    // Fixed-width (CHAR) values without trailing blanks: catalogue names compare as written.
+    bool trimFixedChar() const { return m_trimChar; }
+    void setTrimFixedChar(bool on) { m_trimChar = on; }
+
     std::vector<Param>& params() { return m_params; }
     Param& paramByName(const QString& name); // letter case ignored; throws DatabaseError
     Param* findParam(const QString& name);
 
     void open();     // runs the statement and reads its rows (throws EngineError)
+    // Runs the statement and hands its rows over in chunks of at most chunkRows: for each chunk
+    // the query holds just those rows (fields, navigation and locate work on them) and onChunk
+    // runs. Memory stays at one chunk however large the result. The query is closed afterwards.
+    void openChunked(qsizetype chunkRows, const std::function<void()>& onChunk);
     qint64 execSql(); // runs the statement; returns rows affected
     void close();
     bool active() const { return m_active; }
@@ -94,6 +103,7 @@ private:
     QString m_databaseName;
     QStringList m_sql;
     bool m_paramCheck = true;
+    bool m_trimChar = false;
     QString m_driverSql;
     std::vector<Param> m_params;
     std::vector<int> m_markerParams; // marker position -> index into m_params

@@ -38,6 +38,7 @@ Query& Tdm::query(const QString& name) {
             throw DatabaseError(QStringLiteral("dm: no query named %1").arg(name));
         q = std::make_shared<Query>(name, QStringLiteral("d_alap"));
         q->setSql(sql);
+        q->setTrimFixedChar(true);
     }
     return *q;
 }

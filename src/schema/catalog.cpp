@@ -257,7 +257,7 @@ qint64 QparamOpen(Query& query, const QStringList& names, const QVariantList& va
     return query.recordCount();
 }
 
-QString ibColumnTypeText(const IbFieldType& t) {
+QString ibColumnTypeText(const IbFieldType& t, bool blankBeforeLength) {
     const QString& n = t.typeName;
     const bool scaled = t.scale < 0;
     if (n == QLatin1String("SHORT") || n == QLatin1String("LONG") || n == QLatin1String("INT64") ||
@@ -275,7 +275,7 @@ QString ibColumnTypeText(const IbFieldType& t) {
             return QStringLiteral("BIGINT");
     }
     if (n == QLatin1String("VARYING"))
-        return QStringLiteral("VARCHAR (%1)").arg(t.characterLength > 0 ? t.characterLength : t.storeLength);
+        return QStringLiteral("VARCHAR%1(%2)").arg(blankBeforeLength ? QStringLiteral(" ") : QString()).arg(t.characterLength > 0 ? t.characterLength : t.storeLength);
     if (n == QLatin1String("TEXT"))
         return QStringLiteral("CHAR(%1)").arg(t.characterLength > 0 ? t.characterLength : t.storeLength);
     if (n == QLatin1String("BLOB"))

@@ -70,7 +70,7 @@ struct IbFieldType {
 // The column's real type as DDL: CHAR(n), VARCHAR (n) (a blank before the parenthesis), BIGINT, NUMERIC(p,s) / DECIMAL(p,s),
 // BLOB SUB_TYPE n SEGMENT SIZE m; the other types by MapInterBaseTypeName. The one place where
 // scripts get their column types from.
-QString ibColumnTypeText(const IbFieldType& t);
+QString ibColumnTypeText(const IbFieldType& t, bool blankBeforeLength = true);
 
 // Reads the type of a domain or column source (RDB$FIELDS row) on a connection.
 IbFieldType readIbFieldType(const QString& fieldSource, const QString& typeName, const QString& databaseName);

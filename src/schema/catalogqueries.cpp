@@ -278,6 +278,9 @@ const QHash<QString, QStringList>& table() {
           QStringLiteral("RDB$FIELD_PRECISION FIELD_PRECISION, RDB$FIELD_SCALE FIELD_SCALE, RDB$SEGMENT_LENGTH SEGMENT_LENGTH"),
           QStringLiteral("FROM RDB$FIELDS"),
           QStringLiteral("WHERE RDB$FIELD_NAME = :fsource")}},
+        {QStringLiteral("Td.q_IBconstraintindexes"),
+         {QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS"),
+          QStringLiteral("WHERE RDB$INDEX_NAME IS NOT NULL")}},
     };
     return t;
 }

@@ -45,6 +45,7 @@ Query& Td::query(const QString& name, const QString& databaseName) {
             throw DatabaseError(QStringLiteral("d: no query named %1").arg(name));
         q = std::make_shared<Query>(name, QStringLiteral("d_alap"));
         q->setSql(sql);
+        q->setTrimFixedChar(true);
     }
     q->close();
     q->setDatabaseName(databaseName.isEmpty() ? QStringLiteral("d_alap") : databaseName);

@@ -346,3 +346,30 @@ TEST(Firebird, loginPromptAsksAndCancelStopsQuietly) {
     EXPECT_TRUE(c.connected());
     Session::instance().setLoginHandler({});
 }
+
+TEST(Firebird, chunkedOpenHandsOverEveryRowOnceInBoundedPieces) {
+    FbTempDb db;
+    db.exec({QStringLiteral("CREATE TABLE C (ID INTEGER, N VARCHAR(10))"),
+             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 25) DO BEGIN "
+                            "INSERT INTO C VALUES (:I, 'sor ' || :I); I = I + 1; END END")});
+    Query q(QStringLiteral("q"));
+    q.setSql(QStringLiteral("SELECT ID, N FROM C ORDER BY ID"));
+    QList<qsizetype> sizes;
+    QStringList seen;
+    q.openChunked(10, [&] {
+        sizes << q.recordCount();
+        for (q.first(); !q.eof(); q.next())
+            seen << q.fieldByName(QStringLiteral("N"))->asString();
+    });
+    EXPECT_EQ(sizes, (QList<qsizetype>{10, 10, 5}));
+    ASSERT_EQ(seen.size(), 25);
+    EXPECT_EQ(seen.first(), QStringLiteral("sor 0"));
+    EXPECT_EQ(seen.last(), QStringLiteral("sor 24"));
+    EXPECT_FALSE(q.active());
+
+    // A result that is an exact number of chunks ends without an empty call.
+    sizes.clear();
+    q.setSql(QStringLiteral("SELECT ID FROM C WHERE ID < 20"));
+    q.openChunked(10, [&] { sizes << q.recordCount(); });
+    EXPECT_EQ(sizes, (QList<qsizetype>{10, 10}));
+}
