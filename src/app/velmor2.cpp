@@ -2,6 +2,7 @@
 
 #include "app/connectsteps.h"
 #include "app/tablelist.h"
+#include "builder/builderui.h"
 #include "common/guard.h"
 #include "common/interaction.h"
 #include "common/textfile.h"
@@ -9,6 +10,8 @@
 #include "exec/history.h"
 #include "exec/scriptrunner.h"
 #include "output/querymodel.h"
+#include "schema/structure.h"
+#include "schema/structurecheck.h"
 #include "schema/tablescript.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
@@ -101,6 +104,37 @@ Tvelmor2fm::Tvelmor2fm(QWidget* parent)
     buildMenus();
     resize(1100, 800);
 
+    BuilderHost host;
+    host.m_parancs = m_parancs;
+    host.pc_command = pc_command;
+    host.p_fields = p_fields;
+    host.cbx_select = cbx_select;
+    host.cbx_alter = cbx_alter;
+    host.sb_build = sb_build;
+    host.buildAction = action(QStringLiteral("Buildcommand1"));
+    host.cb_qualified = cb_qualified;
+    host.cb_clear = cb_clear;
+    host.act_table = &act_table;
+    host.fields = &fieldConditions;
+    builder = new BuilderUi(host, this);
+    const QWidget* pages[] = {builder->selectPage(), builder->insertPage(), builder->updatePage(),
+                              builder->deletePage()};
+    for (int i = 0; i < 4; ++i) {
+        QWidget* placeholder = pc_command->widget(i + 1);
+        const QString caption = pc_command->tabText(i + 1);
+        pc_command->removeTab(i + 1);
+        pc_command->insertTab(i + 1, const_cast<QWidget*>(pages[i]), caption);
+        delete placeholder;
+    }
+    const QList<ClickLabel*> labels = builder->quickTemplateLabels();
+    for (int i = 0; i < labels.size(); ++i) {
+        m_templateRow->addWidget(labels[i]);
+        if (i == 2)
+            m_templateRow->addWidget(cbx_select, 1);
+    }
+    m_templateRow->addWidget(cbx_alter, 1);
+    pc_command->setCurrentIndex(0);
+
     q_sql.setParamCheck(false);
     ds_grid = new QueryModel(this);
     DBGrid1->setModel(ds_grid);
@@ -114,7 +148,10 @@ Tvelmor2fm::Tvelmor2fm(QWidget* parent)
             });
 }
 
-Tvelmor2fm::~Tvelmor2fm() = default;
+Tvelmor2fm::~Tvelmor2fm() {
+    // The grid must let go of q_sql before the window's members go.
+    ds_grid->setQuery(nullptr);
+}
 
 void Tvelmor2fm::buildTopBar(QWidget* parent) {
     p_top = named(new QWidget(parent), "p_top");
@@ -172,21 +209,12 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
                            sb_font, sb_openexec, sb_execall})
         row1->addWidget(b);
     row1->addStretch();
-    // The statement builder is not part of this build yet.
-    sb_build->setEnabled(false);
     rows->addLayout(row1);
 
     auto* row2 = new QHBoxLayout;
+    row2->setObjectName(QStringLiteral("quickTemplateRow"));
     cbx_select = named(new QComboBox(p_buttons), "cbx_select");
     cbx_alter = named(new QComboBox(p_buttons), "cbx_alter");
-    for (const char* caption : {"SELECT", "WHERE", "ORDER BY"})
-        row2->addWidget(new QLabel(QString::fromLatin1(caption), p_buttons));
-    row2->addWidget(cbx_select, 1);
-    for (const char* caption : {"INSERT", "UPDATE", "DELETE"})
-        row2->addWidget(new QLabel(QString::fromLatin1(caption), p_buttons));
-    row2->addWidget(cbx_alter, 1);
-    cbx_select->setEnabled(false);
-    cbx_alter->setEnabled(false);
     rows->addLayout(row2);
     v->addWidget(p_buttons);
 
@@ -220,6 +248,12 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
     p_fields->setVisible(false);
     h->addWidget(p_fields);
     v->addLayout(h, 1);
+
+    // The builder's quick-template labels stand around the two template combos.
+    auto* templateRow = p_buttons->findChild<QHBoxLayout*>(QStringLiteral("quickTemplateRow"));
+    if (!templateRow)
+        templateRow = qobject_cast<QHBoxLayout*>(rows->itemAt(rows->count() - 1)->layout());
+    m_templateRow = templateRow;
 
     connect(sb_clear, &QToolButton::clicked, this, guarded(this, [this] { ClearClick(); }));
     connect(sb_font, &QToolButton::clicked, this, guarded(this, [this] { sb_fontClick(); }));
@@ -407,9 +441,9 @@ void Tvelmor2fm::buildMenus() {
     add(mnuDatabase, "Disconnnect", QStringLiteral("Disconnnect"), [this] { DisconnnectClick(); });
     add(mnuDatabase, "Refresh", QStringLiteral("Refresh"), [this] { RefreshClick(); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "Savestructure", QStringLiteral("Save structure"), none, false);
-    add(mnuDatabase, "CheckStructure", QStringLiteral("Check Structure"), none, false);
-    add(mnuDatabase, "Updatestructure", QStringLiteral("Update structure"), none, false);
+    add(mnuDatabase, "Savestructure", QStringLiteral("Save structure"), [this] { SavestructureClick(); });
+    add(mnuDatabase, "CheckStructure", QStringLiteral("Check Structure"), [this] { UpdatestructureClick(false); });
+    add(mnuDatabase, "Updatestructure", QStringLiteral("Update structure"), [this] { UpdatestructureClick(true); });
     mnuDatabase->addSeparator();
     add(mnuDatabase, "Savealltables", QStringLiteral("Save all tables"), none, false);
     mnuDatabase->addSeparator();
@@ -420,7 +454,11 @@ void Tvelmor2fm::buildMenus() {
 
     mnuSqlCommand = named(menuBar()->addMenu(QStringLiteral("S&QL Command")), "SQLCommand1");
     add(mnuSqlCommand, "Clear", QStringLiteral("Clea&r command"), [this] { ClearClick(); });
-    add(mnuSqlCommand, "Buildcommand1", QStringLiteral("Build command"), none, false);
+    {
+        // The builder connects it.
+        QAction* build = mnuSqlCommand->addAction(QStringLiteral("Build command"));
+        build->setObjectName(QStringLiteral("Buildcommand1"));
+    }
     add(mnuSqlCommand, "Execute", QStringLiteral("&Execute SQL command"), [this] { ExecuteClick(false); });
     add(mnuSqlCommand, "ExecuteAll", QStringLiteral("&Execute ALL SQL command (eg. Trigger)"),
         [this] { ExecuteClick(true); });
@@ -677,6 +715,10 @@ void Tvelmor2fm::ClearClick() {
     case PageOpenDatabase:
         m_parancs->clear();
         break;
+    case 1:
+    case 2:
+        builder->clearPage(pc_command->currentIndex());
+        break;
     default:
         break;
     }
@@ -690,6 +732,8 @@ void Tvelmor2fm::sb_fontClick() {
     f.fromString(*chosen);
     if (pc_command->currentIndex() == PageCommand)
         m_parancs->setFont(f);
+    else
+        builder->applyFont(pc_command->currentIndex(), f);
 }
 
 void Tvelmor2fm::OptionsClick() {
@@ -756,6 +800,8 @@ void Tvelmor2fm::showCounters() {
 }
 
 void Tvelmor2fm::ExecuteClick(bool allMode) {
+    if (pc_command->currentIndex() == 1)
+        builder->buildCommand();
     ExecutorOptions o;
     o.enableComments = cb_perstar->isChecked();
     o.history = cb_history->isChecked();
@@ -851,15 +897,50 @@ void Tvelmor2fm::navigate(int button) {
 
 void Tvelmor2fm::cb_tablakClick() {
     const QString table = cb_tablak->currentText();
-    if (table != act_table) {
+    const bool same = table == act_table;
+    if (!same) {
         EnsureConnected();
         const TableInfo info = BuildTableInfo(table, driver_name, q_tabla);
         MemoTInfo->setPlainText(info.lines.join(QLatin1Char('\n')));
         tableFields = info.fields;
-        fieldConditions.clear();
-        for (const auto& f : info.fields)
-            fieldConditions << TFieldcondition::forField(f);
         act_table = table;
         e_sqlname->setText(act_table);
     }
+    builder->tableChosen(table, tableFields, same);
+}
+
+void Tvelmor2fm::SavestructureClick() {
+    StructureInput in;
+    in.dbName = db_name;
+    in.infoLines = m_info->toPlainText().split(QLatin1Char('\n'));
+    for (int i = 0; i < cb_tablak->count(); ++i)
+        in.tables << cb_tablak->itemText(i);
+    in.driverName = driver_name;
+    m_dbstru->clear();
+    const QStringList lines = BuildStructureScript(in, q_tabla);
+    m_dbstru->setPlainText(lines.join(QLatin1Char('\n')));
+    pc_result->setCurrentIndex(5);
+    Interaction::FileDialog d;
+    d.title = QStringLiteral("Adja meg az SQL file nevét!");
+    d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
+    d.defaultExtension = QStringLiteral("SQL");
+    if (const auto file = ui().saveFile(d))
+        TextFileWriter::writeAllLines(*file, lines);
+    pc_result->setFocus();
+}
+
+void Tvelmor2fm::UpdatestructureClick(bool update) {
+    Interaction::FileDialog d = sqlFileDialog(QStringLiteral("Adja meg a struktúra leíró SQL file nevét!"));
+    const auto file = ui().openFile(d);
+    if (!file) {
+        m_parancs->setPlainText(struct_lines.join(QLatin1Char('\n')));
+        return;
+    }
+    if (!CompareStructure(*file, struct_lines))
+        return;
+    pc_command->setCurrentIndex(0);
+    ClearClick();
+    m_parancs->setPlainText(struct_lines.join(QLatin1Char('\n')));
+    if (update && ui().confirm(QStringLiteral("Indulhat a struktúra módosítás?")))
+        ExecuteClick(false);
 }

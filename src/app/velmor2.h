@@ -24,6 +24,7 @@ class QTableView;
 class QToolButton;
 class QWidget;
 class QueryModel;
+class BuilderUi;
 
 // The main window: database and table choosers, the command area, the information area and
 // the result grid.
@@ -57,6 +58,8 @@ public:
     void BrowseallfieldsClick(bool allFields);
     void FillAliasList();
     void cb_tablakClick();
+    void SavestructureClick();
+    void UpdatestructureClick(bool update);
 
     // Running SQL.
     void ExecuteClick(bool allMode);
@@ -120,6 +123,7 @@ public:
     QToolButton* sb_execall = nullptr;
     QComboBox* cbx_select = nullptr;
     QComboBox* cbx_alter = nullptr;
+    BuilderUi* builder = nullptr; // the Select, Insert, Update and Delete pages and the field panel
 
     QPlainTextEdit* m_parancs = nullptr;
     QPlainTextEdit* m_archiv = nullptr;
@@ -183,4 +187,5 @@ private:
     void setTableLists(const QStringList& tables, const QStringList& saveList);
     void connectFailed(const QStringList& params);
     bool m_shownOnce = false;
+    class QHBoxLayout* m_templateRow = nullptr;
 };

@@ -402,6 +402,22 @@ TEST_F(MainWindow, choosingATableShowsItsDefinitionAndFields) {
     EXPECT_EQ(w->act_table, QStringLiteral("ARU"));
     EXPECT_EQ(w->e_sqlname->text(), QStringLiteral("ARU"));
     ASSERT_EQ(w->fieldConditions.size(), 4);
-    EXPECT_EQ(w->fieldConditions[3].fieldname, QStringLiteral("EGY_NAGYON_HOSSZU_ME")); // cut to 20
+    EXPECT_EQ(w->fieldConditions[1].fieldname, QStringLiteral("EGY_NAGYON_HOSSZU_ME")); // cut to 20
     EXPECT_EQ(w->tableFields[3], QStringLiteral("EGY_NAGYON_HOSSZU_MEZONEV_X"));
+
+    // Go + Build on the Select page with two fields ticked writes the SELECT into the command text.
+    w->pc_command->setCurrentIndex(1);
+    auto* fields = w->findChild<QListWidget*>(QStringLiteral("cb_mezok"));
+    ASSERT_NE(fields, nullptr);
+    ASSERT_EQ(fields->count(), 4);
+    for (int i = 0; i < fields->count(); ++i)
+        if (fields->item(i)->text() == QLatin1String("KOD") || fields->item(i)->text() == QLatin1String("NEV"))
+            fields->item(i)->setCheckState(Qt::Checked);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("b_go")), Qt::LeftButton);
+    QTest::mouseClick(w->sb_build, Qt::LeftButton);
+    EXPECT_EQ(w->pc_command->currentIndex(), 0);
+    EXPECT_TRUE(w->m_parancs->toPlainText().contains(QStringLiteral("ARU"))) << w->m_parancs->toPlainText().toStdString();
+    QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+    EXPECT_EQ(w->l_error->text(), QStringLiteral("0")) << w->m_error->toPlainText().toStdString();
+    EXPECT_EQ(w->DBGrid1->model()->columnCount(), 2);
 }

@@ -1,0 +1,205 @@
+#include "schema/structurecheck.h"
+
+#include "common/textfile.h"
+#include "engine/engineerror.h"
+#include "engine/query.h"
+#include "exec/executor.h"
+#include "exec/scriptrunner.h"
+#include "framework/tdm.h"
+#include "schema/structure.h"
+#include "schema/td.h"
+
+#include "fakeinteraction.h"
+#include "fbtempdb.h"
+#include "qtprint.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(StructureCheckText, definitionLinesAreReadByTheirKeywords) {
+    const struct {
+        const char* raw;
+        DefinitionLine::Kind kind;
+        const char* name; // domain, table or index name
+        const char* more; // domain type, columns or constraint
+    } cases[] = {
+        {"  create domain d_nev as varchar(60) not null; /* név */", DefinitionLine::Domain, "D_NEV",
+         "VARCHAR(60) NOT NULL;"},
+        {"CREATE DOMAIN D_KASSZA AS INTEGER;", DefinitionLine::Domain, "D_", "ZA AS INTEGER;"}, // first "AS" wins
+        {"CREATE TABLE VEVO", DefinitionLine::Create, "VEVO", ""},
+        {"CREATE TABLE VEVO (AZON INTEGER,", DefinitionLine::Create, "VEVO", ""},
+        {"CREATE INDEX IX_NEV ON VEVO(NEV,KOD);", DefinitionLine::Index, "VEVO", "NEV,KOD"},
+        {"CREATE INDEX IX_NEV ON VEVO (NEV, KOD);", DefinitionLine::Index, "VEVO", "NEV,KOD"},
+        {"ALTER TABLE TETEL ADD CONSTRAINT PK_TETEL PRIMARY KEY (EV,SZAM, SOR);", DefinitionLine::Primary, "TETEL",
+         "EV,SZAM,SOR"},
+        {"alter table tetel add constraint fk_x foreign key (ev) references rendeles (ev);", DefinitionLine::Foreign,
+         "TETEL", "FK_X"},
+        {"INSERT INTO VEVO VALUES (1);", DefinitionLine::None, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        const DefinitionLine d = parseDefinitionLine(processDefinitionLine(QString::fromUtf8(c.raw)));
+        EXPECT_EQ(d.kind, c.kind);
+        switch (c.kind) {
+        case DefinitionLine::Domain:
+            EXPECT_EQ(d.domainName, QString::fromLatin1(c.name));
+            EXPECT_EQ(d.domainType, QString::fromLatin1(c.more));
+            break;
+        case DefinitionLine::Index:
+            EXPECT_EQ(d.table, QString::fromLatin1(c.name));
+            EXPECT_EQ(d.columns, QString::fromLatin1(c.more));
+            EXPECT_EQ(d.index, QStringLiteral("IX_NEV"));
+            break;
+        case DefinitionLine::Primary:
+            EXPECT_EQ(d.columns, QString::fromLatin1(c.more));
+            [[fallthrough]];
+        case DefinitionLine::Create:
+            EXPECT_EQ(d.table, QString::fromLatin1(c.name));
+            break;
+        case DefinitionLine::Foreign:
+            EXPECT_EQ(d.constraint, QString::fromLatin1(c.more));
+            break;
+        default:
+            break;
+        }
+    }
+    EXPECT_EQ(processDefinitionLine(QStringLiteral("   /* csak megjegyzés */")), QString());
+
+    const struct {
+        const char* definition;
+        const char* type;
+    } types[] = {{"NUMERIC(12, 2) NOT NULL", "NUMERIC(12,2)"}, {"VARCHAR (40) CHARACTER SET UTF8", "VARCHAR(40)"},
+                 {"INT DEFAULT 0", "INTEGER"},                 {"BLOB SUB_TYPE 1 SEGMENT SIZE 80", "BLOB SUB_TYPE 1"},
+                 {"BLOB", "BLOB SUB_TYPE 0"},                  {"NUMERIC(9)", "NUMERIC(9,0)"},
+                 {"DOUBLE PRECISION,", "DOUBLE PRECISION"},    {"CHAR(4) Not Null", "CHAR(4)"}};
+    for (const auto& t : types)
+        EXPECT_EQ(definitionTypeText(QString::fromLatin1(t.definition)), QString::fromLatin1(t.type)) << t.definition;
+}
+
+namespace {
+struct NullSink : ExecutorSink {
+    QStringList errors;
+    void clearArchive() override {}
+    void appendArchive(const QStringList&) override {}
+    void clearErrorLog() override {}
+    void appendErrorLog(const QStringList& l) override { errors << l; }
+    void showResultPage(int) override {}
+    void setRowsAffected(const QString&) override {}
+    void showCounters(const CommandCounters&) override {}
+    void progressStart(int, int) override {}
+    void progressSet(int) override {}
+    void progressEnd() override {}
+    void processEvents() override {}
+    void waiting() override {}
+    QStringList reportError(std::exception_ptr e) override {
+        try {
+            std::rethrow_exception(e);
+        } catch (const AppError& a) {
+            return {a.message()};
+        }
+    }
+    void selectOpened() override {}
+    void queryClosed() override {}
+};
+
+class StructureCheck : public ::testing::Test {
+protected:
+    void connectTo(FbTempDb& db) {
+        tdm.d_alap.close();
+        tdm.d_alap.setDriverName(QStringLiteral("INTRBASE"));
+        tdm.d_alap.setParams(db.params());
+        tdm.d_alap.open();
+    }
+    // Runs statements the way "Update structure" does: through the executor, one a line.
+    void update(const QStringList& statements) {
+        Query q(QStringLiteral("q_sql"));
+        CommandCounters counters;
+        bool halt = false;
+        NullSink sink;
+        CommandExecutor(q, counters, halt, sink).run(statements, false, ExecutorOptions());
+        EXPECT_EQ(counters.error, 0) << sink.errors.join(QLatin1Char('\n')).toStdString();
+    }
+    Tdm tdm;
+    Td td;
+    FakeInteraction fake;
+};
+} // namespace
+
+TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
+    FbTempDb source(QStringLiteral("source"));
+    source.exec({
+        QStringLiteral("CREATE DOMAIN D_NEV AS VARCHAR(60) NOT NULL"),
+        QStringLiteral("CREATE TABLE VEVO (AZON BIGINT NOT NULL, NEV D_NEV, HITEL NUMERIC(9,2), IRSZ CHAR(4), "
+                       "MEGJ BLOB SUB_TYPE 1, CONSTRAINT PK_VEVO PRIMARY KEY (AZON))"),
+        QStringLiteral("CREATE TABLE RENDELES (EV SMALLINT NOT NULL, SZAM INTEGER NOT NULL, VEVO BIGINT, "
+                       "CONSTRAINT PK_RENDELES PRIMARY KEY (EV, SZAM), "
+                       "CONSTRAINT FK_REND_VEVO FOREIGN KEY (VEVO) REFERENCES VEVO (AZON))"),
+        QStringLiteral("CREATE TABLE TETEL (EV SMALLINT NOT NULL, SZAM INTEGER NOT NULL, CIKK VARCHAR(20), "
+                       "CONSTRAINT FK_TETEL_REND FOREIGN KEY (EV, SZAM) REFERENCES RENDELES (EV, SZAM) "
+                       "ON DELETE CASCADE)"),
+        QStringLiteral("CREATE INDEX IX_TETEL_CIKK ON TETEL (CIKK)"),
+    });
+    connectTo(source);
+    Query probe(QStringLiteral("q_tabla"));
+    QStringList script = BuildStructureScript(
+        {QStringLiteral("FORRAS"), {}, {QStringLiteral("RENDELES"), QStringLiteral("TETEL"), QStringLiteral("VEVO")},
+         QStringLiteral("INTRBASE")},
+        probe);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/def.sql");
+    TextFileWriter::writeAllLines(file, script);
+    const QString copy = dir.path() + QStringLiteral("/run.sql");
+    QFile::copy(file, copy);
+
+    FbTempDb target(QStringLiteral("target"));
+    connectTo(target);
+    ASSERT_EQ(RunScriptFile(copy, true, tdm.q_sql, {}, [](const QString&) {}).failed, 0);
+
+    const QStringList fkPairs{
+        "ALTER TABLE RENDELES DROP CONSTRAINT FK_REND_VEVO;",
+        "ALTER TABLE TETEL DROP CONSTRAINT FK_TETEL_REND;",
+        "ALTER TABLE RENDELES ADD CONSTRAINT FK_REND_VEVO FOREIGN KEY (VEVO) REFERENCES VEVO (AZON);",
+        "ALTER TABLE TETEL ADD CONSTRAINT FK_TETEL_REND FOREIGN KEY (EV,SZAM) REFERENCES RENDELES (EV,SZAM) ON "
+        "DELETE CASCADE;"};
+    auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    QStringList result;
+    ASSERT_TRUE(CompareStructure(file, result));
+    EXPECT_EQ(sorted(result), sorted(fkPairs));
+
+    // Change the database and the definition: a removed column, a changed key, a wider column, a
+    // NUMERIC with more digits.
+    target.exec({QStringLiteral("ALTER TABLE VEVO DROP IRSZ"),
+                 QStringLiteral("ALTER TABLE TETEL DROP CONSTRAINT FK_TETEL_REND"),
+                 QStringLiteral("ALTER TABLE RENDELES DROP CONSTRAINT PK_RENDELES"),
+                 QStringLiteral("ALTER TABLE RENDELES ADD CONSTRAINT PK_RENDELES PRIMARY KEY (SZAM, EV)")});
+    for (auto& line : script) {
+        line.replace(QStringLiteral("CIKK           VARCHAR(20)"), QStringLiteral("CIKK           VARCHAR(30)"));
+        line.replace(QStringLiteral("HITEL          NUMERIC(9,2)"), QStringLiteral("HITEL          NUMERIC(12,2)"));
+    }
+    TextFileWriter::writeAllLines(file, script);
+    ASSERT_TRUE(CompareStructure(file, result));
+    const QStringList mend{
+        "ALTER TABLE RENDELES DROP CONSTRAINT PK_RENDELES;",
+        "ALTER TABLE RENDELES ADD CONSTRAINT PK_RENDELES PRIMARY KEY (EV,SZAM);",
+        "ALTER TABLE TETEL ALTER COLUMN CIKK TYPE  VARCHAR(30);",
+        "ALTER TABLE VEVO ALTER COLUMN HITEL TYPE  NUMERIC(12,2);",
+        "ALTER TABLE VEVO ADD IRSZ           CHAR(4);",
+    };
+    QStringList expected{"ALTER TABLE RENDELES DROP CONSTRAINT FK_REND_VEVO;"};
+    expected << mend << fkPairs.mid(2);
+    EXPECT_EQ(sorted(result), sorted(expected));
+    // The foreign-key drops come first.
+    EXPECT_EQ(result.first(), QStringLiteral("ALTER TABLE RENDELES DROP CONSTRAINT FK_REND_VEVO;"));
+
+    update(result);
+    ASSERT_TRUE(CompareStructure(file, result));
+    EXPECT_EQ(sorted(result), sorted(fkPairs));
+
+    EXPECT_FALSE(CompareStructure(dir.path() + QStringLiteral("/nincs.sql"), result));
+    EXPECT_EQ(fake.texts(QStringLiteral("information")),
+              QStringList{QStringLiteral("Definíciós file: ") + dir.path() + QStringLiteral("/nincs.sql nem található")});
+}
