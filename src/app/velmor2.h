@@ -59,6 +59,13 @@ public:
     void FillAliasList();
     void cb_tablakClick();
     void SavestructureClick();
+    // The "Save database" page.
+    void SavealltablesClick();
+    void b_savebrowseClick();
+    void b_selectallClick();
+    void b_selectnoneClick();
+    void cb_notmpClick();
+    void b_saveallClick();
     void UpdatestructureClick(bool update);
 
     // Running SQL.
@@ -160,6 +167,17 @@ public:
     QCheckBox* cb_clear = nullptr;
 
     QListWidget* cb_selecttable = nullptr;
+    QWidget* p_saveall = nullptr;
+    QPushButton* b_savebrowse = nullptr;
+    QLineEdit* e_saveall = nullptr;
+    class QRadioButton* rb_1file = nullptr;
+    class QRadioButton* rb_sokfile = nullptr;
+    QCheckBox* cb_withdelete = nullptr;
+    QCheckBox* cb_notmp = nullptr;
+    QCheckBox* cb_overwrite = nullptr;
+    QPushButton* b_selectall = nullptr;
+    QPushButton* b_selectnone = nullptr;
+    QPushButton* b_saveall = nullptr;
 
     QLineEdit* e_dbserver = nullptr;
     QLineEdit* e_username = nullptr;
@@ -184,6 +202,7 @@ private:
     void buildMenus();
     QWidget* buildOptionsPage();
     QWidget* buildOpenDatabasePage();
+    QWidget* buildSaveDatabasePage();
     void setTableLists(const QStringList& tables, const QStringList& saveList);
     void connectFailed(const QStringList& params);
     bool m_shownOnce = false;

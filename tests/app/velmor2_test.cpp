@@ -3,6 +3,7 @@
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/session.h"
+#include "common/textfile.h"
 #include "framework/tdm.h"
 #include "schema/td.h"
 
@@ -23,6 +24,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -420,4 +424,44 @@ TEST_F(MainWindow, choosingATableShowsItsDefinitionAndFields) {
     QTest::mouseClick(w->sb_execute, Qt::LeftButton);
     EXPECT_EQ(w->l_error->text(), QStringLiteral("0")) << w->m_error->toPlainText().toStdString();
     EXPECT_EQ(w->DBGrid1->model()->columnCount(), 2);
+}
+
+TEST_F(MainWindow, saveDatabaseWritesTheTickedTablesAsInsertScripts) {
+    FbTempDb db(QStringLiteral("fixture"));
+    db.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6), NEV VARCHAR(40))"),
+             QStringLiteral("INSERT INTO ARU VALUES ('A1', 'Ár''víz')"),
+             QStringLiteral("CREATE TABLE URES (A INTEGER)"), QStringLiteral("CREATE TABLE TMPX (A INTEGER)"),
+             QStringLiteral("INSERT INTO TMPX VALUES (1)")});
+    addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
+    start();
+    w->cb_noopentmp->setChecked(false);
+    choose(QStringLiteral("BOLT"));
+    EXPECT_FALSE(w->p_saveall->isVisible());
+    w->action(QStringLiteral("Savealltables"))->trigger();
+    EXPECT_EQ(w->pc_command->currentIndex(), 6);
+    EXPECT_TRUE(w->b_saveall->isEnabled());
+    QTest::mouseClick(w->b_selectall, Qt::LeftButton);
+    QStringList ticked;
+    for (int i = 0; i < w->cb_selecttable->count(); ++i)
+        if (w->cb_selecttable->item(i)->checkState() == Qt::Checked)
+            ticked << w->cb_selecttable->item(i)->text();
+    EXPECT_EQ(ticked, (QStringList{"ARU", "URES"}));
+
+    // Go without a file name only moves the focus.
+    QTest::mouseClick(w->b_saveall, Qt::LeftButton);
+    EXPECT_TRUE(w->b_saveall->isEnabled());
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/mentes.SQL");
+    w->e_saveall->setText(file);
+    QTest::mouseClick(w->b_saveall, Qt::LeftButton);
+    EXPECT_FALSE(w->b_saveall->isEnabled());
+    EXPECT_EQ(TextFileReader::readAllLines(file),
+              (QStringList{"Delete From ARU;", "Insert Into ARU (KOD,NEV) Values ('A1','Ár''víz');"}));
+
+    w->action(QStringLiteral("Savealltables"))->trigger();
+    w->rb_sokfile->setChecked(true);
+    QTest::mouseClick(w->b_saveall, Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/mentes_ARU.sql")));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/mentes_URES.sql"))); // no rows, no file
 }

@@ -1,0 +1,591 @@
+#include "schema/datascript.h"
+
+#include "common/interaction.h"
+#include "common/textfile.h"
+#include "engine/engineerror.h"
+#include "engine/field.h"
+#include "engine/floatformat.h"
+#include "engine/query.h"
+#include "engine/temporal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Rows held at a time while a closed result set is streamed into a script.
+constexpr qsizetype kChunkRows = ResultStore::rowsPerChunk;
+// Characters of script text handed to the file at a time (a block passes this by one line at most).
+constexpr qsizetype kBlockChars = qsizetype(1) << 18;
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// The digits of the number, left-padded with zeros to the width.
+void appendDigits(QString& out, uint64_t number, int width = 1) {
+    char16_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (n < width)
+        digits[n++] = u'0';
+    while (n > 0)
+        out += QChar(digits[--n]);
+}
+
+// The magnitude is taken unsigned so that the smallest BIGINT has one too.
+uint64_t magnitudeOf(int64_t value) {
+    return value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+}
+
+// yyyy-mm-dd, the form Firebird reads whatever its client's settings.
+void appendDate(QString& out, int32_t julianDay) {
+    int year = 0, month = 0, day = 0;
+    temporal::toDate(julianDay).getDate(&year, &month, &day);
+    appendDigits(out, uint64_t(std::max(year, 0)), 4); // Firebird's years run from 1 to 9999
+    out += u'-';
+    appendDigits(out, uint64_t(month), 2);
+    out += u'-';
+    appendDigits(out, uint64_t(day), 2);
+}
+
+// hh:mm:ss, and the fraction in all four digits the engine keeps when there is one: four digits
+// leave no doubt how the server scales them, and the value reads back tick for tick.
+void appendTime(QString& out, int32_t ticks) {
+    const auto t = uint64_t(std::max(ticks, 0));
+    const uint64_t seconds = t / temporal::ticksPerSecond;
+    const uint64_t fraction = t % temporal::ticksPerSecond;
+    appendDigits(out, seconds / 3600, 2);
+    out += u':';
+    appendDigits(out, seconds / 60 % 60, 2);
+    out += u':';
+    appendDigits(out, seconds % 60, 2);
+    if (fraction != 0) {
+        out += u'.';
+        appendDigits(out, fraction, 4);
+    }
+}
+
+void appendInteger(QString& out, int64_t value) {
+    if (value < 0)
+        out += u'-';
+    appendDigits(out, magnitudeOf(value));
+}
+
+// A scaled integer as exact decimal text with all digits of the scale: -1250, 2 gives -12.50.
+void appendScaled(QString& out, int64_t value, int scale) {
+    if (scale <= 0) {
+        appendInteger(out, value);
+        return;
+    }
+    uint64_t magnitude = magnitudeOf(value);
+    char16_t digits[48];
+    int n = 0;
+    for (int written = 0; magnitude > 0 || written <= scale; ++written) { // a digit before the point
+        digits[n++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        if (written + 1 == scale)
+            digits[n++] = u'.';
+    }
+    if (value < 0)
+        out += u'-';
+    while (n > 0)
+        out += QChar(digits[--n]);
+}
+
+// True when the text can go between quotes as it is: no quote to double, no comment marker.
+bool isPlainLiteral(QStringView text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\'')
+            return false;
+        if ((c == u'/' || c == u'*') && i + 1 < n) {
+            const char16_t next = text[i + 1].unicode();
+            if ((c == u'/' && next == u'*') || (c == u'*' && next == u'/'))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The inside of a quoted SQL string. Comment markers are dropped because the script runner
+// would take everything between them for a comment, quotes inside the literal included;
+// removing one may join two halves into a new marker, so this repeats until none is left.
+void appendEscaped(QString& out, QString text) {
+    static const QString open = QStringLiteral("/*");
+    static const QString close = QStringLiteral("*/");
+    while (text.contains(open) || text.contains(close)) {
+        text.remove(open);
+        text.remove(close);
+    }
+    const QStringView view(text);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype quote = view.indexOf(u'\'', from);
+        if (quote < 0) {
+            out += view.mid(from);
+            break;
+        }
+        out += view.mid(from, quote - from + 1);
+        out += u'\'';
+        from = quote + 1;
+    }
+}
+
+void appendQuoted(QString& out, const QString& text) {
+    out += u'\'';
+    if (isPlainLiteral(text))
+        out += text;
+    else
+        appendEscaped(out, text);
+    out += u'\'';
+}
+
+// A text value straight from the store's UTF-8 into the script line, without a string of its
+// own: most texts need no escaping, and millions of them are written.
+void appendQuotedUtf8(QString& out, std::string_view bytes) {
+    out += u'\'';
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(bytes.size())); // UTF-16 never needs more units than UTF-8 bytes
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(out.data() + start, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    out.resize(end - out.constData());
+    if (!isPlainLiteral(QStringView(out).mid(start))) {
+        const QString text = out.mid(start);
+        out.resize(start);
+        appendEscaped(out, text);
+    }
+    out += u'\'';
+}
+
+void appendValue(QString& out, const Field& field, qsizetype row) {
+    if (field.isExactNumeric()) {
+        appendScaled(out, field.intAt(row), field.scale());
+        return;
+    }
+    switch (field.dataType()) {
+    case DataType::Smallint:
+    case DataType::Integer:
+    case DataType::Word:
+    case DataType::Largeint:
+        appendInteger(out, field.intAt(row));
+        return;
+    case DataType::Float:
+    case DataType::Currency:
+    case DataType::BCD: {
+        // The script must read the same in every country: "." whatever the user's locale.
+        static const QLocale c = QLocale::c();
+        out += floatToStr(field.floatAt(row), c);
+        return;
+    }
+    case DataType::Date:
+        out += u'\'';
+        appendDate(out, static_cast<int32_t>(field.intAt(row)));
+        out += u'\'';
+        return;
+    case DataType::Time:
+        out += u'\'';
+        appendTime(out, static_cast<int32_t>(field.intAt(row)));
+        out += u'\'';
+        return;
+    case DataType::DateTime: {
+        const int64_t v = field.intAt(row);
+        out += u'\'';
+        appendDate(out, static_cast<int32_t>(v / temporal::ticksPerDay));
+        out += u' ';
+        appendTime(out, temporal::timeTicks(v));
+        out += u'\'';
+        return;
+    }
+    default: // texts, memos, blobs, booleans ('True' / 'False') and whatever else has a text form
+        if (isTextType(field.dataType()) &&
+            (field.def().storeKind == StoreKind::Text || field.def().storeKind == StoreKind::LongText))
+            appendQuotedUtf8(out, field.bytesAt(row));
+        else
+            appendQuoted(out, field.textAt(row));
+        return;
+    }
+}
+
+// Collects one statement into lines: a field name or a value that would push the line past the
+// limit starts a new line, led by its separating comma. The statement's fixed words are added
+// without that test.
+template <typename Emit>
+class StatementLines {
+public:
+    explicit StatementLines(Emit sink) : m_emit(std::move(sink)) { m_line.reserve(2 * dataScriptLineLimit); }
+
+    void start(const QString& tableName) {
+        m_line.resize(0);
+        m_line += QLatin1String("Insert Into ");
+        m_line += tableName;
+        m_line += QLatin1String(" (");
+    }
+
+    void add(QLatin1String words) { m_line += words; }
+
+    void addItem(QStringView text, bool first) {
+        if (m_line.size() + text.size() + 1 > dataScriptLineLimit) {
+            m_emit(m_line);
+            m_line.resize(0);
+        }
+        if (!first)
+            m_line += u',';
+        m_line += text;
+    }
+
+    void finish() {
+        m_emit(m_line);
+        m_line.resize(0);
+    }
+
+private:
+    Emit m_emit;
+    QString m_line;
+};
+
+struct DialogCancelled {};
+
+// The script file. Replacing goes through the text file writer, which puts the file in place
+// only when all of it is written. Appending writes the new part the same way next to the file
+// and adds its bytes to the file at the end, so the encoding rules stay in one place, a row that
+// cannot be written leaves the file untouched, and earlier scripts are never read or copied.
+class ScriptFile {
+public:
+    ScriptFile(const QString& path, bool append) : m_path(path) {
+        QString encoding;
+        if (append && QFileInfo::exists(path)) {
+            // The reader takes a file that starts with a UTF-8 mark for UTF-8 whatever the
+            // setting says, so its continuation must be UTF-8 too.
+            QFile existing(path);
+            if (existing.open(QIODevice::ReadOnly) && existing.peek(3) == QByteArray("\xEF\xBB\xBF"))
+                encoding = QStringLiteral("UTF-8");
+            const QFileInfo info(path);
+            QTemporaryFile reserve(info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".XXXXXX"));
+            reserve.setAutoRemove(false);
+            if (!reserve.open())
+                throw AppError(QStringLiteral("Cannot create a file next to %1: %2").arg(nativePath(path), reserve.errorString()));
+            m_part = reserve.fileName();
+        }
+        m_writer.emplace(m_part.isEmpty() ? path : m_part, encoding);
+    }
+
+    ~ScriptFile() {
+        m_writer.reset();
+        if (!m_part.isEmpty())
+            QFile::remove(m_part);
+    }
+
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+
+    void writeLine(const QString& line) { m_writer->writeLine(line); }
+
+    void commit() {
+        m_writer->commit();
+        if (!m_part.isEmpty())
+            appendPart();
+    }
+
+private:
+    void appendPart() {
+        QFile target(m_path);
+        if (!target.open(QIODevice::ReadWrite))
+            throw AppError(QStringLiteral("Cannot open %1 for writing: %2").arg(nativePath(m_path), target.errorString()));
+        const qint64 oldSize = target.size();
+        const auto fail = [&](const QString& reason) {
+            target.resize(oldSize); // the file as it was, not half a script
+            return AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), reason));
+        };
+        // A last line without its line end would run into our first line.
+        bool needLineEnd = false;
+        if (oldSize > 0) {
+            char last = 0;
+            if (!target.seek(oldSize - 1) || !target.getChar(&last))
+                throw AppError(QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), target.errorString()));
+            needLineEnd = last != '\n';
+        }
+        if (!target.seek(oldSize))
+            throw fail(target.errorString());
+        if (needLineEnd && target.write("\r\n", 2) != 2)
+            throw fail(target.errorString());
+
+        QFile part(m_part);
+        if (!part.open(QIODevice::ReadOnly))
+            throw fail(part.errorString());
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = part.read(block.data(), block.size());
+            if (n < 0)
+                throw fail(part.errorString());
+            if (n == 0)
+                break;
+            if (target.write(block.constData(), n) != n)
+                throw fail(target.errorString());
+        }
+        if (!target.flush())
+            throw fail(target.errorString());
+        target.close();
+    }
+
+    QString m_path;
+    QString m_part; // the new text while appending
+    std::optional<TextFileWriter> m_writer;
+};
+
+// Encodes and writes blocks of script lines on a thread of its own, so the next rows are read and
+// formatted meanwhile. Besides the block being written at most one waits: memory stays at two
+// blocks however long the script. An error of the file comes back to the caller of the next put()
+// or of finish().
+class BackgroundWriter {
+public:
+    explicit BackgroundWriter(ScriptFile& file) : m_file(file), m_thread([this] { run(); }) {}
+
+    ~BackgroundWriter() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_waiting.reset(); // abandoned: the file will not be committed
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    void put(QString block) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_waiting || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+        m_waiting = std::move(block);
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    // Returns when every block is in the file.
+    void finish() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return (!m_waiting && !m_busy) || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_waiting || m_closing; });
+            if (!m_waiting)
+                return;
+            const QString block = std::move(*m_waiting);
+            m_waiting.reset();
+            m_busy = true;
+            lock.unlock();
+            m_changed.notify_all();
+            std::exception_ptr error;
+            try {
+                m_file.writeLine(block); // its LFs become line ends of their own
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            m_busy = false;
+            m_error = error;
+            lock.unlock();
+            m_changed.notify_all();
+            if (error)
+                return;
+        }
+    }
+
+    ScriptFile& m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<QString> m_waiting;
+    bool m_busy = false;
+    bool m_closing = false;
+    std::exception_ptr m_error;
+    std::thread m_thread; // last: starts when the rest is ready
+};
+
+// Writes the statements of the rows it is handed; the file is opened with the first row, so a
+// result without rows asks nothing and touches no file. Rows go to the file in blocks of lines
+// joined by LF.
+class ScriptWriter {
+public:
+    ScriptWriter(const QString& fileName, const QString& tableName, bool withDelete, bool append)
+        : m_fileName(fileName), m_tableName(tableName), m_withDelete(withDelete), m_append(append),
+          m_lines([this](const QString& line) { addLine(line); }) {}
+
+    void writeRows(const Query& q) {
+        const qsizetype rows = q.recordCount();
+        if (rows == 0)
+            return;
+        if (!m_file)
+            openFile();
+        const int count = q.fieldCount();
+        std::vector<const Field*> fields(size_t(count), nullptr);
+        for (int i = 0; i < count; ++i)
+            fields[size_t(i)] = q.field(i);
+        for (qsizetype row = 0; row < rows; ++row) {
+            m_lines.start(m_tableName);
+            bool first = true;
+            for (const Field* f : fields) {
+                if (f->isNullAt(row))
+                    continue;
+                m_lines.addItem(f->fieldName(), first);
+                first = false;
+            }
+            m_lines.add(QLatin1String(") Values ("));
+            first = true;
+            for (const Field* f : fields) {
+                if (f->isNullAt(row))
+                    continue;
+                m_value.resize(0);
+                appendValue(m_value, *f, row);
+                m_lines.addItem(m_value, first);
+                first = false;
+            }
+            m_lines.add(QLatin1String(");"));
+            m_lines.finish();
+            if (m_block.size() >= kBlockChars)
+                putBlock();
+        }
+        putBlock();
+    }
+
+    void finish() {
+        if (!m_file)
+            return;
+        m_background->finish();
+        m_background.reset();
+        m_file->commit();
+    }
+
+private:
+    void openFile() {
+        if (m_fileName.isEmpty()) {
+            Interaction::FileDialog d;
+            d.title = QStringLiteral("Eredmény mentése más táblába");
+            d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
+            d.defaultExtension = QStringLiteral("SQL");
+            const std::optional<QString> chosen = ui().saveFile(d);
+            if (!chosen || chosen->isEmpty())
+                throw DialogCancelled();
+            m_fileName = *chosen;
+        }
+        m_file.emplace(m_fileName, m_append);
+        m_background.emplace(*m_file);
+        if (m_withDelete)
+            addLine(QStringLiteral("Delete From ") + m_tableName + QLatin1Char(';'));
+    }
+
+    void addLine(const QString& line) {
+        if (!m_block.isEmpty())
+            m_block += u'\n';
+        m_block += line;
+    }
+
+    void putBlock() {
+        if (m_block.isEmpty())
+            return;
+        const qsizetype capacity = m_block.capacity();
+        m_background->put(std::move(m_block));
+        m_block = QString();
+        m_block.reserve(capacity);
+    }
+
+    using Emit = std::function<void(const QString&)>;
+
+    QString m_fileName;
+    QString m_tableName;
+    bool m_withDelete;
+    bool m_append;
+    std::optional<ScriptFile> m_file;
+    std::optional<BackgroundWriter> m_background; // declared after the file it writes
+    StatementLines<Emit> m_lines;
+    QString m_value; // reused for every value
+    QString m_block; // lines not yet handed to the background writer
+};
+
+} // namespace
+
+QString dataScriptValue(const Field& field, qsizetype row) {
+    QString out;
+    appendValue(out, field, row);
+    return out;
+}
+
+QString dataScriptTableName(const QStringList& sqlLines, const QString& componentName) {
+    const auto nameAt = [](const QString& line, qsizetype from) {
+        qsizetype end = from;
+        while (end < line.size() && !line[end].isSpace() && line[end] != u',' && line[end] != u';')
+            ++end;
+        return line.mid(from, end - from);
+    };
+    bool nameStartsLine = false;
+    for (const QString& raw : sqlLines) {
+        const QString line = raw.trimmed().toUpper();
+        QString name;
+        if (nameStartsLine)
+            name = nameAt(line, 0);
+        nameStartsLine = line == QLatin1String("FROM");
+        if (name.isEmpty()) {
+            const qsizetype from = line.indexOf(QLatin1String("FROM "));
+            if (from >= 0)
+                name = nameAt(line, from + 5);
+        }
+        if (!name.isEmpty())
+            return name;
+    }
+    return componentName;
+}
+
+QStringList insertStatementLines(const QString& tableName, const QStringList& fieldNames, const QStringList& values) {
+    QStringList out;
+    StatementLines lines([&out](const QString& line) { out << line; });
+    lines.start(tableName);
+    for (qsizetype i = 0; i < fieldNames.size(); ++i)
+        lines.addItem(fieldNames[i], i == 0);
+    lines.add(QLatin1String(") Values ("));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        lines.addItem(values[i], i == 0);
+    lines.add(QLatin1String(");"));
+    lines.finish();
+    return out;
+}
+
+void WriteInsertScript(Query& resultSet, const QString& fileName, const QString& tableName, bool withDelete,
+                       bool append) {
+    const QString table = tableName.isEmpty() ? dataScriptTableName(resultSet.sql(), resultSet.name()) : tableName;
+    ScriptWriter writer(fileName, table, withDelete, append);
+    try {
+        if (resultSet.active())
+            writer.writeRows(resultSet);
+        else
+            resultSet.openChunked(kChunkRows, [&] { writer.writeRows(resultSet); });
+    } catch (const DialogCancelled&) {
+        return;
+    }
+    writer.finish();
+}
