@@ -465,3 +465,40 @@ TEST_F(MainWindow, saveDatabaseWritesTheTickedTablesAsInsertScripts) {
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/mentes_ARU.sql")));
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/mentes_URES.sql"))); // no rows, no file
 }
+
+TEST_F(MainWindow, saveStructureThenUpdateStructureMendsTheDatabase) {
+    FbTempDb db(QStringLiteral("fixture"));
+    db.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6) NOT NULL, NEV VARCHAR(40), "
+                            "CONSTRAINT PK_ARU PRIMARY KEY (KOD))")});
+    addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
+    start();
+    choose(QStringLiteral("BOLT"));
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/struktura.sql");
+    fake.fileAnswers.enqueue(file);
+    w->action(QStringLiteral("Savestructure"))->trigger();
+    EXPECT_EQ(w->pc_result->currentIndex(), 5);
+    EXPECT_TRUE(w->m_dbstru->toPlainText().startsWith(QStringLiteral("/* Structure Of Database BOLT (")));
+    ASSERT_TRUE(QFile::exists(file));
+
+    // The database loses a column; Check Structure lists the mend, Update structure runs it.
+    db.exec({QStringLiteral("ALTER TABLE ARU DROP NEV")});
+    fake.fileAnswers.enqueue(file);
+    w->action(QStringLiteral("CheckStructure"))->trigger();
+    EXPECT_EQ(w->m_parancs->toPlainText(), QStringLiteral("ALTER TABLE ARU ADD NEV            VARCHAR(40);"));
+    EXPECT_TRUE(fake.texts(QStringLiteral("confirm")).isEmpty());
+
+    fake.fileAnswers.enqueue(file);
+    fake.confirmAnswers.enqueue(true);
+    w->action(QStringLiteral("Updatestructure"))->trigger();
+    EXPECT_EQ(fake.texts(QStringLiteral("confirm")), QStringList{QStringLiteral("Indulhat a struktúra módosítás?")});
+    EXPECT_EQ(w->l_error->text(), QStringLiteral("0")) << w->m_error->toPlainText().toStdString();
+    fake.fileAnswers.enqueue(file);
+    w->action(QStringLiteral("CheckStructure"))->trigger();
+    EXPECT_EQ(w->m_parancs->toPlainText(), QString());
+
+    // A cancelled dialog puts the last statements back.
+    w->m_parancs->setPlainText(QStringLiteral("x"));
+    w->action(QStringLiteral("CheckStructure"))->trigger();
+    EXPECT_EQ(w->m_parancs->toPlainText(), QString());
+}
