@@ -1,64 +1,16 @@
 // Opens SELECT * of a table of mixed columns into the result store and reports time and memory.
 //   bench_open_select prepare DB ROWS   builds the table BENCH with ROWS rows in database file DB
 //   bench_open_select open DB           opens SELECT * FROM BENCH once, prints one result line
-#include "engine/connection.h"
+#include "benchdb.h"
 #include "engine/engineerror.h"
-#include "engine/firebirddriver.h"
-#include "engine/query.h"
-#include "engine/session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-long rssKb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
-}
-long peakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-Connection& connect(const QString& path) {
-    static Connection c(QStringLiteral("bench"));
-    c.setDriverName(QStringLiteral("INTRBASE"));
-    c.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")});
-    Session::instance().registerConnection(&c);
-    c.open();
-    return c;
-}
-
-int prepare(const QString& path, long rows) {
-    QFile::remove(path);
-    createFirebirdDatabase(path, QStringLiteral("SYSDBA"), QString());
-    connect(path);
-    Query q(QStringLiteral("prep"), QStringLiteral("bench"));
-    q.setParamCheck(false);
-    q.setSql(QStringLiteral("CREATE TABLE BENCH (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(40), "
-                            "OSSZEG NUMERIC(15,2), DATUM DATE, IDO TIMESTAMP, DB SMALLINT, "
-                            "ARANY DOUBLE PRECISION, MEGJ VARCHAR(200))"));
-    q.execSql();
-    // Filled on the server side: the benchmark is about reading.
-    q.setSql(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-        "INSERT INTO BENCH VALUES (:I, 'Ügyfél neve ' || :I, MOD(:I * 37, 1000000) / 100.0, "
-        "DATEADD(MOD(:I, 9000) DAY TO DATE '2000-01-01'), "
-        "DATEADD(MOD(:I, 86400) SECOND TO TIMESTAMP '2020-06-15 08:00:00'), MOD(:I, 1000), :I / 7.0, "
-        "IIF(MOD(:I, 10) = 0, NULL, 'Árvíztűrő tükörfúrógép, hosszú megjegyzés a(z) ' || :I || "
-        "'. sorhoz, ékezetes betűkkel: őŐűŰáéíóöúü')); I = I + 1; END END")
-                 .arg(rows));
-    q.execSql();
-    std::printf("prepared %ld rows in %s\n", rows, qPrintable(path));
-    return 0;
-}
+using bench::peakKb;
+using bench::rssKb;
 
 // Bytes of the values as the server sends them (texts as UTF-8, without length words).
 double rawBytes(const Query& q) {
@@ -76,7 +28,7 @@ double rawBytes(const Query& q) {
 }
 
 int open(const QString& path) {
-    connect(path);
+    bench::connect(path);
     Query q(QStringLiteral("q"), QStringLiteral("bench"));
     q.setSql(QStringLiteral("SELECT * FROM BENCH"));
     const long before = rssKb();
@@ -98,7 +50,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     try {
         if (args.size() >= 4 && args[1] == QLatin1String("prepare"))
-            return prepare(args[2], args[3].toLong());
+            return bench::prepareSelectTable(args[2], args[3].toLong());
         if (args.size() >= 3 && args[1] == QLatin1String("open"))
             return open(args[2]);
     } catch (const AppError& e) {

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Runs the benchmarks side by side with Firebird's own isql-fb on the same database file
-# (embedded engine) and prints the medians of several runs.
-#   bench/run.sh [ROWS] [RUNS]      defaults: 1000000 rows, 5 runs
+# (embedded engine) and prints the medians of several runs: opening a SELECT here, then the Run
+# SQL benchmarks of bench/run_exec.sh.
+#   bench/run.sh [ROWS] [RUNS] [STATEMENTS] [BIG]
+#   defaults: 1000000 rows, 3 runs, 100000 and 400000 INSERT statements
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-1000000}
-runs=${2:-5}
+runs=${2:-3}
+statements=${3:-100000}
+big=${4:-400000}
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
 mkdir -p "$work"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target bench_open_select >/dev/null
+cmake --build build-bench --target bench_open_select bench_exec_script bench_exec_select >/dev/null
 bin=build-bench/bench/bench_open_select
 db="$work/open_select.fdb"
 if [ ! -f "$db.rows" ] || [ "$(cat "$db.rows")" != "$rows" ]; then
@@ -36,3 +40,5 @@ peak=$(grep -o 'peak_delta_mb=[0-9.]*' "$work/velmor.txt" | cut -d= -f2 | median
 echo
 echo "open SELECT * of $rows rows: velmor ${v}s, isql-fb ${i}s, time ratio $(awk -v a="$v" -v b="$i" 'BEGIN {printf "%.2f", a / b}')"
 echo "memory: raw values ${raw} MB, peak growth ${peak} MB, ratio $(awk -v a="$peak" -v b="$raw" 'BEGIN {printf "%.2f", a / b}')"
+echo
+bench/run_exec.sh "$rows" "$runs" "$statements" "$big"

@@ -130,6 +130,7 @@ Tvelmor2fm::Tvelmor2fm(QWidget* parent)
         pc_command->insertTab(i + 1, const_cast<QWidget*>(pages[i]), caption);
         delete placeholder;
     }
+    m_templateRow->setSpacing(12);
     const QList<ClickLabel*> labels = builder->quickTemplateLabels();
     for (int i = 0; i < labels.size(); ++i) {
         m_templateRow->addWidget(labels[i]);
