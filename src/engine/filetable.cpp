@@ -1,0 +1,1427 @@
+#include "engine/filetable.h"
+
+#include "engine/errormap.h"
+#include "engine/query.h"
+#include "engine/temporal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTextCodec>
+
+// pxlib's header declares C functions without extern "C".
+extern "C" {
+#include <paradox.h>
+}
+#include <shapefil.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace {
+
+const QString kDefaultCodePage = QStringLiteral("windows-1250");
+
+QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+[[noreturn]] void throwInvalid(const QString& path, const QString& reason) {
+    throw engineError(EngineCondition::InvalidFile, 0,
+                      QStringLiteral("%1 is not a valid table file: %2.").arg(nativePath(path), reason));
+}
+
+[[noreturn]] void throwValue(const QString& path, qsizetype row, const QString& field, const QString& reason) {
+    throw engineError(EngineCondition::RequiredValue, 0,
+                      QStringLiteral("Cannot write row %1, field %2 into %3: %4.")
+                          .arg(row + 1)
+                          .arg(field, nativePath(path), reason));
+}
+
+[[noreturn]] void throwStructure(const QString& path, const QString& field, const QString& reason) {
+    throw engineError(EngineCondition::InvalidParameter, 0,
+                      QStringLiteral("Cannot create %1: field %2 %3.").arg(nativePath(path), field, reason));
+}
+
+enum class TableKind { DBase, Paradox };
+
+TableKind kindOf(const QString& path, bool forWriting) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("dbf"))
+        return TableKind::DBase;
+    if (suffix == QLatin1String("db"))
+        return TableKind::Paradox;
+    const QString msg = QStringLiteral("%1 is not a dBase (.dbf) or Paradox (.db) table file.").arg(nativePath(path));
+    throw engineError(forWriting ? EngineCondition::InvalidParameter : EngineCondition::InvalidFile, 0, msg);
+}
+
+uint16_t le16(const char* p) { return uint16_t(uchar(p[0]) | (uchar(p[1]) << 8)); }
+uint32_t le32(const char* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
+
+QTextCodec* codecNamed(const QString& name) { return QTextCodec::codecForName(name.toLatin1()); }
+
+// dBase language driver bytes and the code pages they stand for.
+struct Ldid {
+    uchar id;
+    const char* codePage;
+};
+constexpr Ldid kLdids[] = {
+    {0xC8, "windows-1250"}, {0x57, "windows-1252"}, {0x03, "windows-1252"}, {0x58, "windows-1252"},
+    {0x59, "windows-1252"}, {0xC9, "windows-1251"}, {0xCA, "windows-1254"}, {0xCB, "windows-1253"},
+    {0xCC, "windows-1257"}, {0x64, "IBM852"},       {0x1F, "IBM852"},       {0x22, "IBM852"},
+    {0x23, "IBM852"},       {0x40, "IBM852"},       {0x87, "IBM852"},       {0x01, "IBM437"},
+    {0x09, "IBM437"},       {0x0B, "IBM437"},       {0x0D, "IBM437"},       {0x0F, "IBM437"},
+    {0x11, "IBM437"},       {0x15, "IBM437"},       {0x18, "IBM437"},       {0x19, "IBM437"},
+    {0x1B, "IBM437"},       {0x02, "IBM850"},       {0x0A, "IBM850"},       {0x0E, "IBM850"},
+    {0x10, "IBM850"},       {0x12, "IBM850"},       {0x14, "IBM850"},       {0x16, "IBM850"},
+    {0x1A, "IBM850"},       {0x1D, "IBM850"},       {0x25, "IBM850"},       {0x37, "IBM850"},
+    {0x26, "IBM866"},       {0x65, "IBM866"},       {0x08, "IBM865"},       {0x17, "IBM865"},
+    {0x66, "IBM865"},       {0x67, "IBM861"},       {0x6B, "IBM857"},       {0x88, "IBM857"},
+    {0x24, "IBM860"},       {0x1C, "IBM863"},       {0x6C, "IBM863"},
+};
+
+// The byte written for a code page: the first entry naming it is the usual one.
+int ldidFor(const QString& codePage) {
+    for (const Ldid& l : kLdids)
+        if (codePage.compare(QLatin1String(l.codePage), Qt::CaseInsensitive) == 0)
+            return l.id;
+    return -1;
+}
+
+QString codePageForLdid(uchar id) {
+    for (const Ldid& l : kLdids)
+        if (l.id == id)
+            return QString::fromLatin1(l.codePage);
+    return kDefaultCodePage;
+}
+
+QString codePageForParadox(int cp) {
+    if (cp >= 1250 && cp <= 1258)
+        return QStringLiteral("windows-%1").arg(cp);
+    if (cp > 0 && cp < 1000 && codecNamed(QStringLiteral("IBM%1").arg(cp)))
+        return QStringLiteral("IBM%1").arg(cp);
+    return kDefaultCodePage;
+}
+
+// The write's code page: a name the system knows, in the spelling the tables use.
+QString normalizedCodePage(const QString& requested) {
+    const QString name = requested.trimmed().isEmpty() ? kDefaultCodePage : requested.trimmed();
+    QTextCodec* codec = codecNamed(name);
+    const QString canonical = codec ? QString::fromLatin1(codec->name()) : QString();
+    if (canonical.isEmpty() || ldidFor(canonical) < 0)
+        throw engineError(EngineCondition::InvalidParameter, 0,
+                          QStringLiteral("The code page \"%1\" cannot be used for table files; use windows-1250, "
+                                         "windows-1252, windows-1251, IBM852, IBM437, IBM850 or IBM866.")
+                              .arg(name));
+    return canonical;
+}
+
+QString decodeText(QTextCodec* codec, const char* data, int size) {
+    return codec->toUnicode(data, size);
+}
+
+// The text in the code page, or false when a character has no byte there (checked by
+// converting back, which also catches the converters' silent '?' replacements).
+bool encodeText(QTextCodec* codec, const QString& text, QByteArray& out) {
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    out = codec->fromUnicode(text.constData(), int(text.size()), &state);
+    if (state.invalidChars > 0 || out.contains('\0'))
+        return false;
+    return codec->toUnicode(out) == text;
+}
+
+QChar firstUnencodable(QTextCodec* codec, const QString& text) {
+    QByteArray dummy;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        if (!encodeText(codec, text.mid(i, n), dummy))
+            return text[i];
+        i += n - 1;
+    }
+    return QChar();
+}
+
+QString unencodableReason(QTextCodec* codec, const QString& text, const QString& codePage) {
+    const QChar c = firstUnencodable(codec, text);
+    return QStringLiteral("the character \"%1\" (U+%2) does not exist in the code page %3")
+        .arg(c)
+        .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+        .arg(codePage);
+}
+
+// Plain decimal text ("-12.5", "7", ".25") as an integer scaled by 10^scale. False for anything
+// else, for digits beyond the scale that are not zero, and for values beyond int64.
+bool parseScaled(std::string_view s, int scale, int64_t& out) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        negative = s[i++] == '-';
+    __int128 v = 0;
+    int digits = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits)
+        v = v * 10 + (s[i] - '0');
+    int frac = 0;
+    if (i < s.size() && s[i] == '.') {
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+            if (frac < scale) {
+                v = v * 10 + (s[i] - '0');
+                ++frac;
+            } else if (s[i] != '0') {
+                return false;
+            }
+        }
+    }
+    if (i != s.size() || digits == 0)
+        return false;
+    for (; frac < scale; ++frac)
+        v *= 10;
+    if (negative)
+        v = -v;
+    if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
+        return false;
+    out = int64_t(v);
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\0'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool allOf(std::string_view s, char c) {
+    for (char x : s)
+        if (x != c)
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// dBase through shapelib. Files are opened through our own hooks so that shapelib opens exactly
+// the file asked for (it otherwise swaps the extension's letter case and reads .cpg files), and
+// only ever for reading.
+
+thread_local QByteArray t_dbfPath;
+thread_local QString t_shapelibError;
+
+SAFile dbfOpenReadOnly(const char* filename, const char* /*access*/) {
+    const size_t n = std::strlen(filename);
+    if (n >= 4 && (std::strcmp(filename + n - 4, ".cpg") == 0 || std::strcmp(filename + n - 4, ".CPG") == 0))
+        return nullptr;
+    return reinterpret_cast<SAFile>(std::fopen(t_dbfPath.constData(), "rb"));
+}
+
+void shapelibError(const char* message) { t_shapelibError = QString::fromLocal8Bit(message); }
+
+struct DbfColumn {
+    QString name;
+    char type = 0;
+    int width = 0;
+    int decimals = 0;
+    int offset = 0;
+    enum class Read { Text, Exact, Int, Double, Date, Logical } read = Read::Text;
+};
+
+} // namespace
+
+FileTable::FileTable() = default;
+FileTable::~FileTable() = default;
+FileTable::FileTable(FileTable&&) noexcept = default;
+FileTable& FileTable::operator=(FileTable&&) noexcept = default;
+
+void FileTable::close() {
+    m_open = false;
+    m_fields.clear();
+    m_store.clear();
+    m_path.clear();
+    m_codePage.clear();
+}
+
+void FileTable::open(const QString& path) {
+    close();
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw engineError(EngineCondition::MissingFileTable, 0,
+                          QStringLiteral("Table file %1 does not exist.").arg(nativePath(path)));
+    if (!info.isFile())
+        throwInvalid(path, QStringLiteral("it is not a file"));
+    const TableKind kind = kindOf(path, false);
+    try {
+        if (kind == TableKind::DBase)
+            openDbf(info.absoluteFilePath());
+        else
+            openParadox(info.absoluteFilePath());
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_path = info.absoluteFilePath();
+    m_open = true;
+}
+
+std::vector<std::unique_ptr<Field>> FileTable::createFields(const qsizetype* currentRow) const {
+    std::vector<std::unique_ptr<Field>> fields;
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        fields.push_back(std::make_unique<Field>(m_fields[i], int(i), &m_store, currentRow));
+    return fields;
+}
+
+void FileTable::openDbf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throwInvalid(path, QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
+    const qint64 fileSize = file.size();
+    const QByteArray head = file.read(32);
+    if (head.size() < 32)
+        throwInvalid(path, QStringLiteral("it is too short for a dBase header"));
+    const uchar version = uchar(head[0]);
+    const bool knownVersion = ((version & 0x07) == 3 && (version & 0x70) == 0) || version == 0x04 || version == 0x05 ||
+                              version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 ||
+                              version == 0xE5 || version == 0x7B || version == 0x8C;
+    if (!knownVersion || uchar(head[2]) > 12 || uchar(head[3]) > 31)
+        throwInvalid(path, QStringLiteral("it does not start with a dBase header"));
+    const uint32_t records = le32(head.constData() + 4);
+    const int headerLength = le16(head.constData() + 8);
+    const int recordLength = le16(head.constData() + 10);
+    m_codePage = codePageForLdid(uchar(head[29]));
+    QTextCodec* codec = codecNamed(m_codePage);
+
+    if (headerLength < 32 + 32 + 1)
+        throwInvalid(path, QStringLiteral("its header length %1 is too small").arg(headerLength));
+    if (headerLength > fileSize)
+        throwInvalid(path, QStringLiteral("its header length %1 is beyond the end of the file").arg(headerLength));
+    const QByteArray descriptors = file.read(headerLength - 32);
+    if (descriptors.size() != headerLength - 32)
+        throwInvalid(path, QStringLiteral("its header cannot be read"));
+
+    std::vector<DbfColumn> columns;
+    int offset = 1; // the deletion mark
+    qsizetype pos = 0;
+    for (;; pos += 32) {
+        if (pos >= descriptors.size())
+            throwInvalid(path, QStringLiteral("its field descriptors have no end mark"));
+        if (uchar(descriptors[pos]) == 0x0D)
+            break;
+        if (pos + 32 > descriptors.size())
+            throwInvalid(path, QStringLiteral("its field descriptors run past the header"));
+        const char* d = descriptors.constData() + pos;
+        const int nameLength = int(qstrnlen(d, 11));
+        bool nameOk = nameLength > 0;
+        for (int k = 0; k < nameLength; ++k)
+            nameOk = nameOk && uchar(d[k]) >= 0x20 && uchar(d[k]) != 0x7F;
+        const int index = int(columns.size()) + 1;
+        if (!nameOk)
+            throwInvalid(path, QStringLiteral("field descriptor %1 has no valid name").arg(index));
+        DbfColumn c;
+        c.name = decodeText(codec, d, nameLength);
+        c.type = d[11];
+        c.width = uchar(d[16]);
+        c.decimals = uchar(d[17]);
+        const QString fieldName = c.name;
+        switch (c.type) {
+        case 'C':
+            c.width += 256 * c.decimals; // the high byte of long texts, as shapelib reads it
+            c.decimals = 0;
+            break;
+        case 'N':
+        case 'F':
+            if (c.width == 0 || (c.decimals > 0 && c.decimals >= c.width))
+                throwInvalid(path, QStringLiteral("field %1 has the impossible size N(%2,%3)")
+                                       .arg(fieldName)
+                                       .arg(c.width)
+                                       .arg(c.decimals));
+            break;
+        case 'D':
+            if (c.width != 8)
+                throwInvalid(path, QStringLiteral("date field %1 is %2 bytes wide instead of 8").arg(fieldName).arg(c.width));
+            break;
+        case 'L':
+            if (c.width != 1)
+                throwInvalid(path, QStringLiteral("logical field %1 is %2 bytes wide instead of 1").arg(fieldName).arg(c.width));
+            break;
+        case 'M':
+        case 'B':
+        case 'G':
+        case 'P':
+        case 'I':
+        case 'Y':
+        case 'T':
+        case '@':
+        case '+':
+        case 'O':
+        case 'V':
+        case 'W':
+        case 'Q':
+        case '0':
+            throw engineError(EngineCondition::InvalidFile, 0,
+                              QStringLiteral("%1: field %2 has the type '%3', which cannot be read (memo, binary and "
+                                             "extended field types are not supported).")
+                                  .arg(nativePath(path), fieldName, QChar::fromLatin1(c.type)));
+        default:
+            throwInvalid(path, QStringLiteral("field %1 has the unknown type 0x%2")
+                                   .arg(fieldName)
+                                   .arg(uint(uchar(c.type)), 2, 16, QLatin1Char('0')));
+        }
+        if (c.width == 0)
+            throwInvalid(path, QStringLiteral("field %1 has no width").arg(fieldName));
+        c.offset = offset;
+        offset += c.width;
+        columns.push_back(c);
+    }
+    if (columns.empty())
+        throwInvalid(path, QStringLiteral("it has no fields"));
+    if (offset != recordLength)
+        throwInvalid(path, QStringLiteral("its record length %1 does not match its fields (%2 bytes)").arg(recordLength).arg(offset));
+    const quint64 needed = quint64(headerLength) + quint64(records) * quint64(recordLength);
+    if (needed > quint64(fileSize))
+        throwInvalid(path, QStringLiteral("its header claims %1 records of %2 bytes, more than the file's %3 bytes hold")
+                               .arg(records)
+                               .arg(recordLength)
+                               .arg(fileSize));
+    if (records > uint32_t(std::numeric_limits<int>::max()))
+        throwInvalid(path, QStringLiteral("its record count %1 is too large").arg(records));
+    file.close();
+
+    // The types the values are kept in.
+    std::vector<StoreKind> kinds;
+    for (DbfColumn& c : columns) {
+        FieldDef f;
+        f.name = c.name;
+        switch (c.type) {
+        case 'C':
+            f.dataType = DataType::String;
+            f.size = c.width;
+            f.storeKind = StoreKind::Text;
+            c.read = DbfColumn::Read::Text;
+            break;
+        case 'N':
+            if (c.decimals > 0 && c.width <= 19) { // every value of up to 18 digits fits an int64
+                f.dataType = DataType::Float;
+                f.exact = true;
+                f.precision = c.width - 1;
+                f.scale = c.decimals;
+                f.storeKind = StoreKind::Int64;
+                c.read = DbfColumn::Read::Exact;
+            } else if (c.decimals == 0 && c.width <= 9) {
+                f.dataType = DataType::Integer;
+                f.storeKind = StoreKind::Int32;
+                c.read = DbfColumn::Read::Int;
+            } else if (c.decimals == 0 && c.width <= 20) {
+                f.dataType = DataType::Largeint;
+                f.storeKind = StoreKind::Int64;
+                c.read = DbfColumn::Read::Int;
+            } else {
+                f.dataType = DataType::Float;
+                f.storeKind = StoreKind::Double;
+                c.read = DbfColumn::Read::Double;
+            }
+            break;
+        case 'F':
+            f.dataType = DataType::Float;
+            f.storeKind = StoreKind::Double;
+            c.read = DbfColumn::Read::Double;
+            break;
+        case 'D':
+            f.dataType = DataType::Date;
+            f.storeKind = StoreKind::Int32;
+            c.read = DbfColumn::Read::Date;
+            break;
+        case 'L':
+            f.dataType = DataType::Boolean;
+            f.storeKind = StoreKind::Int16;
+            c.read = DbfColumn::Read::Logical;
+            break;
+        }
+        kinds.push_back(f.storeKind);
+        m_fields.push_back(f);
+    }
+    m_store.reset(kinds);
+
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = dbfOpenReadOnly;
+    hooks.Error = shapelibError;
+    t_dbfPath = QFile::encodeName(path);
+    t_shapelibError.clear();
+    DBFHandle dbf = DBFOpenLL(t_dbfPath.constData(), "rb", &hooks);
+    if (!dbf)
+        throwInvalid(path, t_shapelibError.isEmpty() ? QStringLiteral("the dBase library cannot open it") : t_shapelibError);
+    std::unique_ptr<DBFInfo, void (*)(DBFHandle)> guard(dbf, DBFClose);
+    if (DBFGetFieldCount(dbf) != int(columns.size()) || DBFGetRecordCount(dbf) != int(records) ||
+        dbf->nRecordLength != recordLength || dbf->nHeaderLength != headerLength)
+        throwInvalid(path, QStringLiteral("the dBase library reads its header differently"));
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (dbf->panFieldOffset[i] != columns[i].offset || dbf->panFieldSize[i] != columns[i].width)
+            throwInvalid(path, QStringLiteral("the dBase library reads field %1 differently").arg(columns[i].name));
+
+    for (int r = 0; r < int(records); ++r) {
+        const char* record = DBFReadTuple(dbf, r);
+        if (!record)
+            throwInvalid(path, QStringLiteral("record %1 cannot be read").arg(r + 1));
+        if (record[0] == '*') // deleted
+            continue;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const DbfColumn& c = columns[i];
+            const int col = int(i);
+            const std::string_view raw(record + c.offset, size_t(c.width));
+            const std::string_view value = trimmed(raw);
+            auto bad = [&](const QString& what) {
+                throwInvalid(path, QStringLiteral("record %1, field %2 holds %3 \"%4\"")
+                                       .arg(r + 1)
+                                       .arg(c.name, what, decodeText(codec, raw.data(), int(raw.size())).trimmed()));
+            };
+            switch (c.read) {
+            case DbfColumn::Read::Text: {
+                std::string_view text = raw;
+                while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+                    text.remove_suffix(1);
+                if (text.empty()) {
+                    m_store.appendNull(col);
+                } else {
+                    const QByteArray utf8 = decodeText(codec, text.data(), int(text.size())).toUtf8();
+                    m_store.appendBytes(col, utf8.constData(), size_t(utf8.size()));
+                }
+                break;
+            }
+            case DbfColumn::Read::Exact:
+            case DbfColumn::Read::Int: {
+                int64_t v = 0;
+                if (value.empty() || allOf(value, '*')) {
+                    m_store.appendNull(col);
+                } else if (parseScaled(value, c.read == DbfColumn::Read::Exact ? c.decimals : 0, v)) {
+                    m_store.appendInt(col, v);
+                } else {
+                    bad(QStringLiteral("the malformed number"));
+                }
+                break;
+            }
+            case DbfColumn::Read::Double: {
+                if (value.empty() || allOf(value, '*')) {
+                    m_store.appendNull(col);
+                    break;
+                }
+                bool ok = false;
+                const double v = QByteArray(value.data(), qsizetype(value.size())).toDouble(&ok);
+                if (!ok)
+                    bad(QStringLiteral("the malformed number"));
+                m_store.appendDouble(col, v);
+                break;
+            }
+            case DbfColumn::Read::Date: {
+                if (value.empty() || allOf(value, '0')) {
+                    m_store.appendNull(col);
+                    break;
+                }
+                int64_t ymd = 0;
+                const QDate date = value.size() == 8 && parseScaled(value, 0, ymd) && ymd > 0
+                                       ? QDate(int(ymd / 10000), int(ymd / 100 % 100), int(ymd % 100))
+                                       : QDate();
+                if (!date.isValid())
+                    bad(QStringLiteral("the malformed date"));
+                m_store.appendInt(col, temporal::fromDate(date));
+                break;
+            }
+            case DbfColumn::Read::Logical: {
+                const char ch = raw.empty() ? ' ' : raw[0];
+                if (std::strchr("TtYy", ch) && ch)
+                    m_store.appendInt(col, 1);
+                else if (std::strchr("FfNn", ch) && ch)
+                    m_store.appendInt(col, 0);
+                else if (ch == ' ' || ch == '?' || ch == '\0')
+                    m_store.appendNull(col);
+                else
+                    bad(QStringLiteral("the malformed logical value"));
+                break;
+            }
+            }
+        }
+        m_store.finishRow();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paradox through pxlib.
+
+namespace {
+
+struct PxContext {
+    QString error;
+};
+
+void pxError(pxdoc_t*, int type, const char* msg, void* data) {
+    if (type == PX_Warning || !data)
+        return;
+    auto* ctx = static_cast<PxContext*>(data);
+    if (ctx->error.isEmpty())
+        ctx->error = QString::fromLocal8Bit(msg).trimmed();
+}
+void* pxAlloc(pxdoc_t*, size_t size, const char*) { return std::calloc(1, size ? size : 1); }
+void* pxRealloc(pxdoc_t*, void* mem, size_t size, const char*) { return std::realloc(mem, size); }
+void pxFree(pxdoc_t*, void* mem) { std::free(mem); }
+
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f)
+            std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+FilePtr openFile(const QString& path, const char* mode) { return FilePtr(std::fopen(QFile::encodeName(path).constData(), mode)); }
+
+// The bytes a field takes in a record, or 0 for a type or size a sound table does not have.
+int paradoxWidth(int type, int size) {
+    switch (type) {
+    case pxfAlpha:
+    case pxfBytes:
+        return size >= 1 && size <= 255 ? size : 0;
+    case pxfShort:
+        return size == 2 ? 2 : 0;
+    case pxfDate:
+    case pxfLong:
+    case pxfTime:
+    case pxfAutoInc:
+        return size == 4 ? 4 : 0;
+    case pxfCurrency:
+    case pxfNumber:
+    case pxfTimestamp:
+        return size == 8 ? 8 : 0;
+    case pxfLogical:
+        return size == 1 ? 1 : 0;
+    case pxfBCD:
+        return size <= 32 ? 17 : 0; // the header gives the digits after the point
+    case pxfMemoBLOb:
+    case pxfBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfOLE:
+    case pxfGraphic:
+        return size >= 10 && size <= 255 ? size : 0;
+    default:
+        return 0;
+    }
+}
+
+struct PxColumn {
+    QString name;
+    int type = 0;
+    int size = 0;
+    int width = 0;
+    int offset = 0;
+};
+
+// Checks what pxlib would trust: the header, the field list and the chain of data blocks.
+void validateParadox(const QString& path, int& recordCount) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throwInvalid(path, QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
+    const qint64 fileSize = file.size();
+    const QByteArray h = file.read(qMin<qint64>(fileSize, 0x10000));
+    if (h.size() < 0x58)
+        throwInvalid(path, QStringLiteral("it is too short for a Paradox header"));
+    const char* p = h.constData();
+    const int recordSize = le16(p);
+    const int headerSize = le16(p + 2);
+    const int fileType = uchar(p[4]);
+    const int maxTableSize = uchar(p[5]);
+    const uint32_t records = le32(p + 6);
+    const int fileBlocks = le16(p + 0x0C);
+    const int firstBlock = le16(p + 0x0E);
+    const int numFields = le16(p + 0x21);
+    const int versionId = uchar(p[0x39]);
+    if (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB)
+        throwInvalid(path, QStringLiteral("it is not a Paradox table"));
+    if (versionId < 3 || versionId > 12)
+        throwInvalid(path, QStringLiteral("its Paradox version mark %1 is unknown").arg(versionId));
+    if (maxTableSize < 1 || maxTableSize > 32)
+        throwInvalid(path, QStringLiteral("its block size %1 KB is impossible").arg(maxTableSize));
+    const int blockSize = maxTableSize * 1024;
+    if (headerSize < 0x58 || headerSize > fileSize || headerSize > h.size())
+        throwInvalid(path, QStringLiteral("its header length %1 does not fit the file").arg(headerSize));
+    if (numFields < 1 || numFields > 255)
+        throwInvalid(path, QStringLiteral("its field count %1 is impossible").arg(numFields));
+    const int infoStart = versionId >= 5 ? 0x78 : 0x58;
+    const int tableNameLength = versionId >= 12 ? 261 : 79;
+    const int namesStart = infoStart + numFields * 2 + 4 + numFields * 4 + tableNameLength;
+    if (namesStart + numFields > headerSize)
+        throwInvalid(path, QStringLiteral("its %1 field descriptions do not fit its header").arg(numFields));
+    int sum = 0;
+    for (int i = 0; i < numFields; ++i) {
+        const int type = uchar(p[infoStart + 2 * i]);
+        const int size = uchar(p[infoStart + 2 * i + 1]);
+        const int width = paradoxWidth(type, size);
+        if (width == 0)
+            throwInvalid(path, QStringLiteral("field %1 has the unknown type 0x%2 or the impossible size %3")
+                                   .arg(i + 1)
+                                   .arg(type, 2, 16, QLatin1Char('0'))
+                                   .arg(size));
+        sum += width;
+    }
+    int pos = namesStart;
+    for (int i = 0; i < numFields; ++i) {
+        const int end = int(h.indexOf('\0', pos));
+        if (end < 0 || end >= headerSize)
+            throwInvalid(path, QStringLiteral("the name of field %1 runs past the header").arg(i + 1));
+        pos = end + 1;
+    }
+    if (recordSize != sum || recordSize == 0)
+        throwInvalid(path, QStringLiteral("its record size %1 does not match its fields (%2 bytes)").arg(recordSize).arg(sum));
+    if (recordSize > blockSize - 6)
+        throwInvalid(path, QStringLiteral("its records do not fit its blocks"));
+    if (quint64(headerSize) + quint64(fileBlocks) * quint64(blockSize) > quint64(fileSize))
+        throwInvalid(path, QStringLiteral("its header claims %1 blocks of %2 bytes, more than the file's %3 bytes hold")
+                               .arg(fileBlocks)
+                               .arg(blockSize)
+                               .arg(fileSize));
+    // Walk the data blocks as the library does and count their records.
+    quint64 counted = 0;
+    QSet<int> seen;
+    for (int block = records > 0 ? firstBlock : 0; block != 0;) {
+        if (block < 1 || block > fileBlocks || seen.contains(block))
+            throwInvalid(path, QStringLiteral("its chain of data blocks is broken at block %1").arg(block));
+        seen.insert(block);
+        if (!file.seek(qint64(headerSize) + qint64(block - 1) * blockSize))
+            throwInvalid(path, QStringLiteral("block %1 cannot be read").arg(block));
+        const QByteArray bh = file.read(6);
+        if (bh.size() != 6)
+            throwInvalid(path, QStringLiteral("block %1 cannot be read").arg(block));
+        const int next = le16(bh.constData());
+        const int addDataSize = int16_t(le16(bh.constData() + 4));
+        if (addDataSize < -recordSize || (addDataSize + recordSize) % recordSize != 0 ||
+            addDataSize + recordSize > blockSize - 6)
+            throwInvalid(path, QStringLiteral("block %1 claims an impossible amount of data").arg(block));
+        counted += quint64((addDataSize + recordSize) / recordSize);
+        block = next;
+    }
+    if (counted != records)
+        throwInvalid(path, QStringLiteral("its header claims %1 records, its data blocks hold %2").arg(records).arg(counted));
+    recordCount = int(records);
+}
+
+bool allZero(const char* data, int size) {
+    for (int i = 0; i < size; ++i)
+        if (data[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+void FileTable::openParadox(const QString& path) {
+    int records = 0;
+    validateParadox(path, records);
+
+    FilePtr fp = openFile(path, "rb");
+    if (!fp)
+        throwInvalid(path, QStringLiteral("it cannot be read"));
+    PxContext ctx;
+    pxdoc_t* px = PX_new3(pxError, pxAlloc, pxRealloc, pxFree, &ctx);
+    if (!px)
+        throwInvalid(path, QStringLiteral("the Paradox library cannot start"));
+    std::unique_ptr<pxdoc_t, void (*)(pxdoc_t*)> guard(px, [](pxdoc_t* d) {
+        PX_close(d);
+        PX_delete(d);
+    });
+    if (PX_open_fp(px, fp.get()) < 0)
+        throwInvalid(path, ctx.error.isEmpty() ? QStringLiteral("the Paradox library cannot open it") : ctx.error);
+    const pxhead_t* head = px->px_head;
+    if (!head || PX_get_num_records(px) != records)
+        throwInvalid(path, QStringLiteral("the Paradox library reads its header differently"));
+    m_codePage = codePageForParadox(head->px_doscodepage);
+    QTextCodec* codec = codecNamed(m_codePage);
+
+    std::vector<PxColumn> columns;
+    std::vector<StoreKind> kinds;
+    bool hasBlobs = false;
+    int offset = 0;
+    for (int i = 0; i < PX_get_num_fields(px); ++i) {
+        const pxfield_t* pf = PX_get_field(px, i);
+        PxColumn c;
+        c.name = pf->px_fname ? decodeText(codec, pf->px_fname, int(std::strlen(pf->px_fname))) : QString();
+        c.type = uchar(pf->px_ftype);
+        c.size = c.type == pxfBCD ? pf->px_fdc : pf->px_flen;
+        c.width = c.type == pxfBCD ? 17 : pf->px_flen;
+        c.offset = offset;
+        offset += c.width;
+        FieldDef f;
+        f.name = c.name;
+        switch (c.type) {
+        case pxfAlpha:
+            f.dataType = DataType::String;
+            f.size = c.size;
+            f.storeKind = StoreKind::Text;
+            break;
+        case pxfShort:
+            f.dataType = DataType::Smallint;
+            f.storeKind = StoreKind::Int16;
+            break;
+        case pxfLong:
+        case pxfAutoInc:
+            f.dataType = DataType::Integer;
+            f.storeKind = StoreKind::Int32;
+            break;
+        case pxfNumber:
+            f.dataType = DataType::Float;
+            f.storeKind = StoreKind::Double;
+            break;
+        case pxfCurrency:
+            f.dataType = DataType::Currency;
+            f.storeKind = StoreKind::Double;
+            break;
+        case pxfBCD:
+            if (pf->px_fdc == 0) {
+                f.dataType = DataType::Largeint;
+            } else {
+                f.dataType = DataType::Float;
+                f.exact = true;
+                f.precision = 18;
+                f.scale = pf->px_fdc;
+            }
+            f.storeKind = StoreKind::Int64;
+            break;
+        case pxfDate:
+            f.dataType = DataType::Date;
+            f.storeKind = StoreKind::Int32;
+            break;
+        case pxfTime:
+            f.dataType = DataType::Time;
+            f.storeKind = StoreKind::Int32;
+            break;
+        case pxfTimestamp:
+            f.dataType = DataType::DateTime;
+            f.storeKind = StoreKind::Int64;
+            break;
+        case pxfLogical:
+            f.dataType = DataType::Boolean;
+            f.storeKind = StoreKind::Int16;
+            break;
+        case pxfBytes:
+            f.dataType = DataType::Bytes;
+            f.size = c.size;
+            f.storeKind = StoreKind::Binary;
+            break;
+        case pxfMemoBLOb:
+            f.dataType = DataType::Memo;
+            f.storeKind = StoreKind::LongText;
+            hasBlobs = true;
+            break;
+        case pxfFmtMemoBLOb:
+            f.dataType = DataType::FmtMemo;
+            f.storeKind = StoreKind::LongText;
+            hasBlobs = true;
+            break;
+        default: // blobs, OLE, graphics
+            f.dataType = DataType::Blob;
+            f.storeKind = StoreKind::Binary;
+            hasBlobs = true;
+            break;
+        }
+        columns.push_back(c);
+        kinds.push_back(f.storeKind);
+        m_fields.push_back(f);
+    }
+    if (offset != PX_get_recordsize(px))
+        throwInvalid(path, QStringLiteral("the Paradox library reads its fields differently"));
+    m_store.reset(kinds);
+
+    // Memo and blob values longer than their place in the record live in the .mb file.
+    FilePtr mb;
+    if (hasBlobs) {
+        const QFileInfo info(path);
+        for (const char* ext : {".mb", ".MB", ".Mb", ".mB"}) {
+            const QString mbPath = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1String(ext);
+            if (QFileInfo(mbPath).isFile() && (mb = openFile(mbPath, "rb")))
+                break;
+        }
+        if (mb && PX_set_blob_fp(px, mb.get()) < 0)
+            mb.reset();
+    }
+
+    std::vector<char> buffer(size_t(offset) + 16);
+    for (int r = 0; r < records; ++r) {
+        if (!PX_get_record(px, r, buffer.data()))
+            throwInvalid(path, QStringLiteral("record %1 cannot be read%2")
+                                   .arg(r + 1)
+                                   .arg(ctx.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ctx.error)));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const PxColumn& c = columns[i];
+            const int col = int(i);
+            char* data = buffer.data() + c.offset;
+            if (allZero(data, c.width)) {
+                m_store.appendNull(col);
+                continue;
+            }
+            auto bad = [&](const QString& what) {
+                throwInvalid(path, QStringLiteral("record %1, field %2: %3").arg(r + 1).arg(c.name, what));
+            };
+            switch (c.type) {
+            case pxfAlpha: {
+                const int n = int(qstrnlen(data, size_t(c.width)));
+                const QByteArray utf8 = decodeText(codec, data, n).toUtf8();
+                m_store.appendBytes(col, utf8.constData(), size_t(utf8.size()));
+                break;
+            }
+            case pxfShort: {
+                short v = 0;
+                if (PX_get_data_short(px, data, c.width, &v) < 0)
+                    bad(QStringLiteral("the value cannot be read"));
+                m_store.appendInt(col, v);
+                break;
+            }
+            case pxfLong:
+            case pxfAutoInc:
+            case pxfDate:
+            case pxfTime: {
+                long v = 0;
+                if (PX_get_data_long(px, data, c.width, &v) < 0)
+                    bad(QStringLiteral("the value cannot be read"));
+                if (c.type == pxfDate)
+                    m_store.appendInt(col, int64_t(v) + 1721425); // days since 1 Jan 0001 -> Julian day
+                else if (c.type == pxfTime)
+                    m_store.appendInt(col, int64_t(v) * 10); // milliseconds -> ticks
+                else
+                    m_store.appendInt(col, v);
+                break;
+            }
+            case pxfNumber:
+            case pxfCurrency: {
+                double v = 0;
+                if (PX_get_data_double(px, data, c.width, &v) < 0)
+                    bad(QStringLiteral("the value cannot be read"));
+                m_store.appendDouble(col, v);
+                break;
+            }
+            case pxfTimestamp: {
+                double ms = 0;
+                if (PX_get_data_double(px, data, c.width, &ms) < 0 || !std::isfinite(ms) || ms < 0 || ms > 4e14)
+                    bad(QStringLiteral("the timestamp cannot be read"));
+                const int64_t whole = int64_t(std::llround(ms));
+                const int64_t day = whole / 86400000;
+                m_store.appendInt(col, (day + 1721425) * temporal::ticksPerDay + (whole % 86400000) * 10);
+                break;
+            }
+            case pxfLogical: {
+                char v = 0;
+                if (PX_get_data_byte(px, data, c.width, &v) < 0)
+                    bad(QStringLiteral("the value cannot be read"));
+                m_store.appendInt(col, v ? 1 : 0);
+                break;
+            }
+            case pxfBCD: {
+                char* text = nullptr;
+                const int rc = PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(data), c.size, &text);
+                int64_t v = 0;
+                const bool ok = rc > 0 && text && parseScaled(text, c.size, v);
+                if (text)
+                    px->free(px, text);
+                if (rc == 0) {
+                    m_store.appendNull(col);
+                    break;
+                }
+                if (!ok)
+                    bad(QStringLiteral("the number cannot be read or has more than 18 digits"));
+                m_store.appendInt(col, v);
+                break;
+            }
+            case pxfBytes:
+                m_store.appendBytes(col, data, size_t(c.width));
+                break;
+            default: { // memos and blobs
+                char* value = nullptr;
+                int mod = 0;
+                int size = 0;
+                ctx.error.clear();
+                const int rc = c.type == pxfGraphic ? PX_get_data_graphic(px, data, c.width, &mod, &size, &value)
+                                                    : PX_get_data_blob(px, data, c.width, &mod, &size, &value);
+                if (rc < 0 || (rc > 0 && !value && size > 0)) {
+                    if (value)
+                        px->free(px, value);
+                    throw engineError(EngineCondition::InvalidFile, 0,
+                                      QStringLiteral("%1: record %2, field %3 cannot be read: its value is in the table's "
+                                                     ".mb file, which %4.")
+                                          .arg(nativePath(path))
+                                          .arg(r + 1)
+                                          .arg(c.name, mb ? QStringLiteral("is damaged") : QStringLiteral("is missing")));
+                }
+                if (rc == 0 || size <= 0) {
+                    m_store.appendNull(col);
+                } else if (c.type == pxfMemoBLOb || c.type == pxfFmtMemoBLOb) {
+                    const QByteArray utf8 = decodeText(codec, value, size).toUtf8();
+                    m_store.appendBytes(col, utf8.constData(), size_t(utf8.size()));
+                } else {
+                    m_store.appendBytes(col, value, size_t(size));
+                }
+                if (value)
+                    px->free(px, value);
+                break;
+            }
+            }
+        }
+        m_store.finishRow();
+    }
+    guard.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing.
+
+namespace {
+
+// A temporary file next to the target; removed unless committed by renaming it over the target.
+class TempTable {
+public:
+    TempTable(const QString& target, const QString& extension) : m_target(target) {
+        const QFileInfo info(target);
+        const QString dir = info.absolutePath();
+        if (!QFileInfo(dir).isDir())
+            throw engineError(EngineCondition::InvalidParameter, 0,
+                              QStringLiteral("Cannot create %1: the folder does not exist.").arg(nativePath(target)));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString candidate = QStringLiteral("%1/~%2-%3.%4")
+                                          .arg(dir, info.completeBaseName())
+                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                                          .arg(extension);
+            if (!QFileInfo::exists(candidate)) {
+                m_path = candidate;
+                break;
+            }
+        }
+    }
+    ~TempTable() {
+        if (!m_committed && !m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    const QString& path() const { return m_path; }
+    void commit() {
+        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
+            throw engineError(EngineCondition::InvalidParameter, 0,
+                              QStringLiteral("Cannot replace %1: %2.").arg(nativePath(m_target), QString::fromLocal8Bit(std::strerror(errno))));
+        m_committed = true;
+    }
+
+private:
+    QString m_target;
+    QString m_path;
+    bool m_committed = false;
+};
+
+[[noreturn]] void throwCannotWrite(const QString& path, const QString& reason) {
+    throw engineError(EngineCondition::InvalidParameter, 0, QStringLiteral("Cannot write %1: %2.").arg(nativePath(path), reason));
+}
+
+// Field names in the code page, at most maxLength bytes, without duplicates (letter case ignored).
+std::vector<QByteArray> fieldNames(const std::vector<FieldDef>& fields, QTextCodec* codec, int maxLength) {
+    std::vector<QByteArray> names;
+    QSet<QByteArray> used;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        QByteArray name;
+        for (QChar ch : fields[i].name) {
+            QByteArray b;
+            name += encodeText(codec, QString(ch), b) && uchar(b[0]) >= 0x20 ? b : QByteArray("_");
+        }
+        if (name.isEmpty())
+            name = "FIELD" + QByteArray::number(qulonglong(i + 1));
+        name = name.left(maxLength);
+        QByteArray candidate = name;
+        for (int n = 2; used.contains(candidate.toUpper()); ++n) {
+            const QByteArray suffix = "_" + QByteArray::number(n);
+            candidate = name.left(maxLength - int(suffix.size())) + suffix;
+        }
+        used.insert(candidate.toUpper());
+        names.push_back(candidate);
+    }
+    return names;
+}
+
+// The fewest decimals (at most 15) that write a double so it reads back as itself, or -1.
+int decimalsFor(double v) {
+    for (int d = 0; d <= 15; ++d) {
+        const QByteArray s = QByteArray::number(v, 'f', d);
+        if (s.toDouble() == v)
+            return d;
+    }
+    return 15; // the write checks that the rounding is below the double's own precision
+}
+
+struct DbfTarget {
+    char type = 'C';
+    int width = 0;
+    int decimals = 0;
+};
+
+void writeDbf(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows, const QString& codePage) {
+    QTextCodec* codec = codecNamed(codePage);
+    qsizetype current = -1;
+    std::vector<std::unique_ptr<Field>> readers;
+    for (size_t i = 0; i < fields.size(); ++i)
+        readers.push_back(std::make_unique<Field>(fields[i], int(i), &rows, &current));
+
+    // The structure; text sizes left open and float decimals come from the data.
+    std::vector<DbfTarget> targets(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = fields[i];
+        DbfTarget& t = targets[i];
+        switch (f.dataType) {
+        case DataType::String:
+        case DataType::FixedChar:
+        case DataType::WideString:
+            t.type = 'C';
+            t.width = f.size > 0 ? qMin(f.size, 254) : 0;
+            break;
+        case DataType::Smallint: t = {'N', 6, 0}; break;
+        case DataType::Integer: t = {'N', 11, 0}; break;
+        case DataType::Word: t = {'N', 5, 0}; break;
+        case DataType::Largeint: t = {'N', 20, 0}; break;
+        case DataType::Boolean: t = {'L', 1, 0}; break;
+        case DataType::Date: t = {'D', 8, 0}; break;
+        case DataType::Float:
+        case DataType::Currency:
+        case DataType::BCD:
+            if (f.exact) {
+                const int precision = qBound(f.scale + 1, f.precision > 0 ? f.precision : 18, 17);
+                t = {'N', precision + (f.scale > 0 ? 2 : 1), f.scale};
+            } else {
+                t = {'N', 20, -1};
+            }
+            break;
+        default:
+            throwStructure(path, f.name, QStringLiteral("has the type %1, which a dBase table cannot hold").arg(dataTypeName(f.dataType)));
+        }
+    }
+    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            DbfTarget& t = targets[i];
+            if (rows.isNull(r, int(i)))
+                continue;
+            if (t.type == 'C' && fields[i].size <= 0) {
+                QByteArray b;
+                encodeText(codec, readers[i]->valueAt(r).toString(), b);
+                t.width = qBound(t.width, int(b.size()), 254);
+            } else if (t.type == 'N' && !fields[i].exact) {
+                t.decimals = qMax(t.decimals, decimalsFor(readers[i]->floatAt(r)));
+            }
+        }
+    }
+    for (DbfTarget& t : targets) {
+        if (t.type == 'C' && t.width == 0)
+            t.width = 1;
+        if (t.type == 'N' && t.decimals < 0)
+            t.decimals = 0;
+    }
+
+    TempTable temp(path, QStringLiteral("dbf"));
+    if (temp.path().isEmpty())
+        throwCannotWrite(path, QStringLiteral("no temporary file name is free in its folder"));
+    const QByteArray ldid = "LDID/" + QByteArray::number(ldidFor(codePage));
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.Error = shapelibError;
+    t_shapelibError.clear();
+    DBFHandle dbf = DBFCreateLL(QFile::encodeName(temp.path()).constData(), ldid.constData(), &hooks);
+    if (!dbf)
+        throwCannotWrite(path, t_shapelibError.isEmpty() ? QStringLiteral("the file cannot be created") : t_shapelibError);
+    std::unique_ptr<DBFInfo, void (*)(DBFHandle)> guard(dbf, DBFClose);
+
+    const std::vector<QByteArray> names = fieldNames(fields, codec, XBASE_FLDNAME_LEN_WRITE);
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (DBFAddNativeFieldType(dbf, names[i].constData(), targets[i].type, targets[i].width, targets[i].decimals) < 0)
+            throwStructure(path, fields[i].name, QStringLiteral("cannot be created (%1)").arg(t_shapelibError));
+
+    QByteArray value;
+    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+        const int record = int(r);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const DbfTarget& t = targets[i];
+            const Field& f = *readers[i];
+            const QString& name = fields[i].name;
+            value.clear();
+            if (!f.isNullAt(r)) {
+                switch (t.type) {
+                case 'C': {
+                    const QString text = f.valueAt(r).toString();
+                    if (!encodeText(codec, text, value))
+                        throwValue(path, r, name, unencodableReason(codec, text, codePage));
+                    if (value.size() > t.width)
+                        throwValue(path, r, name, QStringLiteral("the text is %1 bytes long in the code page %2, the field holds %3")
+                                                      .arg(value.size())
+                                                      .arg(codePage)
+                                                      .arg(t.width));
+                    break;
+                }
+                case 'N': {
+                    if (fields[i].exact || isIntegerType(fields[i].dataType)) {
+                        value = f.decimalTextAt(r).toLatin1();
+                    } else {
+                        const double v = f.floatAt(r);
+                        if (!std::isfinite(v))
+                            throwValue(path, r, name, QStringLiteral("%1 is not a number a dBase field can hold").arg(v));
+                        value = QByteArray::number(v, 'f', t.decimals);
+                        const double back = value.toDouble();
+                        if (back != v && std::fabs(back - v) > 1e-15 * std::fabs(v))
+                            throwValue(path, r, name, QStringLiteral("%1 cannot be held with %2 decimals").arg(v, 0, 'g', 17).arg(t.decimals));
+                    }
+                    if (value.size() > t.width)
+                        throwValue(path, r, name, QStringLiteral("the number %1 is wider than the field's %2 characters")
+                                                      .arg(QString::fromLatin1(value))
+                                                      .arg(t.width));
+                    value = QByteArray(t.width - value.size(), ' ') + value;
+                    break;
+                }
+                case 'D': {
+                    const QDate d = f.valueAt(r).toDate();
+                    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+                        throwValue(path, r, name, QStringLiteral("the date is outside the years 1 to 9999"));
+                    value = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+                    break;
+                }
+                case 'L':
+                    value = f.intAt(r) ? "T" : "F";
+                    break;
+                }
+            }
+            // Blank bytes are the null of every field type we write; shapelib would write
+            // asterisks for numbers, which other programs show as overflow.
+            if (value.isEmpty())
+                value = QByteArray(t.width, ' ');
+            if (!DBFWriteAttributeDirectly(dbf, record, int(i), value.data()))
+                throwCannotWrite(path, QStringLiteral("row %1 cannot be written%2")
+                                           .arg(r + 1)
+                                           .arg(t_shapelibError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(t_shapelibError)));
+        }
+    }
+    if (rows.rowCount() == 0)
+        DBFUpdateHeader(dbf);
+    guard.reset();
+
+    // shapelib does not report failed writes on close; the size tells.
+    const qint64 expected = 32 + 32 * qint64(fields.size()) + 1;
+    qint64 recordLength = 1;
+    for (const DbfTarget& t : targets)
+        recordLength += t.width;
+    if (QFileInfo(temp.path()).size() < expected + recordLength * rows.rowCount())
+        throwCannotWrite(path, QStringLiteral("the file is incomplete (is the disk full?)"));
+    temp.commit();
+}
+
+struct PxTarget {
+    int type = pxfAlpha;
+    int size = 0;     // as in the header (BCD: decimals)
+    int width = 0;    // bytes in the record
+    int decimals = 0;
+};
+
+void writeParadox(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows, const QString& codePage) {
+    QTextCodec* codec = codecNamed(codePage);
+    qsizetype current = -1;
+    std::vector<std::unique_ptr<Field>> readers;
+    for (size_t i = 0; i < fields.size(); ++i)
+        readers.push_back(std::make_unique<Field>(fields[i], int(i), &rows, &current));
+    if (fields.empty() || fields.size() > 255)
+        throwCannotWrite(path, QStringLiteral("a Paradox table has 1 to 255 fields, not %1").arg(fields.size()));
+
+    std::vector<PxTarget> targets(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = fields[i];
+        PxTarget& t = targets[i];
+        switch (f.dataType) {
+        case DataType::String:
+        case DataType::FixedChar:
+        case DataType::WideString: {
+            int size = f.size > 0 ? qMin(f.size, 255) : 0;
+            if (size == 0) {
+                for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+                    QByteArray b;
+                    if (!rows.isNull(r, int(i)) && encodeText(codec, readers[i]->valueAt(r).toString(), b))
+                        size = qBound(size, int(b.size()), 255);
+                }
+                size = qMax(size, 1);
+            }
+            t = {pxfAlpha, size, size, 0};
+            break;
+        }
+        case DataType::Smallint: t = {pxfShort, 2, 2, 0}; break;
+        case DataType::Word:
+        case DataType::Integer: t = {pxfLong, 4, 4, 0}; break;
+        case DataType::Largeint: t = {pxfBCD, 0, 17, 0}; break;
+        case DataType::Boolean: t = {pxfLogical, 1, 1, 0}; break;
+        case DataType::Date: t = {pxfDate, 4, 4, 0}; break;
+        case DataType::Time: t = {pxfTime, 4, 4, 0}; break;
+        case DataType::DateTime: t = {pxfTimestamp, 8, 8, 0}; break;
+        case DataType::Float:
+        case DataType::Currency:
+        case DataType::BCD:
+            if (f.exact)
+                t = {pxfBCD, f.scale, 17, f.scale};
+            else if (f.dataType == DataType::Currency)
+                t = {pxfCurrency, 8, 8, 0};
+            else
+                t = {pxfNumber, 8, 8, 0};
+            if (t.type == pxfBCD && f.scale > 18)
+                throwStructure(path, f.name, QStringLiteral("has %1 decimals, this program writes Paradox numbers of at most 18 digits").arg(f.scale));
+            break;
+        default:
+            throwStructure(path, f.name, QStringLiteral("has the type %1, which this program cannot write to a Paradox table")
+                                             .arg(dataTypeName(f.dataType)));
+        }
+    }
+    int recordSize = 0;
+    for (const PxTarget& t : targets)
+        recordSize += t.width;
+    if (recordSize > 32 * 1024 - 6)
+        throwCannotWrite(path, QStringLiteral("its records would be %1 bytes long").arg(recordSize));
+
+    TempTable temp(path, QStringLiteral("db"));
+    if (temp.path().isEmpty())
+        throwCannotWrite(path, QStringLiteral("no temporary file name is free in its folder"));
+    FilePtr fp = openFile(temp.path(), "w+b");
+    if (!fp)
+        throwCannotWrite(path, QStringLiteral("the file cannot be created"));
+    PxContext ctx;
+    pxdoc_t* px = PX_new3(pxError, pxAlloc, pxRealloc, pxFree, &ctx);
+    if (!px)
+        throwCannotWrite(path, QStringLiteral("the Paradox library cannot start"));
+    std::unique_ptr<pxdoc_t, void (*)(pxdoc_t*)> guard(px, [](pxdoc_t* d) {
+        PX_close(d);
+        PX_delete(d);
+    });
+    // pxlib takes over the field list and frees it with the document.
+    auto* pxFields = static_cast<pxfield_t*>(px->malloc(px, fields.size() * sizeof(pxfield_t), "fields"));
+    const std::vector<QByteArray> names = fieldNames(fields, codec, 25);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        pxFields[i].px_fname = PX_strdup(px, names[i].constData());
+        pxFields[i].px_ftype = char(targets[i].type);
+        pxFields[i].px_flen = targets[i].type == pxfBCD ? 17 : targets[i].size;
+        pxFields[i].px_fdc = targets[i].decimals;
+    }
+    if (PX_create_fp(px, pxFields, int(fields.size()), fp.get(), pxfFileTypNonIndexDB) < 0)
+        throwCannotWrite(path, ctx.error.isEmpty() ? QStringLiteral("the Paradox library cannot create it") : ctx.error);
+    px->px_head->px_doscodepage = codePage.startsWith(QLatin1String("windows-"), Qt::CaseInsensitive)
+                                      ? codePage.mid(8).toInt()
+                                      : codePage.mid(3).toInt();
+
+    std::vector<char> record(size_t(recordSize) + 16);
+    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+        std::fill(record.begin(), record.end(), 0); // all-zero bytes are Paradox's null
+        int offset = 0;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const PxTarget& t = targets[i];
+            const Field& f = *readers[i];
+            const QString& name = fields[i].name;
+            char* data = record.data() + offset;
+            offset += t.width;
+            if (f.isNullAt(r))
+                continue;
+            switch (t.type) {
+            case pxfAlpha: {
+                const QString text = f.valueAt(r).toString();
+                QByteArray bytes;
+                if (!encodeText(codec, text, bytes))
+                    throwValue(path, r, name, unencodableReason(codec, text, codePage));
+                if (bytes.size() > t.size)
+                    throwValue(path, r, name, QStringLiteral("the text is %1 bytes long in the code page %2, the field holds %3")
+                                                  .arg(bytes.size())
+                                                  .arg(codePage)
+                                                  .arg(t.size));
+                if (!bytes.isEmpty())
+                    std::memcpy(data, bytes.constData(), size_t(bytes.size()));
+                break;
+            }
+            case pxfShort: {
+                const qint64 v = f.decimalTextAt(r).toLongLong();
+                if (v < -32767 || v > 32767)
+                    throwValue(path, r, name, QStringLiteral("%1 is outside the short field's range").arg(v));
+                PX_put_data_short(px, data, 2, short(v));
+                break;
+            }
+            case pxfLong: {
+                // The lowest value of each integer type is stored as all zero bytes, which is null.
+                const int64_t v = f.intAt(r);
+                if (v <= std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+                    throwValue(path, r, name, QStringLiteral("%1 is outside the long field's range").arg(v));
+                PX_put_data_long(px, data, 4, int(v));
+                break;
+            }
+            case pxfBCD: {
+                QByteArray text = f.decimalTextAt(r).toLatin1();
+                int digits = 0;
+                for (char ch : text)
+                    digits += ch >= '0' && ch <= '9';
+                // pxlib reads at most 18 digits back; it also needs the point to place them.
+                if (digits > 18)
+                    throwValue(path, r, name, QStringLiteral("the number %1 is wider than the field's 18 digits").arg(QString::fromLatin1(text)));
+                if (!text.contains('.'))
+                    text += '.';
+                PX_put_data_bcd(px, data, t.decimals, text.data());
+                break;
+            }
+            case pxfNumber:
+            case pxfCurrency: {
+                const double v = f.floatAt(r);
+                if (!std::isfinite(v))
+                    throwValue(path, r, name, QStringLiteral("%1 is not a number a Paradox field can hold").arg(v));
+                PX_put_data_double(px, data, 8, v);
+                break;
+            }
+            case pxfLogical:
+                PX_put_data_byte(px, data, 1, f.intAt(r) ? 1 : 0);
+                break;
+            case pxfDate: {
+                const QDate d = f.valueAt(r).toDate();
+                if (!d.isValid() || d.year() < 1)
+                    throwValue(path, r, name, QStringLiteral("the date is before the year 1"));
+                PX_put_data_long(px, data, 4, int(d.toJulianDay() - 1721425));
+                break;
+            }
+            case pxfTime:
+                PX_put_data_long(px, data, 4, int(f.intAt(r) / 10));
+                break;
+            case pxfTimestamp: {
+                const int64_t ticks = f.intAt(r);
+                const int64_t day = ticks / temporal::ticksPerDay - 1721425;
+                if (day < 0)
+                    throwValue(path, r, name, QStringLiteral("the timestamp is before the year 1"));
+                PX_put_data_double(px, data, 8, double(day) * 86400000.0 + double((ticks % temporal::ticksPerDay) / 10));
+                break;
+            }
+            }
+        }
+        ctx.error.clear();
+        if (PX_put_record(px, record.data()) < 0)
+            throwCannotWrite(path, QStringLiteral("row %1 cannot be written%2")
+                                       .arg(r + 1)
+                                       .arg(ctx.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ctx.error)));
+    }
+    guard.reset();
+    if (std::fflush(fp.get()) != 0 || std::ferror(fp.get()))
+        throwCannotWrite(path, QStringLiteral("the file cannot be written (is the disk full?)"));
+    fp.reset();
+    temp.commit();
+}
+
+} // namespace
+
+void writeFileTable(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
+                    const FileTableWriteOptions& options) {
+    const TableKind kind = kindOf(path, true);
+    if (fields.empty())
+        throwCannotWrite(path, QStringLiteral("the data set has no fields"));
+    if (rows.columnCount() != int(fields.size()))
+        throwCannotWrite(path, QStringLiteral("the rows do not match the fields"));
+    const QString codePage = normalizedCodePage(options.codePage);
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (kind == TableKind::DBase)
+        writeDbf(target, fields, rows, codePage);
+    else
+        writeParadox(target, fields, rows, codePage);
+}
+
+void writeFileTable(const QString& path, const Query& query, const FileTableWriteOptions& options) {
+    std::vector<FieldDef> fields;
+    for (int i = 0; i < query.fieldCount(); ++i)
+        fields.push_back(query.field(i)->def());
+    writeFileTable(path, fields, query.store(), options);
+}

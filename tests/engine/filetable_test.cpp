@@ -1,0 +1,706 @@
+#include "engine/errormap.h"
+#include "engine/filetable.h"
+#include "engine/temporal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <gtest/gtest.h>
+// pxlib's header declares C functions without extern "C".
+extern "C" {
+#include <paradox.h>
+}
+#include <shapefil.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+const QString kHungarian = QStringLiteral("Árvíztűrő tükörfúrógép ŐŰőű");
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray encode(const char* codePage, const QString& text) {
+    return QTextCodec::codecForName(codePage)->fromUnicode(text);
+}
+
+// dBase fixture through shapelib; each value is the raw text of the field (null: blanks).
+struct DbfFieldSpec {
+    const char* name;
+    char type;
+    int width;
+    int decimals;
+};
+
+void makeDbf(const QString& path, int ldid, const std::vector<DbfFieldSpec>& fields,
+             const std::vector<std::vector<QByteArray>>& rows) {
+    const QByteArray cp = "LDID/" + QByteArray::number(ldid);
+    DBFHandle h = DBFCreateEx(QFile::encodeName(path).constData(), cp.constData());
+    ASSERT_NE(h, nullptr);
+    for (const auto& f : fields)
+        ASSERT_GE(DBFAddNativeFieldType(h, f.name, f.type, f.width, f.decimals), 0);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < fields.size(); ++c) {
+            QByteArray v = rows[r][c];
+            if (v.isEmpty())
+                v = QByteArray(fields[c].width, ' ');
+            if (fields[c].type == 'N' || fields[c].type == 'F')
+                v = QByteArray(fields[c].width - v.size(), ' ') + v;
+            ASSERT_TRUE(DBFWriteAttributeDirectly(h, int(r), int(c), v.data()));
+        }
+    DBFClose(h);
+}
+
+// Paradox fixture through pxlib; fill writes one record's fields into its buffer.
+struct PxFieldSpec {
+    const char* name;
+    int type;
+    int len;
+    int decimals;
+};
+
+void makeParadox(const QString& path, int codePage, const std::vector<PxFieldSpec>& fields, int rows,
+                 const std::function<void(pxdoc_t*, int row, std::vector<char*>& at)>& fill) {
+    pxdoc_t* px = PX_new();
+    ASSERT_NE(px, nullptr);
+    auto* pf = static_cast<pxfield_t*>(px->malloc(px, fields.size() * sizeof(pxfield_t), "test"));
+    int size = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        pf[i].px_fname = PX_strdup(px, fields[i].name);
+        pf[i].px_ftype = char(fields[i].type);
+        pf[i].px_flen = fields[i].len;
+        pf[i].px_fdc = fields[i].decimals;
+        size += fields[i].len;
+    }
+    FILE* fp = std::fopen(QFile::encodeName(path).constData(), "w+b");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_EQ(PX_create_fp(px, pf, int(fields.size()), fp, pxfFileTypNonIndexDB), 0);
+    px->px_head->px_doscodepage = codePage;
+    std::vector<char> rec(static_cast<size_t>(size), 0);
+    for (int r = 0; r < rows; ++r) {
+        std::fill(rec.begin(), rec.end(), 0);
+        std::vector<char*> at;
+        int off = 0;
+        for (const auto& f : fields) {
+            at.push_back(rec.data() + off);
+            off += f.len;
+        }
+        fill(px, r, at);
+        ASSERT_GE(PX_put_record(px, rec.data()), 0);
+    }
+    PX_close(px);
+    PX_delete(px);
+    std::fclose(fp);
+}
+
+uint16_t codeOf(const EngineError& e) { return e.entries().isEmpty() ? 0 : e.entries().first().engineCode; }
+
+// Runs f, which must throw EngineError; returns it.
+EngineError expectEngineError(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EngineError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no EngineError thrown";
+    return EngineError(0, 0, QString());
+}
+
+class FileTableTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+};
+
+// A data set in memory, column by column.
+struct DataSet {
+    std::vector<FieldDef> fields;
+    ResultStore store;
+    void add(const QString& name, DataType type, StoreKind kind, int size = 0, bool exact = false, int precision = 0,
+             int scale = 0) {
+        FieldDef f;
+        f.name = name;
+        f.dataType = type;
+        f.storeKind = kind;
+        f.size = size;
+        f.exact = exact;
+        f.precision = precision;
+        f.scale = scale;
+        fields.push_back(f);
+    }
+    void start() {
+        std::vector<StoreKind> kinds;
+        for (const auto& f : fields)
+            kinds.push_back(f.storeKind);
+        store.reset(kinds);
+    }
+    void text(int col, const QString& t) {
+        const QByteArray b = t.toUtf8();
+        store.appendBytes(col, b.constData(), size_t(b.size()));
+    }
+};
+
+QVariant valueOf(const FileTable& t, int row, const QString& field) {
+    for (size_t i = 0; i < t.fields().size(); ++i)
+        if (t.fields()[i].name.compare(field, Qt::CaseInsensitive) == 0)
+            return Field(t.fields()[i], int(i), &t.store(), nullptr).valueAt(row);
+    ADD_FAILURE() << "no field " << field.toStdString();
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(FileTableTest, DbfTypesValuesAndNullsAreRead) {
+    const QString path = file(QStringLiteral("people.dbf"));
+    makeDbf(path, 0xC8,
+            {{"NAME", 'C', 40, 0}, {"QTY", 'N', 5, 0}, {"BIG", 'N', 15, 0}, {"PRICE", 'N', 10, 2},
+             {"RATIO", 'F', 12, 4}, {"BORN", 'D', 8, 0}, {"ACTIVE", 'L', 1, 0}},
+            {{encode("windows-1250", kHungarian), "-42", "123456789012", "-1234.50", "0.2500", "19991231", "T"},
+             {"  lead", "", "", "", "", "", ""},
+             {"", "*****", "7", ".5", "1.5e+03", "00000000", "?"}});
+    const QByteArray before = readBytes(path);
+
+    FileTable t;
+    t.open(path);
+    EXPECT_EQ(t.codePage(), QStringLiteral("windows-1250"));
+    ASSERT_EQ(t.fields().size(), 7u);
+    struct Expect {
+        DataType type;
+        int size;
+        bool exact;
+        int scale;
+    };
+    const Expect expected[] = {{DataType::String, 40, false, 0},  {DataType::Integer, 0, false, 0},
+                               {DataType::Largeint, 0, false, 0}, {DataType::Float, 0, true, 2},
+                               {DataType::Float, 0, false, 0},    {DataType::Date, 0, false, 0},
+                               {DataType::Boolean, 0, false, 0}};
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(t.fields()[i].name.toStdString());
+        EXPECT_EQ(t.fields()[i].dataType, expected[i].type);
+        EXPECT_EQ(t.fields()[i].size, expected[i].size);
+        EXPECT_EQ(t.fields()[i].exact, expected[i].exact);
+        EXPECT_EQ(t.fields()[i].scale, expected[i].scale);
+    }
+    ASSERT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(valueOf(t, 0, "NAME").toString(), kHungarian);
+    EXPECT_EQ(valueOf(t, 0, "QTY").toInt(), -42);
+    EXPECT_EQ(valueOf(t, 0, "BIG").toLongLong(), 123456789012LL);
+    EXPECT_EQ(t.store().intAt(0, 3), -123450); // exact, not through a double
+    EXPECT_DOUBLE_EQ(valueOf(t, 0, "RATIO").toDouble(), 0.25);
+    EXPECT_EQ(valueOf(t, 0, "BORN").toDate(), QDate(1999, 12, 31));
+    EXPECT_EQ(valueOf(t, 0, "ACTIVE").toBool(), true);
+    // Leading blanks of a text are kept, trailing ones are padding.
+    EXPECT_EQ(valueOf(t, 1, "NAME").toString(), QStringLiteral("  lead"));
+    for (int c = 1; c < 7; ++c)
+        EXPECT_TRUE(t.store().isNull(1, c)) << "blank field " << c << " is null";
+    EXPECT_TRUE(t.store().isNull(2, 0));                         // blank text
+    EXPECT_TRUE(t.store().isNull(2, 1));                         // overflow asterisks
+    EXPECT_EQ(t.store().intAt(2, 3), 50);                        // ".5" with two decimals
+    EXPECT_DOUBLE_EQ(valueOf(t, 2, "RATIO").toDouble(), 1500.0); // exponent in an F field
+    EXPECT_TRUE(t.store().isNull(2, 5));                         // zero date
+    EXPECT_TRUE(t.store().isNull(2, 6));                         // '?' logical
+
+    // The grid binds Field objects over the table at its own cursor.
+    qsizetype current = 0;
+    const auto fields = t.createFields(&current);
+    ASSERT_EQ(fields.size(), 7u);
+    EXPECT_EQ(fields[0]->displayWidth(), 40);
+    EXPECT_EQ(fields[3]->asString(), QStringLiteral("-1234.5").replace(QLatin1Char('.'), QLocale().decimalPoint()));
+    current = 2;
+    EXPECT_TRUE(fields[6]->isNull());
+
+    EXPECT_EQ(readBytes(path), before);
+}
+
+TEST_F(FileTableTest, DbfTextIsDecodedFromTheLanguageDriverCodePage) {
+    struct Case {
+        int ldid;
+        const char* codePage;
+        QString text;
+    };
+    const Case cases[] = {
+        {0xC8, "windows-1250", kHungarian},
+        {0x00, "windows-1250", kHungarian}, // no language driver: our default
+        {0x64, "IBM852", kHungarian},
+        {0x57, "windows-1252", QStringLiteral("Müller Ángel é")},
+        {0x03, "windows-1252", QStringLiteral("Müller Ángel é")},
+        {0x01, "IBM437", QStringLiteral("Müller Çé ü")},
+        {0x02, "IBM850", QStringLiteral("Müller Ángel é")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ldid);
+        const QString path = file(QStringLiteral("cp%1.dbf").arg(c.ldid));
+        makeDbf(path, c.ldid, {{"T", 'C', 40, 0}}, {{encode(c.codePage, c.text)}});
+        // shapelib writes no language byte for LDID/0; make sure the byte is what the case says.
+        QByteArray bytes = readBytes(path);
+        bytes[29] = char(c.ldid);
+        writeBytes(path, bytes);
+        FileTable t;
+        t.open(path);
+        EXPECT_EQ(t.codePage(), QString::fromLatin1(c.codePage));
+        EXPECT_EQ(valueOf(t, 0, "T").toString(), c.text);
+    }
+}
+
+TEST_F(FileTableTest, DbfDeletedRecordsAreLeftOut) {
+    const QString path = file(QStringLiteral("del.dbf"));
+    makeDbf(path, 0xC8, {{"N", 'N', 3, 0}}, {{"1"}, {"2"}, {"3"}});
+    DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb+");
+    ASSERT_NE(h, nullptr);
+    DBFMarkRecordDeleted(h, 1, 1);
+    DBFClose(h);
+    FileTable t;
+    t.open(path);
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(valueOf(t, 0, "N").toInt(), 1);
+    EXPECT_EQ(valueOf(t, 1, "N").toInt(), 3);
+}
+
+TEST_F(FileTableTest, DbfMemoFieldIsRefusedByName) {
+    const QString path = file(QStringLiteral("memo.dbf"));
+    makeDbf(path, 0xC8, {{"ID", 'N', 3, 0}, {"NOTES", 'M', 10, 0}}, {{"1", "         1"}});
+    const EngineError e = expectEngineError([&] { FileTable().open(path); });
+    EXPECT_EQ(codeOf(e), engineCodeFor(EngineCondition::InvalidFile));
+    EXPECT_TRUE(e.message().contains(QStringLiteral("NOTES"))) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("memo.dbf")));
+}
+
+TEST_F(FileTableTest, ParadoxTypesValuesNullsAndCodePageAreRead) {
+    const QString path = file(QStringLiteral("orders.db"));
+    const QByteArray name852 = encode("IBM852", kHungarian);
+    makeParadox(path, 852,
+                {{"Name", pxfAlpha, 40, 0}, {"Small", pxfShort, 2, 0}, {"Count", pxfLong, 4, 0},
+                 {"Ratio", pxfNumber, 8, 0}, {"Price", pxfCurrency, 8, 0}, {"Amount", pxfBCD, 17, 2},
+                 {"Day", pxfDate, 4, 0}, {"At", pxfTime, 4, 0}, {"Stamp", pxfTimestamp, 8, 0},
+                 {"Ok", pxfLogical, 1, 0}},
+                2, [&](pxdoc_t* px, int r, std::vector<char*>& at) {
+                    if (r == 1)
+                        return; // every field null
+                    PX_put_data_alpha(px, at[0], 40, const_cast<char*>(name852.constData()));
+                    PX_put_data_short(px, at[1], 2, -7);
+                    PX_put_data_long(px, at[2], 4, 100000);
+                    PX_put_data_double(px, at[3], 8, 0.125);
+                    PX_put_data_double(px, at[4], 8, 19.99);
+                    PX_put_data_bcd(px, at[5], 2, const_cast<char*>("-12345.67"));
+                    PX_put_data_long(px, at[6], 4, PX_GregorianToSdn(2024, 2, 29) - 1721425);
+                    PX_put_data_long(px, at[7], 4, ((13 * 60 + 45) * 60 + 30) * 1000);
+                    PX_put_data_double(px, at[8], 8,
+                                       (PX_GregorianToSdn(2001, 9, 11) - 1721425) * 86400000.0 + (8 * 3600 + 46 * 60) * 1000.0);
+                    PX_put_data_byte(px, at[9], 1, 0);
+                });
+    const QByteArray before = readBytes(path);
+
+    FileTable t;
+    t.open(path);
+    EXPECT_EQ(t.codePage(), QStringLiteral("IBM852"));
+    ASSERT_EQ(t.fields().size(), 10u);
+    const DataType types[] = {DataType::String, DataType::Smallint, DataType::Integer, DataType::Float,
+                              DataType::Currency, DataType::Float, DataType::Date, DataType::Time,
+                              DataType::DateTime, DataType::Boolean};
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(t.fields()[i].dataType, types[i]) << t.fields()[i].name.toStdString();
+    EXPECT_EQ(t.fields()[0].size, 40);
+    EXPECT_TRUE(t.fields()[5].exact);
+    EXPECT_EQ(t.fields()[5].scale, 2);
+
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(valueOf(t, 0, "Name").toString(), kHungarian);
+    EXPECT_EQ(valueOf(t, 0, "Small").toInt(), -7);
+    EXPECT_EQ(valueOf(t, 0, "Count").toInt(), 100000);
+    EXPECT_DOUBLE_EQ(valueOf(t, 0, "Ratio").toDouble(), 0.125);
+    EXPECT_DOUBLE_EQ(valueOf(t, 0, "Price").toDouble(), 19.99);
+    EXPECT_EQ(t.store().intAt(0, 5), -1234567);
+    EXPECT_EQ(valueOf(t, 0, "Day").toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(valueOf(t, 0, "At").toTime(), QTime(13, 45, 30));
+    EXPECT_EQ(valueOf(t, 0, "Stamp").toDateTime(), QDateTime(QDate(2001, 9, 11), QTime(8, 46), Qt::UTC));
+    EXPECT_EQ(valueOf(t, 0, "Ok").toBool(), false); // false, not null
+    EXPECT_FALSE(t.store().isNull(0, 9));
+    for (int c = 0; c < 10; ++c)
+        EXPECT_TRUE(t.store().isNull(1, c)) << c;
+
+    EXPECT_EQ(readBytes(path), before);
+}
+
+TEST_F(FileTableTest, MissingFileAndForeignExtension) {
+    EngineError e = expectEngineError([&] { FileTable().open(file(QStringLiteral("nothere.dbf"))); });
+    EXPECT_EQ(codeOf(e), 8712);
+    EXPECT_TRUE(e.message().contains(QStringLiteral("nothere.dbf")));
+
+    writeBytes(file(QStringLiteral("notes.txt")), "hello");
+    e = expectEngineError([&] { FileTable().open(file(QStringLiteral("notes.txt"))); });
+    EXPECT_EQ(codeOf(e), engineCodeFor(EngineCondition::InvalidFile));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged files: each one must end in an InvalidFile error naming the file, never in a crash,
+// and reading must leave the bytes as they were.
+
+void put16(QByteArray& b, int at, int v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+void put32(QByteArray& b, int at, uint32_t v) {
+    put16(b, at, int(v & 0xFFFF));
+    put16(b, at + 2, int(v >> 16));
+}
+
+QByteArray randomBytes(int n, uint32_t seed) {
+    QByteArray b(n, 0);
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        b[i] = char(seed >> 16);
+    }
+    return b;
+}
+
+TEST_F(FileTableTest, DamagedFilesEndInInvalidFileErrors) {
+    const QString goodDbf = file(QStringLiteral("good.dbf"));
+    makeDbf(goodDbf, 0xC8, {{"NAME", 'C', 10, 0}, {"N", 'N', 5, 0}, {"D", 'D', 8, 0}},
+            {{"a", "1", "20200101"}, {"b", "2", "20200102"}, {"c", "3", "20200103"}});
+    const QByteArray dbf = readBytes(goodDbf);
+    const QString goodDb = file(QStringLiteral("good.db"));
+    makeParadox(goodDb, 1250, {{"Name", pxfAlpha, 10, 0}, {"Count", pxfLong, 4, 0}}, 5,
+                [](pxdoc_t* px, int r, std::vector<char*>& at) {
+                    PX_put_data_alpha(px, at[0], 10, const_cast<char*>("x"));
+                    PX_put_data_long(px, at[1], 4, r);
+                });
+    const QByteArray db = readBytes(goodDb);
+    ASSERT_NO_THROW(FileTable().open(goodDbf));
+    ASSERT_NO_THROW(FileTable().open(goodDb));
+
+    struct Case {
+        const char* name;
+        const char* ext;
+        std::function<QByteArray()> bytes;
+    };
+    const int dbfHeader = 32 + 3 * 32 + 1;
+    const Case cases[] = {
+        {"dbf zero length", "dbf", [] { return QByteArray(); }},
+        {"dbf random bytes", "dbf", [] { return randomBytes(4096, 7); }},
+        {"dbf text file", "dbf", [] { return QByteArray("NAME;N;D\r\na;1;2020\r\n").repeated(20); }},
+        {"dbf truncated header", "dbf", [&] { return dbf.left(20); }},
+        {"dbf truncated in descriptors", "dbf", [&] { return dbf.left(70); }},
+        {"dbf truncated records", "dbf", [&] { return dbf.left(dbfHeader + 30); }},
+        {"dbf huge record count", "dbf", [&] { QByteArray b = dbf; put32(b, 4, 0x7FFFFFF0u); return b; }},
+        {"dbf record count beyond int", "dbf", [&] { QByteArray b = dbf; put32(b, 4, 0xFFFFFFFFu); return b; }},
+        {"dbf header length too small", "dbf", [&] { QByteArray b = dbf; put16(b, 8, 10); return b; }},
+        {"dbf header length past the end", "dbf", [&] { QByteArray b = dbf; put16(b, 8, 60000); return b; }},
+        {"dbf header length cuts descriptors", "dbf", [&] { QByteArray b = dbf; put16(b, 8, 80); return b; }},
+        {"dbf record length wrong", "dbf", [&] { QByteArray b = dbf; put16(b, 10, 9); return b; }},
+        {"dbf unknown field type", "dbf", [&] { QByteArray b = dbf; b[32 + 32 + 11] = 'Z'; return b; }},
+        {"dbf garbage descriptors", "dbf", [&] { QByteArray b = dbf; b.replace(32, 96, randomBytes(96, 3)); return b; }},
+        {"dbf no descriptor end mark", "dbf", [&] { QByteArray b = dbf; b[dbfHeader - 1] = 'X'; return b; }},
+        {"dbf field name garbage", "dbf", [&] { QByteArray b = dbf; b[32] = '\0'; return b; }},
+        {"dbf date field width", "dbf", [&] { QByteArray b = dbf; b[32 + 64 + 16] = 9; return b; }},
+        {"dbf malformed number", "dbf", [&] { QByteArray b = dbf; b[dbfHeader + 1 + 10 + 4] = 'x'; return b; }},
+        {"dbf malformed date", "dbf", [&] { QByteArray b = dbf; b[dbfHeader + 1 + 15 + 4] = 'q'; return b; }},
+        {"db zero length", "db", [] { return QByteArray(); }},
+        {"db random bytes", "db", [] { return randomBytes(8192, 11); }},
+        {"db truncated header", "db", [&] { return db.left(100); }},
+        {"db truncated blocks", "db", [&] { return db.left(db.size() - 100); }},
+        {"db huge record count", "db", [&] { QByteArray b = db; put32(b, 6, 0x7FFFFFF0u); return b; }},
+        {"db header size past end", "db", [&] { QByteArray b = db; put16(b, 2, 0xFFF0); return b; }},
+        {"db block count past end", "db", [&] { QByteArray b = db; put16(b, 0x0C, 500); return b; }},
+        {"db broken block chain", "db", [&] { QByteArray b = db; put16(b, 0x0E, 77); return b; }},
+        {"db block loops on itself", "db", [&] { QByteArray b = db; put16(b, 0x800, 1); return b; }},
+        {"db block data size lies", "db", [&] { QByteArray b = db; put16(b, 0x804, 0x7FF0); return b; }},
+        {"db unknown field type", "db", [&] { QByteArray b = db; b[0x78] = char(0x33); return b; }},
+        {"db field size garbage", "db", [&] { QByteArray b = db; b[0x7B] = char(0); return b; }},
+        {"db record size wrong", "db", [&] { QByteArray b = db; put16(b, 0, 99); return b; }},
+        {"db field count garbage", "db", [&] { QByteArray b = db; put16(b, 0x21, 250); return b; }},
+        {"db index file type", "db", [&] { QByteArray b = db; b[4] = 1; return b; }},
+        {"db block size garbage", "db", [&] { QByteArray b = db; b[5] = char(200); return b; }},
+        {"db garbage descriptors", "db", [&] { QByteArray b = db; b.replace(0x78, 0x100, randomBytes(0x100, 5)); return b; }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QStringLiteral("bad%1.%2").arg(++n).arg(QLatin1String(c.ext)));
+        const QByteArray bytes = c.bytes();
+        writeBytes(path, bytes);
+        try {
+            FileTable t;
+            t.open(path);
+            ADD_FAILURE() << "opened without an error";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(codeOf(e), engineCodeFor(EngineCondition::InvalidFile)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
+        }
+        EXPECT_EQ(readBytes(path), bytes);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing.
+
+DataSet sampleDataSet() {
+    DataSet d;
+    d.add(QStringLiteral("Name"), DataType::String, StoreKind::Text, 40);
+    d.add(QStringLiteral("Qty"), DataType::Integer, StoreKind::Int32);
+    d.add(QStringLiteral("Big"), DataType::Largeint, StoreKind::Int64);
+    d.add(QStringLiteral("Price"), DataType::Float, StoreKind::Int64, 0, true, 10, 2);
+    d.add(QStringLiteral("Ratio"), DataType::Float, StoreKind::Double);
+    d.add(QStringLiteral("Born"), DataType::Date, StoreKind::Int32);
+    d.add(QStringLiteral("Active"), DataType::Boolean, StoreKind::Int16);
+    d.start();
+    d.text(0, kHungarian);
+    d.store.appendInt(1, -2147483647);
+    d.store.appendInt(2, 9007199254740993LL); // not representable as a double
+    d.store.appendInt(3, -12345678); // -123456.78
+    d.store.appendDouble(4, 0.1);
+    d.store.appendInt(5, temporal::fromDate(QDate(1956, 10, 23)));
+    d.store.appendInt(6, 1);
+    d.store.finishRow();
+    for (int c = 0; c < 7; ++c)
+        d.store.appendNull(c);
+    d.store.finishRow();
+    d.text(0, QStringLiteral("plain"));
+    d.store.appendInt(1, 0);
+    d.store.appendInt(2, -1);
+    d.store.appendInt(3, 5);
+    d.store.appendDouble(4, -2.5e6);
+    d.store.appendInt(5, temporal::fromDate(QDate(2000, 1, 1)));
+    d.store.appendInt(6, 0);
+    d.store.finishRow();
+    return d;
+}
+
+TEST_F(FileTableTest, WrittenTablesReadBackWithTheirValues) {
+    for (const char* ext : {"dbf", "db"}) {
+        SCOPED_TRACE(ext);
+        const DataSet d = sampleDataSet();
+        const QString path = file(QStringLiteral("out.%1").arg(QLatin1String(ext)));
+        writeFileTable(path, d.fields, d.store);
+        EXPECT_TRUE(entries().filter(QStringLiteral("~")).isEmpty()) << "no temporary file is left";
+        FileTable t;
+        t.open(path);
+        ASSERT_EQ(t.recordCount(), 3);
+        ASSERT_EQ(t.fields().size(), 7u);
+        EXPECT_EQ(t.codePage(), QStringLiteral("windows-1250"));
+        EXPECT_EQ(valueOf(t, 0, "Name").toString(), kHungarian);
+        EXPECT_EQ(valueOf(t, 0, "Qty").toLongLong(), -2147483647LL);
+        EXPECT_EQ(valueOf(t, 0, "Big").toLongLong(), 9007199254740993LL);
+        EXPECT_DOUBLE_EQ(valueOf(t, 0, "Price").toDouble(), -123456.78);
+        EXPECT_TRUE(t.fields()[3].exact);
+        EXPECT_EQ(t.store().intAt(0, 3), -12345678);
+        EXPECT_EQ(valueOf(t, 0, "Ratio").toDouble(), 0.1);
+        EXPECT_EQ(valueOf(t, 0, "Born").toDate(), QDate(1956, 10, 23));
+        EXPECT_EQ(valueOf(t, 0, "Active").toBool(), true);
+        for (int c = 0; c < 7; ++c)
+            EXPECT_TRUE(t.store().isNull(1, c)) << c;
+        EXPECT_EQ(valueOf(t, 2, "Name").toString(), QStringLiteral("plain"));
+        EXPECT_EQ(valueOf(t, 2, "Qty").toInt(), 0);
+        EXPECT_EQ(valueOf(t, 2, "Big").toLongLong(), -1);
+        EXPECT_EQ(t.store().intAt(2, 3), 5);
+        EXPECT_EQ(valueOf(t, 2, "Ratio").toDouble(), -2.5e6);
+        EXPECT_EQ(valueOf(t, 2, "Active").toBool(), false);
+        EXPECT_FALSE(t.store().isNull(2, 6));
+    }
+}
+
+TEST_F(FileTableTest, WrittenDbfHasTheUsualFieldTypesAndLanguageByte) {
+    const DataSet d = sampleDataSet();
+    const QString path = file(QStringLiteral("types.dbf"));
+    writeFileTable(path, d.fields, d.store);
+    EXPECT_EQ(uchar(readBytes(path)[29]), 0xC8);
+    DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb");
+    ASSERT_NE(h, nullptr);
+    struct Expect {
+        char type;
+        int width;
+        int decimals;
+    };
+    const Expect expected[] = {{'C', 40, 0}, {'N', 11, 0}, {'N', 20, 0}, {'N', 12, 2},
+                               {'N', 20, 1}, {'D', 8, 0},  {'L', 1, 0}};
+    for (int i = 0; i < 7; ++i) {
+        char name[12];
+        int width = 0;
+        int decimals = 0;
+        DBFGetFieldInfo(h, i, name, &width, &decimals);
+        EXPECT_EQ(DBFGetNativeFieldType(h, i), expected[i].type) << name;
+        EXPECT_EQ(width, expected[i].width) << name;
+        EXPECT_EQ(decimals, expected[i].decimals) << name;
+    }
+    DBFClose(h);
+}
+
+TEST_F(FileTableTest, DbviewReadsAWrittenDbf) {
+    DataSet d;
+    d.add(QStringLiteral("City"), DataType::String, StoreKind::Text, 20);
+    d.add(QStringLiteral("People"), DataType::Integer, StoreKind::Int32);
+    d.add(QStringLiteral("Area"), DataType::Float, StoreKind::Int64, 0, true, 8, 2);
+    d.add(QStringLiteral("Capital"), DataType::Boolean, StoreKind::Int16);
+    d.start();
+    d.text(0, QStringLiteral("Győr"));
+    d.store.appendInt(1, 132038);
+    d.store.appendInt(2, 17462);
+    d.store.appendInt(3, 0);
+    d.store.finishRow();
+    d.text(0, QStringLiteral("Budapest"));
+    d.store.appendInt(1, 1706851);
+    d.store.appendInt(2, 52513);
+    d.store.appendInt(3, 1);
+    d.store.finishRow();
+    const QString path = file(QStringLiteral("cities.dbf"));
+    writeFileTable(path, d.fields, d.store);
+
+    QProcess p;
+    p.start(QStringLiteral("dbview"), {QStringLiteral("-b"), QStringLiteral("-t"), QStringLiteral("-d"), QStringLiteral("|"), path});
+    ASSERT_TRUE(p.waitForFinished(10000)) << "dbview did not run";
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString out = QTextCodec::codecForName("windows-1250")->toUnicode(p.readAllStandardOutput());
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Győr|132038|174.62|F|"));
+    EXPECT_EQ(lines[1], QStringLiteral("Budapest|1706851|525.13|T|"));
+}
+
+TEST_F(FileTableTest, WritingReplacesAnExistingTable) {
+    const QString path = file(QStringLiteral("again.dbf"));
+    makeDbf(path, 0xC8, {{"OLD", 'C', 5, 0}}, {{"x"}, {"y"}});
+    DataSet d;
+    d.add(QStringLiteral("New"), DataType::Integer, StoreKind::Int32);
+    d.start();
+    d.store.appendInt(0, 5);
+    d.store.finishRow();
+    writeFileTable(path, d.fields, d.store);
+    FileTable t;
+    t.open(path);
+    ASSERT_EQ(t.fields().size(), 1u);
+    EXPECT_EQ(t.fields()[0].name, QStringLiteral("New"));
+    ASSERT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(valueOf(t, 0, "New").toInt(), 5);
+}
+
+TEST_F(FileTableTest, ValuesAFieldCannotHoldFailTheWriteAndKeepTheOriginal) {
+    struct Case {
+        const char* name;
+        const char* ext;
+        const char* field;
+        std::function<void(DataSet&)> build; // one good row, then the bad row
+        const char* reasonPart;
+    };
+    const auto textSet = [](int size, const QString& bad) {
+        return [size, bad](DataSet& d) {
+            d.add(QStringLiteral("Id"), DataType::Integer, StoreKind::Int32);
+            d.add(QStringLiteral("Remark"), DataType::String, StoreKind::Text, size);
+            d.start();
+            d.store.appendInt(0, 1);
+            d.text(1, QStringLiteral("ok"));
+            d.store.finishRow();
+            d.store.appendInt(0, 2);
+            d.text(1, bad);
+            d.store.finishRow();
+        };
+    };
+    const auto numberSet = [](DataType type, StoreKind kind, bool exact, int precision, int scale, int64_t bad, double badDouble) {
+        return [=](DataSet& d) {
+            d.add(QStringLiteral("Id"), DataType::Integer, StoreKind::Int32);
+            d.add(QStringLiteral("Amount"), type, kind, 0, exact, precision, scale);
+            d.start();
+            d.store.appendInt(0, 1);
+            kind == StoreKind::Double ? d.store.appendDouble(1, 1.0) : d.store.appendInt(1, 1);
+            d.store.finishRow();
+            d.store.appendInt(0, 2);
+            kind == StoreKind::Double ? d.store.appendDouble(1, badDouble) : d.store.appendInt(1, bad);
+            d.store.finishRow();
+        };
+    };
+    const QString long300(300, QLatin1Char('a'));
+    const Case cases[] = {
+        {"dbf text longer than 254", "dbf", "Remark", textSet(300, long300), "300 bytes"},
+        {"dbf text longer than its field", "dbf", "Remark", textSet(5, QStringLiteral("abcdef")), "6 bytes"},
+        {"dbf character the code page lacks", "dbf", "Remark", textSet(20, QStringLiteral("Ωmega")), "U+03a9"},
+        {"dbf euro sign is fine in 1250 but a CJK sign is not", "dbf", "Remark", textSet(20, QStringLiteral("€ 漢")), "U+6f22"},
+        {"dbf number too wide", "dbf", "Amount", numberSet(DataType::Float, StoreKind::Int64, true, 6, 2, 123456789, 0), "wider"},
+        {"dbf double too wide", "dbf", "Amount", numberSet(DataType::Float, StoreKind::Double, false, 0, 0, 0, 1e25), "wider"},
+        {"dbf double too small for 15 decimals", "dbf", "Amount", numberSet(DataType::Float, StoreKind::Double, false, 0, 0, 0, 1e-20), "decimals"},
+        {"db text longer than 255", "db", "Remark", textSet(300, long300), "300 bytes"},
+        {"db character the code page lacks", "db", "Remark", textSet(20, QStringLiteral("Ωmega")), "U+03a9"},
+        {"db exact number beyond 18 digits", "db", "Amount", numberSet(DataType::Largeint, StoreKind::Int64, false, 0, 0, 1234567890123456789LL, 0), "wider"},
+        {"db integer that would read as null", "db", "Amount", numberSet(DataType::Integer, StoreKind::Int32, false, 0, 0, -2147483647 - 1, 0), "range"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QStringLiteral("keep%1.%2").arg(++n).arg(QLatin1String(c.ext)));
+        writeBytes(path, "the original table");
+        const QStringList before = entries();
+        DataSet d;
+        c.build(d);
+        const EngineError e = expectEngineError([&] { writeFileTable(path, d.fields, d.store); });
+        const QString msg = e.message();
+        EXPECT_TRUE(msg.contains(QStringLiteral("row 2"))) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QLatin1String(c.field))) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QLatin1String(c.reasonPart))) << msg.toStdString();
+        EXPECT_EQ(readBytes(path), QByteArray("the original table"));
+        EXPECT_EQ(entries(), before) << "no temporary file is left";
+    }
+}
+
+TEST_F(FileTableTest, TypesATableCannotHoldAreRefusedBeforeWriting) {
+    struct Case {
+        const char* ext;
+        DataType type;
+        StoreKind kind;
+    };
+    const Case cases[] = {
+        {"dbf", DataType::Memo, StoreKind::LongText},
+        {"dbf", DataType::Blob, StoreKind::Binary},
+        {"dbf", DataType::DateTime, StoreKind::Int64},
+        {"db", DataType::Memo, StoreKind::LongText},
+        {"db", DataType::Blob, StoreKind::Binary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(dataTypeName(c.type).toStdString() + " " + c.ext);
+        DataSet d;
+        d.add(QStringLiteral("Payload"), c.type, c.kind);
+        d.start();
+        const QString path = file(QStringLiteral("refused.%1").arg(QLatin1String(c.ext)));
+        const EngineError e = expectEngineError([&] { writeFileTable(path, d.fields, d.store); });
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Payload"))) << e.message().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(entries().filter(QStringLiteral("refused")).isEmpty());
+    }
+}
+
+TEST_F(FileTableTest, WriteCodePageIsRecordedAndUsed) {
+    struct Case {
+        const char* ext;
+        const char* codePage;
+    };
+    for (const Case& c : {Case{"dbf", "IBM852"}, Case{"db", "IBM852"}, Case{"dbf", "windows-1252"}}) {
+        SCOPED_TRACE(std::string(c.ext) + " " + c.codePage);
+        DataSet d;
+        d.add(QStringLiteral("T"), DataType::String, StoreKind::Text, 30);
+        d.start();
+        const QString text = QLatin1String(c.codePage) == QLatin1String("IBM852") ? kHungarian : QStringLiteral("Müller Ángel");
+        d.text(0, text);
+        d.store.finishRow();
+        const QString path = file(QStringLiteral("cp.%1").arg(QLatin1String(c.ext)));
+        writeFileTable(path, d.fields, d.store, {QString::fromLatin1(c.codePage)});
+        EXPECT_TRUE(readBytes(path).contains(encode(c.codePage, text)));
+        FileTable t;
+        t.open(path);
+        EXPECT_EQ(t.codePage(), QString::fromLatin1(c.codePage));
+        EXPECT_EQ(valueOf(t, 0, "T").toString(), text);
+    }
+}
+
+} // namespace
