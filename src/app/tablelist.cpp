@@ -3,6 +3,7 @@
 #include "engine/configfiles.h"
 #include "engine/query.h"
 #include "engine/session.h"
+#include "engine/standarddriver.h"
 #include "schema/td.h"
 
 #include <QDir>
@@ -28,24 +29,6 @@ QString mySqlSchemaName(const QString& aliasName) {
     if (at >= 0)
         schema.remove(at, 6);
     return schema;
-}
-
-QStringList fileTableNames(const QString& folder) {
-    QStringList names;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.dbf"), QStringLiteral("*.db")}, QDir::Files, QDir::Name);
-    for (const auto& f : files) {
-        const QString suffix = f.suffix().toLower();
-        if (suffix != QLatin1String("dbf") && suffix != QLatin1String("db"))
-            continue;
-        // Paradox keeps its network control and lock files next to the tables.
-        const QString base = f.completeBaseName();
-        if (base.compare(QLatin1String("pdoxusrs"), Qt::CaseInsensitive) == 0 ||
-            base.compare(QLatin1String("paradox"), Qt::CaseInsensitive) == 0)
-            continue;
-        names << base;
-    }
-    return names;
 }
 
 namespace {
@@ -103,7 +86,8 @@ TableLists readTableList(const QString& driverName, const QString& dbName, Query
         break;
     case MainEngineKind::Standard: {
         const AliasDef* alias = Session::instance().aliases().find(dbName);
-        out.tables = fileTableNames(alias ? paramValue(alias->params, QStringLiteral("PATH")) : QString());
+        // The same names the driver gives its tables.
+        out.tables = StandardDriver::tableNames(alias ? paramValue(alias->params, QStringLiteral("PATH")) : QString());
         out.saveList = out.tables;
         break;
     }

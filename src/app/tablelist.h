@@ -21,6 +21,3 @@ struct TableLists {
 // Reads the table list of the working connection. InterBase, Oracle and SQL Server run on
 // q_sql; MySQL on the information schema; file tables come from the alias's folder.
 TableLists readTableList(const QString& driverName, const QString& dbName, Query& q_sql, bool noTmpTables);
-
-// The dBase and Paradox tables of a folder: file names without extension, system files left out.
-QStringList fileTableNames(const QString& folder);

@@ -15,6 +15,7 @@
 #include "schema/structurecheck.h"
 #include "schema/tablescript.h"
 #include "engine/engineerror.h"
+#include "engine/filetable.h"
 #include "engine/session.h"
 #include "framework/tdm.h"
 
@@ -154,8 +155,9 @@ Tvelmor2fm::Tvelmor2fm(QWidget* parent)
 }
 
 Tvelmor2fm::~Tvelmor2fm() {
-    // The grid must let go of q_sql before the window's members go.
+    // The grid must let go of q_sql and the file table before the window's members go.
     ds_grid->setQuery(nullptr);
+    tFields.clear();
 }
 
 void Tvelmor2fm::buildTopBar(QWidget* parent) {
@@ -484,7 +486,7 @@ void Tvelmor2fm::buildMenus() {
     add(mnuDatabase, "OpenGDB", QStringLiteral("Open an INTERBASE file"), [this] { OpenGDBClick(); });
     add(mnuDatabase, "OpenanInterbasefileanywhere1", QStringLiteral("Open an Interbase file anywhere"),
         [this] { OpenanInterbasefileanywhere1Click(); });
-    add(mnuDatabase, "OpendBase", QStringLiteral("Open a dBase file"), none, false);
+    add(mnuDatabase, "OpendBase", QStringLiteral("Open a dBase file"), [this] { OpendBaseClick(); });
     add(mnuDatabase, "ConnectAs", QStringLiteral("Connect As"), [this] { ConnectAsClick(); });
     add(mnuDatabase, "Disconnnect", QStringLiteral("Disconnnect"), [this] { DisconnnectClick(); });
     add(mnuDatabase, "Refresh", QStringLiteral("Refresh"), [this] { RefreshClick(); });
@@ -557,7 +559,10 @@ void Tvelmor2fm::showEvent(QShowEvent* event) {
     EnableCommands(false);
 }
 
-void Tvelmor2fm::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
+void Tvelmor2fm::closeEvent(QCloseEvent* event) {
+    closeDirectTableView();
+    QMainWindow::closeEvent(event);
+}
 
 void Tvelmor2fm::FillAliasList() {
     db_names = ConnectSteps::aliasListNames(Session::instance().databaseNames());
@@ -721,7 +726,32 @@ void Tvelmor2fm::RefreshClick() {
 }
 
 void Tvelmor2fm::OpendBaseClick() {
-    // The dBase file view comes with the file-table driver.
+    Interaction::FileDialog d;
+    d.title = QStringLiteral("Adja meg a megnyitandó adattábla file nevét!");
+    d.filter = QStringLiteral("dBase files (*.DBF)|*.DBF");
+    d.defaultExtension = QStringLiteral("DBF");
+    const auto path = ui().openFile(d);
+    if (!path)
+        return;
+    closeDirectTableView();
+    auto table = std::make_unique<FileTable>();
+    table->open(*path);
+    t = std::move(table);
+    tRow = 0;
+    tFields = t->createFields(&tRow);
+    std::vector<const Field*> fields;
+    for (const auto& f : tFields)
+        fields.push_back(f.get());
+    ds_grid->setFields(fields, t->recordCount());
+    EnableCommands(true);
+}
+
+void Tvelmor2fm::closeDirectTableView() {
+    if (!t)
+        return;
+    ds_grid->setQuery(nullptr);
+    tFields.clear();
+    t.reset();
 }
 
 void Tvelmor2fm::EnsureConnected() {
@@ -824,6 +854,7 @@ public:
         return w->err_lines;
     }
     void selectOpened() override {
+        w->closeDirectTableView();
         w->ds_grid->setQuery(&w->q_sql);
         // Columns as wide as the fields' display widths, within reason.
         const int charWidth = w->DBGrid1->fontMetrics().averageCharWidth();
@@ -833,7 +864,10 @@ public:
             w->DBGrid1->setColumnWidth(c, chars * charWidth + 12);
         }
     }
-    void queryClosed() override { w->ds_grid->setQuery(nullptr); }
+    void queryClosed() override {
+        if (w->ds_grid->query() == &w->q_sql)
+            w->ds_grid->setQuery(nullptr);
+    }
 
 private:
     Tvelmor2fm* w;

@@ -8,6 +8,8 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -25,6 +27,8 @@ class QToolButton;
 class QWidget;
 class QueryModel;
 class BuilderUi;
+class FileTable;
+class Field;
 
 // The main window: database and table choosers, the command area, the information area and
 // the result grid.
@@ -100,6 +104,11 @@ public:
     AFieldarray fieldConditions; // one record per field of the current table
     QStringList tableFields;     // the current table's fields, in catalogue order
     QueryModel* ds_grid = nullptr; // the grid's data source: q_sql after a SELECT
+    // The direct table view: a dBase file opened into the grid, apart from the working connection.
+    std::unique_ptr<FileTable> t;
+    std::vector<std::unique_ptr<Field>> tFields;
+    qsizetype tRow = 0;
+    void closeDirectTableView();
 
     // Controls (named as their objectName).
     QWidget* p_top = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/errormap.h"
 #include "engine/firebirddriver.h"
 #include "engine/qtsqldriver.h"
+#include "engine/standarddriver.h"
 
 QString ConnectParams::value(const QString& name) const { return paramValue(lines, name); }
 
@@ -17,8 +18,7 @@ std::unique_ptr<DriverConnection> createDriver(const QString& driverName) {
     if (upper.startsWith(QLatin1String("ORACLE")))
         return createQtSqlDriver(QtSqlFlavor::Oracle);
     if (upper == QLatin1String("STANDARD") || upper.isEmpty())
-        throw engineError(EngineCondition::UnknownDriver, 0,
-                          QStringLiteral("Driver not available: %1").arg(driverName));
+        return createStandardDriver();
     // Every other configured driver is reached through its ODBC data source.
     return createQtSqlDriver(QtSqlFlavor::GenericOdbc);
 }

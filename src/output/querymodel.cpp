@@ -4,8 +4,27 @@
 
 QueryModel::QueryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void QueryModel::setFields(const std::vector<const Field*>& fields, qsizetype rows) {
+    beginResetModel();
+    m_query = nullptr;
+    m_fields = fields;
+    m_rows = int(std::min<qsizetype>(rows, INT_MAX));
+    m_columns = int(fields.size());
+    endResetModel();
+}
+
+const Field* QueryModel::fieldAt(int column) const {
+    if (m_query) {
+        if (!m_query->active() || column >= m_query->fieldCount())
+            return nullptr;
+        return m_query->field(column);
+    }
+    return column < int(m_fields.size()) ? m_fields[size_t(column)] : nullptr;
+}
+
 void QueryModel::setQuery(Query* query) {
     beginResetModel();
+    m_fields.clear();
     m_query = query;
     const bool open = query && query->active();
     m_rows = open ? int(std::min<qsizetype>(query->recordCount(), INT_MAX)) : 0;
@@ -17,10 +36,11 @@ int QueryModel::rowCount(const QModelIndex& parent) const { return parent.isVali
 int QueryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns; }
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const {
-    if (!m_query || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns ||
-        !m_query->active() || index.row() >= m_query->recordCount() || index.column() >= m_query->fieldCount())
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
         return {};
-    const Field* f = m_query->field(index.column());
+    const Field* f = fieldAt(index.column());
+    if (!f || (m_query && index.row() >= m_query->recordCount()))
+        return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
@@ -60,7 +80,8 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    if (!m_query || section >= m_columns || !m_query->active() || section >= m_query->fieldCount())
+    if (section >= m_columns)
         return {};
-    return m_query->field(section)->displayLabel();
+    const Field* f = fieldAt(section);
+    return f ? f->displayLabel() : QVariant();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <vector>
 
+class Field;
 class Query;
 
 // The result grid's view of a query: rows and columns straight from the query's store, so a
@@ -13,6 +15,8 @@ public:
 
     // Shows the query (or nothing); call again after the query was reopened.
     void setQuery(Query* query);
+    // Shows fields over a table held elsewhere (a file table); the fields must outlive the model's use.
+    void setFields(const std::vector<const Field*>& fields, qsizetype rows);
     Query* query() const { return m_query; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -21,7 +25,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    const Field* fieldAt(int column) const; // nullptr when the source is gone
     Query* m_query = nullptr;
+    std::vector<const Field*> m_fields;
     int m_rows = 0;
     int m_columns = 0;
 };

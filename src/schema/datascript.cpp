@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -28,27 +29,36 @@
 namespace {
 
 // Rows held at a time while a closed result set is streamed into a script.
-constexpr qsizetype kChunkRows = ResultStore::rowsPerChunk;
-// Characters of script text handed to the file at a time (a block passes this by one line at most).
-constexpr qsizetype kBlockChars = qsizetype(1) << 18;
+const qsizetype kChunkRows = qEnvironmentVariableIntValue("DS_CHUNK") ? qEnvironmentVariableIntValue("DS_CHUNK") : ResultStore::rowsPerChunk;
+// Rows formatted at a time, half of them on a helper thread.
+const qsizetype kSliceRows = qEnvironmentVariableIntValue("DS_SLICE") ? qEnvironmentVariableIntValue("DS_SLICE") : 2048;
 
 QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-// The digits of the number, left-padded with zeros to the width.
-void appendDigits(QString& out, uint64_t number, int width = 1) {
-    char16_t digits[24];
-    int n = 0;
-    do {
-        digits[n++] = char16_t(u'0' + number % 10);
-        number /= 10;
-    } while (number > 0);
-    while (n < width)
-        digits[n++] = u'0';
-    while (n > 0)
-        out += QChar(digits[--n]);
-}
+// Values are put together in a small buffer and appended at once: appending character by
+// character costs a call each, and a script has hundreds of millions of them.
+struct ValueBuffer {
+    char16_t text[64];
+    int size = 0;
+
+    void add(char16_t c) { text[size++] = c; }
+    // The digits of the number, left-padded with zeros to the width.
+    void addDigits(uint64_t number, int width = 1) {
+        char16_t digits[24];
+        int n = 0;
+        do {
+            digits[n++] = char16_t(u'0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        while (n < width)
+            digits[n++] = u'0';
+        while (n > 0)
+            text[size++] = digits[--n];
+    }
+    void appendTo(QString& out) const { out.append(reinterpret_cast<const QChar*>(text), size); }
+};
 
 // The magnitude is taken unsigned so that the smallest BIGINT has one too.
 uint64_t magnitudeOf(int64_t value) {
@@ -56,46 +66,42 @@ uint64_t magnitudeOf(int64_t value) {
 }
 
 // yyyy-mm-dd, the form Firebird reads whatever its client's settings.
-void appendDate(QString& out, int32_t julianDay) {
+void addDate(ValueBuffer& b, int32_t julianDay) {
     int year = 0, month = 0, day = 0;
     temporal::toDate(julianDay).getDate(&year, &month, &day);
-    appendDigits(out, uint64_t(std::max(year, 0)), 4); // Firebird's years run from 1 to 9999
-    out += u'-';
-    appendDigits(out, uint64_t(month), 2);
-    out += u'-';
-    appendDigits(out, uint64_t(day), 2);
+    b.addDigits(uint64_t(std::max(year, 0)), 4); // Firebird's years run from 1 to 9999
+    b.add(u'-');
+    b.addDigits(uint64_t(month), 2);
+    b.add(u'-');
+    b.addDigits(uint64_t(day), 2);
 }
 
 // hh:mm:ss, and the fraction in all four digits the engine keeps when there is one: four digits
 // leave no doubt how the server scales them, and the value reads back tick for tick.
-void appendTime(QString& out, int32_t ticks) {
+void addTime(ValueBuffer& b, int32_t ticks) {
     const auto t = uint64_t(std::max(ticks, 0));
     const uint64_t seconds = t / temporal::ticksPerSecond;
     const uint64_t fraction = t % temporal::ticksPerSecond;
-    appendDigits(out, seconds / 3600, 2);
-    out += u':';
-    appendDigits(out, seconds / 60 % 60, 2);
-    out += u':';
-    appendDigits(out, seconds % 60, 2);
+    b.addDigits(seconds / 3600, 2);
+    b.add(u':');
+    b.addDigits(seconds / 60 % 60, 2);
+    b.add(u':');
+    b.addDigits(seconds % 60, 2);
     if (fraction != 0) {
-        out += u'.';
-        appendDigits(out, fraction, 4);
+        b.add(u'.');
+        b.addDigits(fraction, 4);
     }
-}
-
-void appendInteger(QString& out, int64_t value) {
-    if (value < 0)
-        out += u'-';
-    appendDigits(out, magnitudeOf(value));
 }
 
 // A scaled integer as exact decimal text with all digits of the scale: -1250, 2 gives -12.50.
-void appendScaled(QString& out, int64_t value, int scale) {
+void addScaled(ValueBuffer& b, int64_t value, int scale) {
+    if (value < 0)
+        b.add(u'-');
+    uint64_t magnitude = magnitudeOf(value);
     if (scale <= 0) {
-        appendInteger(out, value);
+        b.addDigits(magnitude);
         return;
     }
-    uint64_t magnitude = magnitudeOf(value);
     char16_t digits[48];
     int n = 0;
     for (int written = 0; magnitude > 0 || written <= scale; ++written) { // a digit before the point
@@ -104,10 +110,8 @@ void appendScaled(QString& out, int64_t value, int scale) {
         if (written + 1 == scale)
             digits[n++] = u'.';
     }
-    if (value < 0)
-        out += u'-';
     while (n > 0)
-        out += QChar(digits[--n]);
+        b.add(digits[--n]);
 }
 
 // True when the text can go between quotes as it is: no quote to double, no comment marker.
@@ -130,8 +134,8 @@ bool isPlainLiteral(QStringView text) {
 // would take everything between them for a comment, quotes inside the literal included;
 // removing one may join two halves into a new marker, so this repeats until none is left.
 void appendEscaped(QString& out, QString text) {
-    static const QString open = QStringLiteral("/*");
-    static const QString close = QStringLiteral("*/");
+    const QLatin1String open("/*");
+    const QLatin1String close("*/");
     while (text.contains(open) || text.contains(close)) {
         text.remove(open);
         text.remove(close);
@@ -176,9 +180,12 @@ void appendQuotedUtf8(QString& out, std::string_view bytes) {
     out += u'\'';
 }
 
-void appendValue(QString& out, const Field& field, qsizetype row) {
+// `c` is the C locale; each thread passes its own.
+void appendValue(QString& out, const Field& field, qsizetype row, const QLocale& c) {
+    ValueBuffer b;
     if (field.isExactNumeric()) {
-        appendScaled(out, field.intAt(row), field.scale());
+        addScaled(b, field.intAt(row), field.scale());
+        b.appendTo(out);
         return;
     }
     switch (field.dataType()) {
@@ -186,34 +193,33 @@ void appendValue(QString& out, const Field& field, qsizetype row) {
     case DataType::Integer:
     case DataType::Word:
     case DataType::Largeint:
-        appendInteger(out, field.intAt(row));
-        return;
+        addScaled(b, field.intAt(row), 0);
+        break;
     case DataType::Float:
     case DataType::Currency:
     case DataType::BCD: {
         // The script must read the same in every country: "." whatever the user's locale.
-        static const QLocale c = QLocale::c();
         out += floatToStr(field.floatAt(row), c);
         return;
     }
     case DataType::Date:
-        out += u'\'';
-        appendDate(out, static_cast<int32_t>(field.intAt(row)));
-        out += u'\'';
-        return;
+        b.add(u'\'');
+        addDate(b, static_cast<int32_t>(field.intAt(row)));
+        b.add(u'\'');
+        break;
     case DataType::Time:
-        out += u'\'';
-        appendTime(out, static_cast<int32_t>(field.intAt(row)));
-        out += u'\'';
-        return;
+        b.add(u'\'');
+        addTime(b, static_cast<int32_t>(field.intAt(row)));
+        b.add(u'\'');
+        break;
     case DataType::DateTime: {
         const int64_t v = field.intAt(row);
-        out += u'\'';
-        appendDate(out, static_cast<int32_t>(v / temporal::ticksPerDay));
-        out += u' ';
-        appendTime(out, temporal::timeTicks(v));
-        out += u'\'';
-        return;
+        b.add(u'\'');
+        addDate(b, static_cast<int32_t>(v / temporal::ticksPerDay));
+        b.add(u' ');
+        addTime(b, temporal::timeTicks(v));
+        b.add(u'\'');
+        break;
     }
     default: // texts, memos, blobs, booleans ('True' / 'False') and whatever else has a text form
         if (isTextType(field.dataType()) &&
@@ -223,6 +229,7 @@ void appendValue(QString& out, const Field& field, qsizetype row) {
             appendQuoted(out, field.textAt(row));
         return;
     }
+    b.appendTo(out);
 }
 
 // Collects one statement into lines: a field name or a value that would push the line past the
@@ -428,14 +435,68 @@ private:
     std::thread m_thread; // last: starts when the rest is ready
 };
 
+// Turns rows of a result into statements, lines joined by LF. Each thread has its own.
+class RowFormatter {
+public:
+    explicit RowFormatter(const QString& tableName)
+        : m_tableName(tableName), m_c(QLocale::c()), m_lines([this](const QString& line) { addLine(line); }) {}
+    RowFormatter(const RowFormatter&) = delete; // its line collector points back at it
+    RowFormatter& operator=(const RowFormatter&) = delete;
+
+    // Appends the statements of rows [from, to) to `out`.
+    void format(const std::vector<const Field*>& fields, qsizetype from, qsizetype to, QString& out) {
+        m_out = &out;
+        std::vector<const Field*> present; // the fields of the row that are not null
+        present.reserve(fields.size());
+        for (qsizetype row = from; row < to; ++row) {
+            present.clear();
+            for (const Field* f : fields)
+                if (!f->isNullAt(row))
+                    present.push_back(f);
+            m_lines.start(m_tableName);
+            bool first = true;
+            for (const Field* f : present) {
+                m_lines.addItem(f->fieldName(), first);
+                first = false;
+            }
+            m_lines.add(QLatin1String(") Values ("));
+            first = true;
+            for (const Field* f : present) {
+                m_value.resize(0);
+                appendValue(m_value, *f, row, m_c);
+                m_lines.addItem(m_value, first);
+                first = false;
+            }
+            m_lines.add(QLatin1String(");"));
+            m_lines.finish();
+        }
+        m_out = nullptr;
+    }
+
+private:
+    void addLine(const QString& line) {
+        if (!m_out->isEmpty())
+            *m_out += u'\n';
+        *m_out += line;
+    }
+
+    const QString& m_tableName;
+    const QLocale m_c;
+    StatementLines<std::function<void(const QString&)>> m_lines;
+    QString m_value; // reused for every value
+    QString* m_out = nullptr;
+};
+
 // Writes the statements of the rows it is handed; the file is opened with the first row, so a
-// result without rows asks nothing and touches no file. Rows go to the file in blocks of lines
-// joined by LF.
+// result without rows asks nothing and touches no file. Rows are taken in slices; a helper
+// thread formats the second half of each slice while this one formats the first, and the
+// background writer writes the text while the next rows are fetched. The slices keep the text
+// in memory small whatever the number of rows.
 class ScriptWriter {
 public:
     ScriptWriter(const QString& fileName, const QString& tableName, bool withDelete, bool append)
         : m_fileName(fileName), m_tableName(tableName), m_withDelete(withDelete), m_append(append),
-          m_lines([this](const QString& line) { addLine(line); }) {}
+          m_formatters{RowFormatter(m_tableName), RowFormatter(m_tableName)} {}
 
     void writeRows(const Query& q) {
         const qsizetype rows = q.recordCount();
@@ -443,35 +504,23 @@ public:
             return;
         if (!m_file)
             openFile();
-        const int count = q.fieldCount();
-        std::vector<const Field*> fields(size_t(count), nullptr);
-        for (int i = 0; i < count; ++i)
-            fields[size_t(i)] = q.field(i);
-        for (qsizetype row = 0; row < rows; ++row) {
-            m_lines.start(m_tableName);
-            bool first = true;
-            for (const Field* f : fields) {
-                if (f->isNullAt(row))
-                    continue;
-                m_lines.addItem(f->fieldName(), first);
-                first = false;
+        std::vector<const Field*> fields;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            fields.push_back(q.field(i));
+        for (qsizetype from = 0; from < rows; from += kSliceRows) {
+            const qsizetype to = std::min(rows, from + kSliceRows);
+            if (to - from < kSliceRows / 4) { // not worth a thread
+                m_formatters[0].format(fields, from, to, m_block);
+                putBlock(m_block);
+                continue;
             }
-            m_lines.add(QLatin1String(") Values ("));
-            first = true;
-            for (const Field* f : fields) {
-                if (f->isNullAt(row))
-                    continue;
-                m_value.resize(0);
-                appendValue(m_value, *f, row);
-                m_lines.addItem(m_value, first);
-                first = false;
-            }
-            m_lines.add(QLatin1String(");"));
-            m_lines.finish();
-            if (m_block.size() >= kBlockChars)
-                putBlock();
+            const qsizetype middle = from + (to - from) / 2;
+            auto second = std::async(std::launch::async, [&] { m_formatters[1].format(fields, middle, to, m_second); });
+            m_formatters[0].format(fields, from, middle, m_block);
+            second.get();
+            putBlock(m_block);
+            putBlock(m_second);
         }
-        putBlock();
     }
 
     void finish() {
@@ -497,25 +546,20 @@ private:
         m_file.emplace(m_fileName, m_append);
         m_background.emplace(*m_file);
         if (m_withDelete)
-            addLine(QStringLiteral("Delete From ") + m_tableName + QLatin1Char(';'));
+            m_block = QStringLiteral("Delete From ") + m_tableName + QLatin1Char(';');
     }
 
-    void addLine(const QString& line) {
-        if (!m_block.isEmpty())
-            m_block += u'\n';
-        m_block += line;
-    }
-
-    void putBlock() {
-        if (m_block.isEmpty())
+    // Hands the text over and leaves `block` empty with room for the next.
+    void putBlock(QString& block) {
+        if (block.isEmpty())
             return;
-        const qsizetype capacity = m_block.capacity();
-        m_background->put(std::move(m_block));
-        m_block = QString();
-        m_block.reserve(capacity);
+        const qsizetype capacity = block.capacity();
+        static const bool nobg = qEnvironmentVariableIsSet("DS_NOBG");
+        if (nobg) { m_file->writeLine(block); block.resize(0); return; }
+        m_background->put(std::move(block));
+        block = QString();
+        block.reserve(capacity);
     }
-
-    using Emit = std::function<void(const QString&)>;
 
     QString m_fileName;
     QString m_tableName;
@@ -523,16 +567,16 @@ private:
     bool m_append;
     std::optional<ScriptFile> m_file;
     std::optional<BackgroundWriter> m_background; // declared after the file it writes
-    StatementLines<Emit> m_lines;
-    QString m_value; // reused for every value
-    QString m_block; // lines not yet handed to the background writer
+    RowFormatter m_formatters[2];
+    QString m_block;  // text of the first half of a slice
+    QString m_second; // text of the second half
 };
 
 } // namespace
 
 QString dataScriptValue(const Field& field, qsizetype row) {
     QString out;
-    appendValue(out, field, row);
+    appendValue(out, field, row, QLocale::c());
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "app/velmor2.h"
 
 #include "engine/engineerror.h"
+#include "engine/filetable.h"
 #include "engine/query.h"
 #include "engine/session.h"
 #include "common/textfile.h"
@@ -501,4 +502,59 @@ TEST_F(MainWindow, saveStructureThenUpdateStructureMendsTheDatabase) {
     w->m_parancs->setPlainText(QStringLiteral("x"));
     w->action(QStringLiteral("CheckStructure"))->trigger();
     EXPECT_EQ(w->m_parancs->toPlainText(), QString());
+}
+
+TEST_F(MainWindow, aDbaseFileOpensStraightIntoTheGridUntilASelectRuns) {
+    FbTempDb db(QStringLiteral("fixture"));
+    db.exec({QStringLiteral("CREATE TABLE VAROS (IRSZ VARCHAR(4), NEV VARCHAR(30))"),
+             QStringLiteral("INSERT INTO VAROS VALUES ('7621', 'Pécs')"),
+             QStringLiteral("INSERT INTO VAROS VALUES ('9021', 'Győr')")});
+    addAlias(QStringLiteral("V"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
+    start();
+    choose(QStringLiteral("V"));
+    // A dBase file written from a query, the way the export writes one.
+    Query q(QStringLiteral("src"), QStringLiteral("d_alap"));
+    q.setSql(QStringLiteral("SELECT IRSZ, NEV FROM VAROS ORDER BY IRSZ"));
+    q.open();
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/VAROS.DBF");
+    writeFileTable(file, q);
+    q.close();
+
+    fake.fileAnswers.enqueue(file);
+    w->action(QStringLiteral("OpendBase"))->trigger();
+    EXPECT_EQ(fake.shown.last().file.title, QStringLiteral("Adja meg a megnyitandó adattábla file nevét!"));
+    EXPECT_EQ(fake.shown.last().file.filter, QStringLiteral("dBase files (*.DBF)|*.DBF"));
+    ASSERT_EQ(w->DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(w->DBGrid1->model()->index(1, 1).data().toString(), QStringLiteral("Győr"));
+    EXPECT_EQ(w->DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("IRSZ"));
+
+    w->m_parancs->setPlainText(QStringLiteral("select * from VAROS where IRSZ = '7621';"));
+    QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 1);
+    EXPECT_FALSE(w->t);
+}
+
+TEST_F(MainWindow, aFolderOfFileTablesConnectsAndListsItsTables) {
+    FbTempDb db(QStringLiteral("fixture"));
+    db.exec({QStringLiteral("CREATE TABLE VAROS (IRSZ VARCHAR(4), NEV VARCHAR(30))"),
+             QStringLiteral("INSERT INTO VAROS VALUES ('7621', 'Pécs')")});
+    Query q(QStringLiteral("src"), QStringLiteral("fixture"));
+    q.setSql(QStringLiteral("SELECT IRSZ, NEV FROM VAROS"));
+    q.open();
+    QTemporaryDir dir;
+    writeFileTable(dir.path() + QStringLiteral("/VAROS.dbf"), q);
+    writeFileTable(dir.path() + QStringLiteral("/TELEP.db"), q);
+    q.close();
+    addAlias(QStringLiteral("FAJLOK"), QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + dir.path()});
+    start();
+    choose(QStringLiteral("FAJLOK"));
+    ASSERT_TRUE(dm->d_alap.connected());
+    EXPECT_EQ(items(w->cb_tablak), (QStringList{"TELEP", "VAROS"}));
+    EXPECT_EQ(items(w->cb_selecttable), items(w->cb_tablak));
+    w->m_parancs->setPlainText(QStringLiteral("select v.NEV from VAROS v join TELEP t on t.IRSZ = v.IRSZ;"));
+    QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+    EXPECT_EQ(w->l_error->text(), QStringLiteral("0")) << w->m_error->toPlainText().toStdString();
+    ASSERT_EQ(w->DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(w->DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("Pécs"));
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/driver.h"
+
+#include <QString>
+#include <QStringList>
+
+// The "STANDARD" driver: every dBase (.dbf) and Paradox (.db) table of the folder named by the
+// PATH parameter, reachable with SQL. The tables are read into an in-memory SQLite database as
+// virtual tables named after their files; INSERT, UPDATE and DELETE change the rows in memory
+// and write the whole table file back when the transaction commits (each statement on its own
+// outside an explicit transaction). A table file that cannot be read is left out at connect
+// and reported, naming the file, when a statement uses it.
+std::unique_ptr<DriverConnection> createStandardDriver();
+
+class StandardDriver {
+public:
+    // The tables of a folder as the driver offers them: file names without extension, sorted,
+    // Paradox's control files left out, a name that both a .db and a .dbf file carry only once
+    // (the file that sorts first wins, as in the driver).
+    static QStringList tableNames(const QString& folder);
+    // The file behind a table name of tableNames(folder); empty when there is none.
+    static QString tableFile(const QString& folder, const QString& table);
+};
