@@ -18,7 +18,6 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -29,9 +28,10 @@
 namespace {
 
 // Rows held at a time while a closed result set is streamed into a script.
-const qsizetype kChunkRows = qEnvironmentVariableIntValue("DS_CHUNK") ? qEnvironmentVariableIntValue("DS_CHUNK") : ResultStore::rowsPerChunk;
-// Rows formatted at a time, half of them on a helper thread.
-const qsizetype kSliceRows = qEnvironmentVariableIntValue("DS_SLICE") ? qEnvironmentVariableIntValue("DS_SLICE") : 2048;
+constexpr qsizetype kChunkRows = ResultStore::rowsPerChunk;
+// Characters of script text handed to the background writer at a time (a block passes this
+// by one line at most).
+constexpr qsizetype kBlockChars = qsizetype(1) << 18;
 
 QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -180,7 +180,7 @@ void appendQuotedUtf8(QString& out, std::string_view bytes) {
     out += u'\'';
 }
 
-// `c` is the C locale; each thread passes its own.
+// `c` is the C locale, passed in so that it is not made again for every value.
 void appendValue(QString& out, const Field& field, qsizetype row, const QLocale& c) {
     ValueBuffer b;
     if (field.isExactNumeric()) {
@@ -435,20 +435,27 @@ private:
     std::thread m_thread; // last: starts when the rest is ready
 };
 
-// Turns rows of a result into statements, lines joined by LF. Each thread has its own.
-class RowFormatter {
+// Writes the statements of the rows it is handed; the file is opened with the first row, so a
+// result without rows asks nothing and touches no file. The text goes to the background writer
+// in blocks of lines joined by LF, so it is written while the next rows are fetched.
+class ScriptWriter {
 public:
-    explicit RowFormatter(const QString& tableName)
-        : m_tableName(tableName), m_c(QLocale::c()), m_lines([this](const QString& line) { addLine(line); }) {}
-    RowFormatter(const RowFormatter&) = delete; // its line collector points back at it
-    RowFormatter& operator=(const RowFormatter&) = delete;
+    ScriptWriter(const QString& fileName, const QString& tableName, bool withDelete, bool append)
+        : m_fileName(fileName), m_tableName(tableName), m_withDelete(withDelete), m_append(append),
+          m_c(QLocale::c()), m_lines([this](const QString& line) { addLine(line); }) {}
 
-    // Appends the statements of rows [from, to) to `out`.
-    void format(const std::vector<const Field*>& fields, qsizetype from, qsizetype to, QString& out) {
-        m_out = &out;
+    void writeRows(const Query& q) {
+        const qsizetype rows = q.recordCount();
+        if (rows == 0)
+            return;
+        if (!m_file)
+            openFile();
+        std::vector<const Field*> fields;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            fields.push_back(q.field(i));
         std::vector<const Field*> present; // the fields of the row that are not null
         present.reserve(fields.size());
-        for (qsizetype row = from; row < to; ++row) {
+        for (qsizetype row = 0; row < rows; ++row) {
             present.clear();
             for (const Field* f : fields)
                 if (!f->isNullAt(row))
@@ -469,58 +476,10 @@ public:
             }
             m_lines.add(QLatin1String(");"));
             m_lines.finish();
+            if (m_block.size() >= kBlockChars)
+                putBlock();
         }
-        m_out = nullptr;
-    }
-
-private:
-    void addLine(const QString& line) {
-        if (!m_out->isEmpty())
-            *m_out += u'\n';
-        *m_out += line;
-    }
-
-    const QString& m_tableName;
-    const QLocale m_c;
-    StatementLines<std::function<void(const QString&)>> m_lines;
-    QString m_value; // reused for every value
-    QString* m_out = nullptr;
-};
-
-// Writes the statements of the rows it is handed; the file is opened with the first row, so a
-// result without rows asks nothing and touches no file. Rows are taken in slices; a helper
-// thread formats the second half of each slice while this one formats the first, and the
-// background writer writes the text while the next rows are fetched. The slices keep the text
-// in memory small whatever the number of rows.
-class ScriptWriter {
-public:
-    ScriptWriter(const QString& fileName, const QString& tableName, bool withDelete, bool append)
-        : m_fileName(fileName), m_tableName(tableName), m_withDelete(withDelete), m_append(append),
-          m_formatters{RowFormatter(m_tableName), RowFormatter(m_tableName)} {}
-
-    void writeRows(const Query& q) {
-        const qsizetype rows = q.recordCount();
-        if (rows == 0)
-            return;
-        if (!m_file)
-            openFile();
-        std::vector<const Field*> fields;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            fields.push_back(q.field(i));
-        for (qsizetype from = 0; from < rows; from += kSliceRows) {
-            const qsizetype to = std::min(rows, from + kSliceRows);
-            if (to - from < kSliceRows / 4) { // not worth a thread
-                m_formatters[0].format(fields, from, to, m_block);
-                putBlock(m_block);
-                continue;
-            }
-            const qsizetype middle = from + (to - from) / 2;
-            auto second = std::async(std::launch::async, [&] { m_formatters[1].format(fields, middle, to, m_second); });
-            m_formatters[0].format(fields, from, middle, m_block);
-            second.get();
-            putBlock(m_block);
-            putBlock(m_second);
-        }
+        putBlock();
     }
 
     void finish() {
@@ -546,30 +505,34 @@ private:
         m_file.emplace(m_fileName, m_append);
         m_background.emplace(*m_file);
         if (m_withDelete)
-            m_block = QStringLiteral("Delete From ") + m_tableName + QLatin1Char(';');
+            addLine(QStringLiteral("Delete From ") + m_tableName + QLatin1Char(';'));
     }
 
-    // Hands the text over and leaves `block` empty with room for the next.
-    void putBlock(QString& block) {
-        if (block.isEmpty())
+    void addLine(const QString& line) {
+        if (!m_block.isEmpty())
+            m_block += u'\n';
+        m_block += line;
+    }
+
+    void putBlock() {
+        if (m_block.isEmpty())
             return;
-        const qsizetype capacity = block.capacity();
-        static const bool nobg = qEnvironmentVariableIsSet("DS_NOBG");
-        if (nobg) { m_file->writeLine(block); block.resize(0); return; }
-        m_background->put(std::move(block));
-        block = QString();
-        block.reserve(capacity);
+        const qsizetype capacity = m_block.capacity();
+        m_background->put(std::move(m_block));
+        m_block = QString();
+        m_block.reserve(capacity);
     }
 
     QString m_fileName;
     QString m_tableName;
     bool m_withDelete;
     bool m_append;
+    const QLocale m_c;
     std::optional<ScriptFile> m_file;
     std::optional<BackgroundWriter> m_background; // declared after the file it writes
-    RowFormatter m_formatters[2];
-    QString m_block;  // text of the first half of a slice
-    QString m_second; // text of the second half
+    StatementLines<std::function<void(const QString&)>> m_lines;
+    QString m_value; // reused for every value
+    QString m_block; // lines not yet handed to the background writer
 };
 
 } // namespace
