@@ -14,10 +14,6 @@ Query& catalog(const QString& name, const QString& databaseName = QString()) {
     return catalogQueryOn(name, databaseName);
 }
 
-int intOf(const Query& q, const char* field) { return int(q.fieldByName(QString::fromLatin1(field))->asLargeInt()); }
-QString textOf(const Query& q, const char* field) {
-    return catalogText(q.fieldByName(QString::fromLatin1(field))->asString());
-}
 } // namespace
 
 Query& catalogQueryOn(const QString& name, const QString& databaseName) {
@@ -25,6 +21,12 @@ Query& catalogQueryOn(const QString& name, const QString& databaseName) {
     q.close();
     q.setDatabaseName(dbOrDefault(databaseName));
     return q;
+}
+
+int intOf(const Query& q, const char* field) { return int(q.fieldByName(QString::fromLatin1(field))->asLargeInt()); }
+
+QString textOf(const Query& q, const char* field) {
+    return catalogText(q.fieldByName(QString::fromLatin1(field))->asString());
 }
 
 QString catalogText(const QString& value) {

@@ -56,6 +56,10 @@ Query& catalogQueryOn(const QString& name, const QString& databaseName = QString
 // A catalogue name without the blanks of its fixed-width column.
 QString catalogText(const QString& value);
 
+// A column of the current row of a catalogue query: as a number, and as text without blanks.
+int intOf(const Query& q, const char* field);
+QString textOf(const Query& q, const char* field);
+
 // What RDB$FIELDS says about a column's type.
 struct IbFieldType {
     QString typeName;  // RDB$TYPES name: "TEXT", "VARYING", "LONG", "INT64", "BLOB" ...

@@ -8,10 +8,6 @@
 #include <QSet>
 
 namespace {
-int intOf(const Query& q, const char* field) { return int(q.fieldByName(QString::fromLatin1(field))->asLargeInt()); }
-QString textOf(const Query& q, const char* field) {
-    return catalogText(q.fieldByName(QString::fromLatin1(field))->asString());
-}
 QString pad(const QString& name) { return PadRight(name, QLatin1Char(' '), 15); }
 
 QString header(const StructureInput& in) {

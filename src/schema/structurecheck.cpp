@@ -13,10 +13,6 @@
 #include <QSet>
 
 namespace {
-int intOf(const Query& q, const char* field) { return int(q.fieldByName(QString::fromLatin1(field))->asLargeInt()); }
-QString textOf(const Query& q, const char* field) {
-    return catalogText(q.fieldByName(QString::fromLatin1(field))->asString());
-}
 QString upTo(const QString& s, QChar c) {
     const qsizetype i = s.indexOf(c);
     return i < 0 ? s : s.left(i);

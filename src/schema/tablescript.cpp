@@ -8,10 +8,6 @@
 #include "schema/td.h"
 
 namespace {
-int intOf(const Query& q, const char* field) { return int(q.fieldByName(QString::fromLatin1(field))->asLargeInt()); }
-QString textOf(const Query& q, const char* field) {
-    return catalogText(q.fieldByName(QString::fromLatin1(field))->asString());
-}
 
 QString characterSetName(int id, const QString& db) {
     Query& q = catalogQueryOn(QStringLiteral("q_IBCharacterset"), db);
