@@ -1,6 +1,7 @@
 #include "common/sqlnames.h"
 
 #include <QSet>
+#include <QStringList>
 
 namespace {
 
@@ -69,4 +70,49 @@ QString sqlStringLiteral(const QString& text) {
     QString doubled = text;
     doubled.replace(u'\'', QStringLiteral("''"));
     return u'\'' + doubled + u'\'';
+}
+
+namespace {
+
+bool needsOwnPiece(QChar c) {
+    return c.unicode() < 32 && c != u'\t';
+}
+
+// A comment opener or closer would start right here if the literal went on.
+bool splitsBefore(const QString& text, qsizetype i) {
+    if (i == 0)
+        return false;
+    const QChar prev = text.at(i - 1);
+    const QChar cur = text.at(i);
+    return (prev == u'/' && cur == u'*') || (prev == u'*' && cur == u'/') || (prev == u'-' && cur == u'-');
+}
+
+} // namespace
+
+QString firebirdTextExpression(const QString& text) {
+    if (text.isEmpty())
+        return QStringLiteral("''");
+    QStringList pieces;
+    QString literal;
+    bool literalOpen = false;
+    auto closeLiteral = [&] {
+        if (literalOpen)
+            pieces << sqlStringLiteral(literal);
+        literal.clear();
+        literalOpen = false;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (needsOwnPiece(c)) {
+            closeLiteral();
+            pieces << QStringLiteral("ASCII_CHAR(%1)").arg(c.unicode());
+            continue;
+        }
+        if (literalOpen && splitsBefore(text, i))
+            closeLiteral();
+        literal += c;
+        literalOpen = true;
+    }
+    closeLiteral();
+    return pieces.join(QStringLiteral(" || "));
 }

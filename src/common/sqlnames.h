@@ -15,3 +15,9 @@ bool isReservedWord(const QString& word);
 
 // A text value as an SQL string literal: in single quotes, its single quotes doubled.
 QString sqlStringLiteral(const QString& text);
+
+// A text value as a Firebird string expression that survives any script runner exactly: always on
+// one line (line breaks and other control characters except TAB become `ASCII_CHAR(n)` joined with
+// `||`), and the pairs "/*", "*/" and "--" are split between two literals so that no tool can take
+// them for a comment. A text without such characters is the plain literal of `sqlStringLiteral`.
+QString firebirdTextExpression(const QString& text);

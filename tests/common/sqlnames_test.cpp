@@ -42,3 +42,23 @@ TEST(SqlNames, stringLiteralsDoubleTheirQuotes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SqlNames, textExpressionsStayOnOneLineAndHideCommentMarks) {
+    const NameCase cases[] = {
+        {"plain", "'plain'"},
+        {"", "''"},
+        {"O'Neil", "'O''Neil'"},
+        {"a\r\nb", "'a' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b'"},
+        {"end;\n", "'end;' || ASCII_CHAR(10)"},
+        {"\n\n  x", "ASCII_CHAR(10) || ASCII_CHAR(10) || '  x'"},
+        {"a/*b*/c", "'a/' || '*b*' || '/c'"},
+        {"x--y", "'x-' || '-y'"},
+        {"tab\there", "'tab\there'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firebirdTextExpression(QString::fromUtf8(c.name)), QString::fromUtf8(c.written)) << c.name;
+}
+
+} // namespace
