@@ -1,0 +1,231 @@
+#include "cli/commands.h"
+
+#include "app/connectsteps.h"
+#include "app/tablelist.h"
+#include "cli/clierror.h"
+#include "cli/resultwriter.h"
+#include "common/textfile.h"
+#include "engine/engineerror.h"
+#include "engine/query.h"
+#include "engine/session.h"
+#include "exec/errorreport.h"
+#include "exec/executor.h"
+#include "exec/scriptrunner.h"
+#include "framework/tdm.h"
+#include "schema/datascript.h"
+#include "schema/structure.h"
+#include "schema/structurecheck.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace {
+
+void writeLinesOut(const QStringList& lines, const QString& output) {
+    if (!output.isEmpty()) {
+        TextFileWriter::writeAllLines(output, lines);
+        return;
+    }
+    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    fflush(stdout);
+}
+
+void needArguments(const CommandContext& c, int count, const QString& usage) {
+    if (c.positional.size() < count)
+        throw CliError(ExitUsage, QStringLiteral("usage: velmor-cli %1").arg(usage));
+}
+
+// The working connection of the program, opened on the command line's database.
+struct WorkingDatabase {
+    CliDatabase db;
+    WorkingDatabase(const CommandContext& c) : db(c.positional.first(), Tdm::instance()->d_alap, c.database) {
+        db.open();
+        Tdm::instance()->workingEngineKind = db.driverName().toUpper();
+        Tdm::instance()->workingDbName = c.positional.first();
+    }
+};
+
+QStringList tablesOf(CliDatabase& db) {
+    Query q(QStringLiteral("q_clitables"));
+    return readTableList(db.driverName(), db.argument(), q, false).tables;
+}
+
+} // namespace
+
+bool statementReturnsRows(const QString& sql) {
+    static const QRegularExpression comments(QStringLiteral("(/\\*.*?\\*/|--[^\\n]*\\n)"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    QString text = sql;
+    text.replace(comments, QStringLiteral(" "));
+    const QString head = text.trimmed().left(40).toUpper();
+    for (const char* word :
+         {"SELECT", "WITH", "SHOW", "DESCRIBE", "DESC ", "EXPLAIN", "EXECUTE PROCEDURE", "VALUES"})
+        if (head.startsWith(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+int runAliases(const CommandContext&) {
+    Session& s = Session::instance();
+    QStringList lines;
+    for (const auto& name : s.aliases().names()) {
+        const AliasDef* a = s.aliases().find(name);
+        lines << name + QLatin1Char('\t') + a->driver;
+    }
+    if (!lines.isEmpty())
+        writeLinesOut(lines, QString());
+    return ExitOk;
+}
+
+int runSql(const CommandContext& c) {
+    needArguments(c, 2, QStringLiteral("sql DB \"STATEMENT\" [--format text|csv|tsv]"));
+    ResultFormat format = ResultFormat::Text;
+    if (!c.format.isEmpty() && !parseResultFormat(c.format, format))
+        throw CliError(ExitUsage, QStringLiteral("unknown format %1 (text, csv or tsv)").arg(c.format));
+    WorkingDatabase w(c);
+    Query q(QStringLiteral("q_cli"));
+    q.setParamCheck(false);
+    q.setSql(c.positional.at(1));
+    try {
+        if (statementReturnsRows(c.positional.at(1))) {
+            ResultWriter out(stdout, format);
+            const qint64 rows = out.write(q);
+            if (c.verbosity != Verbosity::Quiet)
+                printErr(QStringLiteral("%1 rows").arg(rows));
+        } else {
+            const qint64 affected = q.execSql();
+            if (c.verbosity != Verbosity::Quiet)
+                printErr(QStringLiteral("Rows affected: %1").arg(affected));
+        }
+    } catch (...) {
+        const ErrorReport report = buildErrorReport(std::current_exception(), QDateTime::currentDateTime());
+        QString text = report.messageText;
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        printErr(text.trimmed());
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int runScripts(const CommandContext& c) {
+    needArguments(c, 2, QStringLiteral("run DB SCRIPT..."));
+    WorkingDatabase w(c);
+    Query q(QStringLiteral("q_cliscript"));
+    int exitCode = ExitOk;
+    for (const auto& script : c.positional.mid(1)) {
+        const auto log = [&](const QStringList& statement) {
+            if (c.verbosity != Verbosity::Quiet)
+                printErr(QStringLiteral("failed: ") + statement.join(QLatin1Char('\n')));
+        };
+        const auto show = [&](const QString& text) {
+            if (c.verbosity != Verbosity::Quiet) {
+                QString t = text;
+                t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                printErr(t.trimmed());
+            }
+        };
+        ScriptRunResult r;
+        try {
+            r = RunScriptFile(script, true, q, log, show);
+        } catch (const AppError& e) {
+            printErr(QStringLiteral("%1: %2").arg(script, e.message()));
+            exitCode = ExitError;
+            continue;
+        }
+        if (!r.found) {
+            printErr(QStringLiteral("%1: no such file").arg(script));
+            exitCode = ExitError;
+            continue;
+        }
+        if (r.failed > 0 && exitCode == ExitOk)
+            exitCode = ExitFailed;
+    }
+    return exitCode;
+}
+
+int runStructure(const CommandContext& c) {
+    needArguments(c, 1, QStringLiteral("structure DB [-o FILE]"));
+    WorkingDatabase w(c);
+    StructureInput in;
+    in.dbName = c.positional.first();
+    in.driverName = w.db.driverName();
+    in.infoLines = ConnectSteps::aliasInfoLines(in.dbName, in.driverName, w.db.connection().params());
+    in.tables = tablesOf(w.db);
+    Query probe(QStringLiteral("q_tabla"));
+    writeLinesOut(BuildStructureScript(in, probe), c.output);
+    return ExitOk;
+}
+
+int runCheck(const CommandContext& c) {
+    needArguments(c, 2, QStringLiteral("check DB FILE [--update]"));
+    const QString file = c.positional.at(1);
+    if (!QFileInfo::exists(file))
+        throw CliError(ExitError, QStringLiteral("%1: no such file").arg(file));
+    WorkingDatabase w(c);
+    QStringList statements;
+    if (!CompareStructure(file, statements))
+        throw CliError(ExitError, QStringLiteral("%1: cannot be read").arg(file));
+    bool differs = false;
+    for (const auto& line : statements) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty() && !t.startsWith(QLatin1String("/*")) && !t.startsWith(QLatin1String("--")))
+            differs = true;
+    }
+    if (!c.update || !differs) {
+        if (differs || c.verbosity == Verbosity::Verbose)
+            writeLinesOut(statements, c.output);
+        return differs ? ExitFailed : ExitOk;
+    }
+    ConsoleExecutorSink sink(c.verbosity);
+    CommandCounters counters;
+    const bool halt = false;
+    CommandExecutor exec(Tdm::instance()->q_sql, counters, halt, sink);
+    ExecutorOptions options;
+    exec.run(statements, false, options);
+    if (c.verbosity != Verbosity::Quiet)
+        printErr(QStringLiteral("%1 statements run, %2 failed").arg(counters.done).arg(counters.error));
+    return counters.error > 0 ? ExitFailed : ExitOk;
+}
+
+int runData(const CommandContext& c) {
+    needArguments(c, 2, QStringLiteral("data DB TABLE... [-o FILE|FOLDER] [--one-file] [--with-delete]"));
+    if (c.oneFile && c.output.isEmpty())
+        throw CliError(ExitUsage, QStringLiteral("--one-file needs -o FILE"));
+    WorkingDatabase w(c);
+    const QStringList known = tablesOf(w.db);
+    QStringList tables;
+    for (const auto& t : c.positional.mid(1)) {
+        const QString upper = t.toUpper();
+        if (!known.contains(upper, Qt::CaseInsensitive) && !known.contains(t))
+            throw CliError(ExitUsage, QStringLiteral("%1 has no table %2").arg(c.positional.first(), t));
+        tables << (known.contains(t) ? t : upper);
+    }
+    const QString folder = c.oneFile ? QString() : (c.output.isEmpty() ? QDir::currentPath() : c.output);
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        throw CliError(
+            ExitUsage,
+            QStringLiteral("%1 is not a folder (several files are written; --one-file for one)").arg(folder));
+    Query q(QStringLiteral("q_clidata"));
+    q.setParamCheck(false);
+    bool appendNext = false;
+    for (const auto& table : tables) {
+        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + table});
+        const QString file = c.oneFile ? c.output : QDir(folder).filePath(table + QStringLiteral(".sql"));
+        const QFileInfo before(file);
+        const qint64 stampBefore =
+            before.exists() ? before.lastModified().toMSecsSinceEpoch() ^ before.size() : -1;
+        WriteInsertScript(q, file, table, c.withDelete, appendNext);
+        const QFileInfo after(file);
+        const bool written =
+            after.exists() && (after.lastModified().toMSecsSinceEpoch() ^ after.size()) != stampBefore;
+        if (c.oneFile && written)
+            appendNext = true;
+        if (c.verbosity != Verbosity::Quiet)
+            printErr(written ? QStringLiteral("%1 -> %2").arg(table, file)
+                             : QStringLiteral("%1: no rows, nothing written").arg(table));
+    }
+    return ExitOk;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cli/clidatabase.h"
+#include "cli/consoleio.h"
+
+#include <QStringList>
+
+// What every command gets: its own arguments (after the command name) and the common options.
+struct CommandContext {
+    QStringList positional;
+    QString output;          // -o FILE
+    QString format;          // --format
+    bool update = false;     // check --update
+    bool oneFile = false;    // data --one-file
+    bool withDelete = false; // data --with-delete
+    bool keepName = false;   // run --keep-name
+    Verbosity verbosity = Verbosity::Normal;
+    DatabaseOptions database;
+};
+
+// Each returns the exit code; CliError ends them early.
+int runAliases(const CommandContext& c);
+int runSql(const CommandContext& c);
+int runScripts(const CommandContext& c);
+int runStructure(const CommandContext& c);
+int runCheck(const CommandContext& c);
+int runData(const CommandContext& c);
+
+// The statement returns rows (SELECT, WITH, SHOW, EXECUTE PROCEDURE ...), judged by its first
+// word after comments.
+bool statementReturnsRows(const QString& sql);

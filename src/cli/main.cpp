@@ -1,0 +1,178 @@
+// velmor-cli: the program's jobs that need no window, for cron and CI.
+#include "cli/clierror.h"
+#include "cli/commands.h"
+#include "cli/consoleio.h"
+#include "common/interaction.h"
+#include "engine/engineerror.h"
+#include "engine/session.h"
+#include "framework/tdm.h"
+#include "schema/td.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <functional>
+#include <map>
+
+namespace {
+
+struct CommandDef {
+    QString synopsis;
+    QString summary;
+    QStringList options; // names of the options the command takes, besides the common ones
+    std::function<int(const CommandContext&)> run;
+};
+
+const std::map<QString, CommandDef>& commands() {
+    static const std::map<QString, CommandDef> table = {
+        {QStringLiteral("aliases"),
+         {QStringLiteral("aliases"),
+          QStringLiteral("Lists the configured aliases and their drivers."),
+          {},
+          runAliases}},
+        {QStringLiteral("sql"),
+         {QStringLiteral("sql DB \"STATEMENT\" [--format text|csv|tsv]"),
+          QStringLiteral("Runs one statement; a result set goes to stdout."),
+          {QStringLiteral("format")},
+          runSql}},
+        {QStringLiteral("run"),
+         {QStringLiteral("run DB SCRIPT..."),
+          QStringLiteral(
+              "Runs script files statement by statement; failing statements go to SCRIPT_BAD.TXT,\n"
+              "the script is renamed ..._done_<time>.sql. Exit 1 when statements failed."),
+          {},
+          runScripts}},
+        {QStringLiteral("structure"),
+         {QStringLiteral("structure DB [-o FILE]"),
+          QStringLiteral("Writes the database's structure script (to stdout without -o)."),
+          {QStringLiteral("o")},
+          runStructure}},
+        {QStringLiteral("check"),
+         {QStringLiteral("check DB FILE [--update] [-o FILE]"),
+          QStringLiteral("Compares the database with a structure script and prints the statements that\n"
+                         "would bring it up to the script. Exit 0 when nothing differs, 1 when it does.\n"
+                         "--update runs them: exit 0 when all ran, 1 when one failed."),
+          {QStringLiteral("update"), QStringLiteral("o")},
+          runCheck}},
+        {QStringLiteral("data"),
+         {QStringLiteral("data DB TABLE... [-o FOLDER | --one-file -o FILE] [--with-delete]"),
+          QStringLiteral("Writes INSERT scripts of tables: TABLE.sql each in FOLDER (default: the current\n"
+                         "folder), or all into one FILE."),
+          {QStringLiteral("o"), QStringLiteral("one-file"), QStringLiteral("with-delete")},
+          runData}},
+    };
+    return table;
+}
+
+QString programHelp() {
+    QString text = QStringLiteral(
+        "usage: velmor-cli COMMAND [OPTIONS] ARGS...\n\n"
+        "DB is an alias name, a Firebird database file, or a Firebird server path (host:path,\n"
+        "host/port:path). Passwords come from the alias, the VELMOR_PASSWORD environment variable,\n"
+        "--password-file, or the ib_default_password setting; never from the command line.\n\n"
+        "commands:\n");
+    for (const auto& [name, def] : commands())
+        text += QStringLiteral("  %1\n").arg(def.synopsis);
+    text +=
+        QStringLiteral("\ncommon options: --user NAME, --password-file FILE, --quiet, --verbose, --help\n"
+                       "exit codes: 0 done, 1 statements failed or structures differ, 2 bad command line,\n"
+                       "3 a database or file could not be reached\n"
+                       "'velmor-cli COMMAND --help' describes one command.\n");
+    return text;
+}
+
+void printOut(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+int dispatch(const QStringList& args) {
+    if (args.size() < 2 || args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h")) {
+        printOut(programHelp());
+        return args.size() < 2 ? ExitUsage : ExitOk;
+    }
+    const auto it = commands().find(args.at(1));
+    if (it == commands().end())
+        throw CliError(ExitUsage,
+                       QStringLiteral("unknown command %1 ('velmor-cli --help' lists them)").arg(args.at(1)));
+    const CommandDef& def = it->second;
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption quiet(QStringLiteral("quiet"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
+    const QCommandLineOption user(QStringLiteral("user"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption output(QStringLiteral("o"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
+    const QCommandLineOption update(QStringLiteral("update"));
+    const QCommandLineOption oneFile(QStringLiteral("one-file"));
+    const QCommandLineOption withDelete(QStringLiteral("with-delete"));
+    parser.addOptions(
+        {help, quiet, verbose, user, passwordFile, output, format, update, oneFile, withDelete});
+    QStringList commandArgs = args;
+    commandArgs.removeAt(1);
+    if (!parser.parse(commandArgs))
+        throw CliError(ExitUsage, parser.errorText());
+    if (parser.isSet(help)) {
+        printOut(QStringLiteral("usage: velmor-cli %1\n\n%2\n").arg(def.synopsis, def.summary));
+        return ExitOk;
+    }
+    for (const QString& name : parser.optionNames()) {
+        static const QStringList common = {QStringLiteral("quiet"), QStringLiteral("verbose"),
+                                           QStringLiteral("user"), QStringLiteral("password-file")};
+        if (!common.contains(name) && !def.options.contains(name))
+            throw CliError(
+                ExitUsage,
+                QStringLiteral("%1 takes no option %2%3")
+                    .arg(args.at(1), name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+    }
+    if (parser.isSet(quiet) && parser.isSet(verbose))
+        throw CliError(ExitUsage, QStringLiteral("--quiet and --verbose exclude each other"));
+
+    CommandContext c;
+    c.positional = parser.positionalArguments();
+    c.output = parser.value(output);
+    c.format = parser.value(format);
+    c.update = parser.isSet(update);
+    c.oneFile = parser.isSet(oneFile);
+    c.withDelete = parser.isSet(withDelete);
+    c.verbosity = parser.isSet(quiet)     ? Verbosity::Quiet
+                  : parser.isSet(verbose) ? Verbosity::Verbose
+                                          : Verbosity::Normal;
+    c.database.user = parser.value(user);
+    c.database.passwordFile = parser.value(passwordFile);
+
+    ConsoleInteraction interaction(c.verbosity);
+    setInteraction(&interaction);
+    for (const auto& p : Session::instance().loadConfiguration())
+        printErr(QStringLiteral("warning: ") + p.describe());
+    const int code = def.run(c);
+    setInteraction(nullptr);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmor"));
+    // The program's data modules: the working connection and the catalogue queries live there.
+    Td d;
+    Tdm dm;
+    int code = ExitOk;
+    try {
+        code = dispatch(app.arguments());
+    } catch (const CliError& e) {
+        printErr(QStringLiteral("velmor-cli: ") + e.message());
+        code = e.exitCode();
+    } catch (const AppError& e) {
+        printErr(QStringLiteral("velmor-cli: ") + e.message());
+        code = ExitError;
+    } catch (const std::exception& e) {
+        printErr(QStringLiteral("velmor-cli: ") + QString::fromLocal8Bit(e.what()));
+        code = ExitError;
+    }
+    Session::instance().closeAll();
+    return code;
+}

@@ -1,0 +1,245 @@
+// Runs the built velmor-cli as a process, as cron or a CI job would, on real databases.
+#include "cli/clidatabase.h"
+#include "cli/commands.h"
+#include "cli/resultwriter.h"
+#include "common/textfile.h"
+#include "engine/query.h"
+#include "fbtempdb.h"
+#include "servers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = std::make_unique<FbTempDb>(QStringLiteral("cli_fixture"));
+        db->exec(
+            {QStringLiteral("CREATE TABLE VEVO (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(30), "
+                            "OSSZEG NUMERIC(18,4), NAP DATE)"),
+             QStringLiteral(
+                 "INSERT INTO VEVO VALUES (1, 'Őrült, \"idézett\" név', 12345678901234.5678, '2024-02-29')"),
+             QStringLiteral("INSERT INTO VEVO VALUES (2, NULL, NULL, NULL)")});
+        db->connection().close(); // the embedded engine opens a file for one process at a time
+        QDir(config.path()).mkpath(QStringLiteral("velmor"));
+        writeConfig(QStringLiteral("[PROBA]\nDRIVER=INTRBASE\nSERVER NAME=%1\nUSER NAME=%2\nPASSWORD=%3\n")
+                        .arg(db->database(), testservers::firebirdUser(), testservers::firebirdPassword()));
+    }
+    void writeConfig(const QString& aliases) {
+        QFile f(config.path() + QStringLiteral("/velmor/aliases.conf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(aliases.toUtf8());
+    }
+    CliRun cli(const QStringList& args, const QMap<QString, QString>& env = {}) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        e.insert(QStringLiteral("XDG_DATA_HOME"), config.path());
+        for (auto it = env.begin(); it != env.end(); ++it)
+            e.insert(it.key(), it.value());
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(work.path());
+        p.start(QStringLiteral(VELMOR_CLI_PATH), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString file(const QString& name, const QStringList& lines) {
+        const QString path = work.filePath(name);
+        TextFileWriter::writeAllLines(path, lines, QStringLiteral("UTF-8"));
+        return path;
+    }
+
+    std::unique_ptr<FbTempDb> db;
+    QTemporaryDir config;
+    QTemporaryDir work;
+};
+
+TEST_F(Cli, sqlWritesAResultAsCsvTsvOrAlignedTextExactly) {
+    const QString select = QStringLiteral("SELECT ID, NEV, OSSZEG, NAP FROM VEVO ORDER BY ID");
+    CliRun r = cli({"sql", "PROBA", select, "--format", "csv"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(
+        r.out,
+        QString::fromUtf8(
+            "ID,NEV,OSSZEG,NAP\n1,\"Őrült, \"\"idézett\"\" név\",12345678901234.5678,2024-02-29\n2,,,\n"));
+
+    r = cli({"sql", "PROBA", select, "--format", "tsv", "--quiet"});
+    EXPECT_EQ(
+        r.out,
+        QString::fromUtf8(
+            "ID\tNEV\tOSSZEG\tNAP\n1\tŐrült, \"idézett\" név\t12345678901234.5678\t2024-02-29\n2\t\t\t\n"));
+    EXPECT_TRUE(r.err.isEmpty());
+
+    // The database named by its file instead of an alias; the aligned text marks NULLs.
+    r = cli({"sql", db->database(), "SELECT NEV FROM VEVO WHERE ID = 2"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("<null>"))) << r.out.toStdString();
+}
+
+TEST_F(Cli, sqlChangesDataAndReportsAFailingStatementWithExitOne) {
+    CliRun r = cli({"sql", "PROBA", "UPDATE VEVO SET NEV = 'x' WHERE ID = 2"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Rows affected: 1")));
+    r = cli({"sql", "PROBA", "INSERT INTO VEVO (ID) VALUES (1)"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("PRIMARY")) || r.err.contains(QStringLiteral("unique")))
+        << r.err.toStdString();
+}
+
+TEST_F(Cli, runExecutesScriptsKeepsTheFailedStatementsAndSaysSoInItsExitCode) {
+    const QString good = file(QStringLiteral("jo.sql"),
+                              {"INSERT INTO VEVO (ID) VALUES (10);", "INSERT INTO VEVO (ID) VALUES (11);"});
+    CliRun r = cli({"run", "PROBA", good});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(good)); // renamed ..._done_...
+
+    const QString bad = file(QStringLiteral("rossz.sql"),
+                             {"INSERT INTO VEVO (ID) VALUES (12);", "INSERT INTO VEVO (ID) VALUES (12);"});
+    r = cli({"run", "PROBA", bad, work.filePath(QStringLiteral("nincs.sql"))});
+    EXPECT_EQ(r.exitCode, 3); // a missing script is worse than a failed statement
+    EXPECT_TRUE(r.err.contains(QStringLiteral("nincs.sql: no such file")));
+    EXPECT_TRUE(QFile::exists(bad + QStringLiteral("_BAD.TXT")));
+
+    r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO", "--format", "csv", "--quiet"});
+    EXPECT_EQ(r.out, QStringLiteral("COUNT\n5\n"));
+}
+
+TEST_F(Cli, structureThenCheckFindsNothingUntilTheDatabaseDiffersAndUpdateBringsItBack) {
+    const QString ddl = work.filePath(QStringLiteral("szerkezet.sql"));
+    CliRun r = cli({"structure", "PROBA", "-o", ddl});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(TextFileReader::readAllLines(ddl)
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("CREATE TABLE VEVO")));
+
+    r = cli({"check", "PROBA", ddl});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+
+    // A table of the script that the database lacks.
+    QStringList lines = TextFileReader::readAllLines(ddl);
+    lines << "CREATE TABLE UJ (A INTEGER NOT NULL);";
+    TextFileWriter::writeAllLines(ddl, lines);
+    r = cli({"check", "PROBA", ddl});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("UJ"))) << r.out.toStdString();
+
+    r = cli({"check", "PROBA", ddl, "--update"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = cli({"check", "PROBA", ddl});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+}
+
+TEST_F(Cli, dataWritesInsertScriptsThatRunBack) {
+    CliRun r = cli({"data", "PROBA", "vevo", "--with-delete"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString script = work.filePath(QStringLiteral("VEVO.sql"));
+    ASSERT_TRUE(QFile::exists(script));
+    r = cli({"sql", "PROBA", "UPDATE VEVO SET NEV = 'elrontva'"});
+    r = cli({"run", "PROBA", script});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = cli({"sql", "PROBA", "SELECT NEV FROM VEVO WHERE ID = 1", "--format", "tsv", "--quiet"});
+    EXPECT_EQ(r.out, QString::fromUtf8("NEV\nŐrült, \"idézett\" név\n"));
+
+    r = cli({"data", "PROBA", "NINCS"});
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST_F(Cli, badInputEndsWithOneClearLineAndNeverShowsThePassword) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* says;
+    };
+    const QString missing = work.filePath(QStringLiteral("nincs.fdb"));
+    const Case cases[] = {
+        {{}, 2, "usage"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"sql", "PROBA"}, 2, "usage: velmor-cli sql"},
+        {{"structure", "PROBA", "--update"}, 2, "takes no option --update"},
+        {{"sql", "NINCSILYEN", "SELECT 1 FROM RDB$DATABASE"},
+         3,
+         "NINCSILYEN: no such alias or database file"},
+        {{"sql", missing, "SELECT 1 FROM RDB$DATABASE"}, 3, "no such alias or database file"},
+        {{"sql", "PROBA", "SELECT 1 FROM RDB$DATABASE", "--format", "xml"}, 2, "unknown format"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says)) || r.out.contains(QString::fromUtf8(c.says)))
+            << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+    }
+
+    // A wrong password from the environment: the engine's reason, not the password.
+    const QString secret = QStringLiteral("Titok-987");
+    const CliRun r =
+        cli({"sql", db->database(), "SELECT 1 FROM RDB$DATABASE"}, {{"VELMOR_PASSWORD", secret}});
+    if (db->database() != db->path()) { // through the server a wrong password is refused
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("cannot connect to")));
+    }
+    EXPECT_FALSE(r.err.contains(secret));
+    EXPECT_FALSE(r.out.contains(secret));
+}
+
+TEST_F(Cli, aliasesListsNamesAndDriversNeverPasswords) {
+    const CliRun r = cli({"aliases"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QStringLiteral("PROBA\tINTRBASE\n"));
+    EXPECT_FALSE(r.out.contains(testservers::firebirdPassword()));
+}
+
+TEST(CliServerPath, passwordsComeFromTheEnvironmentAndAreCheckedByTheServer) {
+    QString why;
+    VELMOR_REQUIRE_SERVER(testservers::firebirdServerReachable(&why), why);
+    FbTempDb db(QStringLiteral("cli_server"), true);
+    db.connection().close();
+    QTemporaryDir config;
+    auto run = [&](const QString& password) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        e.insert(QStringLiteral("VELMOR_PASSWORD"), password);
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(VELMOR_CLI_PATH),
+                {"sql", db.database(), "SELECT 42 FROM RDB$DATABASE", "--format", "csv", "--quiet"});
+        p.waitForFinished(60000);
+        return std::make_pair(p.exitCode(),
+                              QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
+    };
+    auto [ok, okText] = run(testservers::firebirdPassword());
+    EXPECT_EQ(ok, 0) << okText.toStdString();
+    EXPECT_TRUE(okText.contains(QStringLiteral("42")));
+    auto [bad, badText] = run(QStringLiteral("Rossz-Jelszo-55"));
+    EXPECT_EQ(bad, 3);
+    EXPECT_TRUE(badText.contains(QStringLiteral("cannot connect to ") + db.database()))
+        << badText.toStdString();
+    EXPECT_FALSE(badText.contains(QStringLiteral("Rossz-Jelszo-55")));
+}
+
+TEST(CliText, serverPathsAndRowStatementsAreRecognised) {
+    EXPECT_TRUE(looksLikeServerPath(QStringLiteral("dbhost:/data/a.fdb")));
+    EXPECT_TRUE(looksLikeServerPath(QStringLiteral("127.0.0.1/3050:/data/a.fdb")));
+    EXPECT_FALSE(looksLikeServerPath(QStringLiteral("/data/a.fdb")));
+    EXPECT_FALSE(looksLikeServerPath(QStringLiteral("C:/data/a.fdb")));
+    EXPECT_TRUE(statementReturnsRows(QStringLiteral("/* x */ select 1 from rdb$database")));
+    EXPECT_TRUE(statementReturnsRows(
+        QStringLiteral("-- a\nWITH x AS (SELECT 1 A FROM RDB$DATABASE) SELECT * FROM x")));
+    EXPECT_FALSE(statementReturnsRows(QStringLiteral("update t set a = 1")));
+    EXPECT_EQ(csvField(QStringLiteral("a,\"b\"")), QStringLiteral("\"a,\"\"b\"\"\""));
+    EXPECT_EQ(tsvField(QStringLiteral("a\tb\\c\n")), QStringLiteral("a\\tb\\\\c\\n"));
+}
+
+} // namespace
