@@ -419,7 +419,7 @@ void StatementCutter::scanCode(const QString& raw, qsizetype& i, qsizetype end, 
         }
         if (isWordChar(c)) {
             qsizetype j = i + 1;
-            while (j < end && isWordChar(raw[j]))
+            while (j < end && isWordChar(raw[j]) && !atTerminator(raw, j))
                 ++j;
             const QString w = raw.mid(i, j - i);
             text += w;

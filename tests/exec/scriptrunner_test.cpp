@@ -52,20 +52,24 @@ TEST_F(ScriptRunner, failingStatementGoesToTheCompanionFileAndTheRunGoesOn) {
                                                               "insert into T values (4, 'nincs vége')"});
     const ScriptRunResult r = run(path, false);
     EXPECT_EQ(r.executed, 2);
-    EXPECT_EQ(r.failed, 1);
-    EXPECT_EQ(ids(), (QStringList{"1", "3"})); // the last statement has no ";" and does not run
-    EXPECT_EQ(log, QStringList{"insert into T values (1, 'megint');"});
-    EXPECT_EQ(TextFileReader::readAllLines(path + QStringLiteral("_BAD.TXT")), log);
+    EXPECT_EQ(r.failed, 2); // the last statement has no ";": it does not run and is reported
+    EXPECT_EQ(ids(), (QStringList{"1", "3"}));
+    EXPECT_EQ(log, (QStringList{"insert into T values (1, 'megint');", "insert into T values (4, 'nincs vége')"}));
+    const QString unsent = QStringLiteral("Line 5: the statement that begins here does not end with \";\"; it was not run.");
+    EXPECT_EQ(TextFileReader::readAllLines(path + QStringLiteral("_BAD.TXT")),
+              (QStringList{"insert into T values (1, 'megint');", "/* " + unsent + " */",
+                           "insert into T values (4, 'nincs vége')"}));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/harom_done_\\d{8}_\\d{6}\\.sql$")).match(r.renamedTo).hasMatch());
     EXPECT_TRUE(QFile::exists(r.renamedTo));
-    ASSERT_EQ(shown.size(), 2);
+    ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0], path + QStringLiteral(" : Hibás SQL utasítás:\rinsert into T values (1, 'megint');"));
-    EXPECT_EQ(shown[1], path + QStringLiteral(" beolvasva :\r2 db végrehajtva,\r1 db hibás utasítás, letárolva a ") +
+    EXPECT_EQ(shown[1], path + QStringLiteral(" : Hibás SQL utasítás:\r") + unsent);
+    EXPECT_EQ(shown[2], path + QStringLiteral(" beolvasva :\r2 db végrehajtva,\r2 db hibás utasítás, letárolva a ") +
                             path + QStringLiteral("_BAD.TXT fájlba.\r"));
 }
 
-TEST_F(ScriptRunner, triggerEndsAtEndAndLeavesNoCompanionWithoutFailures) {
+TEST_F(ScriptRunner, triggerBodyEndsAtItsEndAndLeavesNoCompanionWithoutFailures) {
     QFile::copy(QStringLiteral("/dev/null"), dir.path() + QStringLiteral("/trig.sq_BAD.TXT"));
     const QString path = script(QStringLiteral("trig.sq"), {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS",
                                                            "BEGIN",
@@ -75,9 +79,10 @@ TEST_F(ScriptRunner, triggerEndsAtEndAndLeavesNoCompanionWithoutFailures) {
                                                            "insert into T values (2, 'b');",
                                                            "end;"});
     const ScriptRunResult r = run(path);
-    // After a trigger only "END;" lines end statements: the two inserts run as one and fail.
-    EXPECT_EQ(r.executed, 1);
+    // The trigger's body ends at its END; the inserts after it run on their own, a stray "end;" fails.
+    EXPECT_EQ(r.executed, 3);
     EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(log, QStringList{"end;"});
     EXPECT_TRUE(r.renamedTo.startsWith(dir.path() + QStringLiteral("/tri_done_"))); // the last four characters go
 
     const QString clean = script(QStringLiteral("tiszta.sql"), {"SET TERM !! ;",
