@@ -267,16 +267,19 @@ void StatementCutter::addLine(const QString& raw, QList<CutPiece>& out) {
         !m_versionComment && lineCommand(raw.trimmed(), out))
         return;
 
-    // isql's lines go to the server trimmed (as they always have here); the mysql client keeps
-    // them as written, which is what the server stores as a routine's body.
+    // Lines go to Firebird trimmed (as they always have here), except inside a PSQL statement:
+    // the server keeps its source, and isql sends it as written, comments included. The mysql
+    // client keeps every line as written, which is what the server stores as a routine's body.
+    const bool asWritten = !firebird || m_psql;
+    m_keepComments = m_options.keepComments || (firebird && m_psql);
     qsizetype codeEnd = raw.size();
-    if (firebird)
+    if (!asWritten)
         while (codeEnd > 0 && raw[codeEnd - 1].isSpace())
             --codeEnd;
     QString text;
     bool touchedQuote = startsInQuote;
     qsizetype i = 0;
-    if (firebird && !startsInQuote)
+    if (!asWritten && !startsInQuote)
         while (i < codeEnd && raw[i].isSpace())
             ++i;
     while (i < raw.size()) {
@@ -322,7 +325,7 @@ void StatementCutter::addLine(const QString& raw, QList<CutPiece>& out) {
         if (m_blockComment) {
             const qsizetype close = raw.indexOf(QLatin1String("*/"), i);
             const qsizetype stop = close < 0 ? codeEnd : close + 2;
-            if (m_options.keepComments)
+            if (m_keepComments)
                 text += raw.mid(i, stop - i);
             if (close >= 0)
                 m_blockComment = false;
@@ -375,7 +378,7 @@ void StatementCutter::scanCode(const QString& raw, qsizetype& i, qsizetype end, 
         const bool dashComment = c == QLatin1Char('-') && next == QLatin1Char('-') &&
                                  (firebird || i + 2 >= raw.size() || raw[i + 2].isSpace() || raw[i + 2].unicode() < 32);
         if (dashComment || (!firebird && c == QLatin1Char('#'))) {
-            if (m_options.keepComments)
+            if (m_keepComments)
                 text += raw.mid(i, end - i);
             i = raw.size();
             return;
@@ -389,7 +392,7 @@ void StatementCutter::scanCode(const QString& raw, qsizetype& i, qsizetype end, 
             } else {
                 m_blockComment = true;
                 m_openedAt = m_lineNumber;
-                if (m_options.keepComments)
+                if (m_keepComments)
                     text += QLatin1String("/*");
             }
             i += 2;

@@ -92,6 +92,7 @@ private:
     int m_blockDepth = 0;        // BEGIN/CASE ... END inside the body
     bool m_bodyClosed = false;   // the body's last END has been read
     int m_parenDepth = 0;
+    bool m_keepComments = false; // for the line being read
 };
 
 // Cuts a whole text (lines split at LF, a CR before it dropped). A plain function over a QString

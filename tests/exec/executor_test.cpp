@@ -130,7 +130,7 @@ TEST_F(Executor, cutsStatementsByTheLineRules) {
          {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS", "BEGIN", "  NEW.N = UPPER(NEW.N);", "END;",
           "select * from T where ID = 1;", ""},
          false, false,
-         {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS|BEGIN|NEW.N = UPPER(NEW.N);|END;", "select * from T where ID = 1;"},
+         {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS|BEGIN|  NEW.N = UPPER(NEW.N);|END;", "select * from T where ID = 1;"},
          0},
         {"Exec All cuts at the terminators when the text holds SET TERM",
          {"update T set N = 'c' where ID = 1;", "SET TERM ^ ;", "EXECUTE BLOCK AS BEGIN END^", "SET TERM ; ^"}, false,
@@ -227,6 +227,7 @@ TEST_F(Executor, setTermLinesSetTheStatementEnd) {
     EXPECT_EQ(counters.error, 0) << sink.errorLog.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(counters.total, 3);
     EXPECT_EQ(q.field(0)->asString(), QStringLiteral("HÉT"));
+    // A PSQL body goes to the server as written: the server keeps it as the trigger's source.
     EXPECT_EQ(sink.executed().first(), QStringLiteral("CREATE TRIGGER T_BI FOR T BEFORE INSERT AS|BEGIN|"
-                                                      "NEW.N = UPPER(NEW.N);|END;"));
+                                                      "  NEW.N = UPPER(NEW.N);|END;"));
 }

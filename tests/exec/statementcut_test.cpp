@@ -61,10 +61,10 @@ TEST(StatementCut, firebirdScriptsAreCutAsIsqlCutsThem) {
                 "SQL DELETE FROM T;"}},
               {"procedure with declarations, nested BEGIN/END and CASE, without SET TERM",
                {"CREATE OR ALTER PROCEDURE P (A INTEGER) RETURNS (B INTEGER) AS", "DECLARE VARIABLE V INTEGER;", "BEGIN",
-                "  V = CASE WHEN A > 0 THEN 1 ELSE 0 END;", "  IF (V = 1) THEN BEGIN B = 1; END", "  SUSPEND;",
+                "  V = CASE WHEN A > 0 THEN 1 ELSE 0 END;", "  IF (V = 1) THEN BEGIN B = 1; END", "  SUSPEND; -- kept",
                 "END;", "DELETE FROM T;"},
                {"SQL CREATE OR ALTER PROCEDURE P (A INTEGER) RETURNS (B INTEGER) AS|DECLARE VARIABLE V INTEGER;|BEGIN|"
-                "V = CASE WHEN A > 0 THEN 1 ELSE 0 END;|IF (V = 1) THEN BEGIN B = 1; END|SUSPEND;|END;",
+                "  V = CASE WHEN A > 0 THEN 1 ELSE 0 END;|  IF (V = 1) THEN BEGIN B = 1; END|  SUSPEND; -- kept|END;",
                 "SQL DELETE FROM T;"}},
               {"EXECUTE BLOCK and a trigger", {"execute block as declare i int; begin i = 1; end;",
                                               "RECREATE TRIGGER TR FOR T AS BEGIN NEW.A = 1; END;"},
