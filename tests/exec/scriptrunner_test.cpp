@@ -119,3 +119,64 @@ TEST_F(ScriptRunner, missingFileDoesNothingAndUndecodableFileRunsNothing) {
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("_BAD.TXT")));
 }
+
+TEST_F(ScriptRunner, hungarianScriptInEveryEncodingOpensRunsAndSavesBackByteForByte) {
+    const QString text = QStringLiteral("insert into T values (%1, 'árvíztűrő ŐŰ');");
+    const auto utf16 = [](const QString& s, bool bigEndian) {
+        QByteArray out;
+        for (const QChar c : s) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1} : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+        }
+        return out;
+    };
+    const auto lines = [&](int id) { return QStringList{QStringLiteral("-- próba"), text.arg(id)}; };
+    const auto crlfJoined = [](const QStringList& l) { return l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* encoding;
+        bool bom;
+    } files[] = {
+        {"utf8.sql", crlfJoined(lines(1)).toUtf8(), "UTF-8", false},
+        {"utf8bom.sql", "\xEF\xBB\xBF" + crlfJoined(lines(2)).toUtf8(), "UTF-8", true},
+        {"utf16le.sql", "\xFF\xFE" + utf16(crlfJoined(lines(3)), false), "UTF-16LE", true},
+        {"utf16be.sql", "\xFE\xFF" + utf16(crlfJoined(lines(4)), true), "UTF-16BE", true},
+        {"cp1250.sql", "-- pr\xF3" "ba\r\ninsert into T values (5, '\xE1rv\xEDzt\xFBr\xF5 \xD5\xDB');\r\n",
+         "Windows-1250", false},
+    };
+    int id = 0;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        ++id;
+        const QString path = dir.filePath(QString::fromLatin1(f.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.bytes);
+        out.close();
+
+        // Open: the text and the format it came in; Save: the same bytes.
+        TextFileReader reader(path);
+        QStringList read;
+        QString line;
+        while (reader.readLine(line))
+            read << line;
+        EXPECT_EQ(read, lines(id));
+        EXPECT_EQ(reader.format().encoding, QString::fromLatin1(f.encoding));
+        EXPECT_EQ(reader.format().byteOrderMark, f.bom);
+        const QString saved = path + QStringLiteral(".saved");
+        TextFileWriter::writeAllLines(saved, read, reader.format());
+        QFile back(saved);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll().toHex(' '), f.bytes.toHex(' '));
+
+        // Open && Exec: the text that goes into the database is the same whatever the encoding.
+        const ScriptRunResult r = run(path);
+        EXPECT_EQ(r.executed, 1);
+        EXPECT_EQ(r.failed, 0);
+        Query c(QStringLiteral("c"));
+        c.setSql(QStringLiteral("SELECT N FROM T WHERE ID = %1").arg(id));
+        c.open();
+        EXPECT_EQ(c.field(0)->asString(), QStringLiteral("árvíztűrő ŐŰ"));
+    }
+}
