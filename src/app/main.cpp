@@ -3,6 +3,7 @@
 #include "app/velmor2.h"
 #include "common/guard.h"
 #include "common/qtinteraction.h"
+#include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
 #include "framework/tdm.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& p : session.loadConfiguration())
         problems << p.describe();
+    setDefaultTextEncoding(session.settings().textEncoding);
 
     // The windows and data modules, main window first.
     Tvelmor2fm main;

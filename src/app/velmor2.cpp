@@ -876,6 +876,7 @@ public:
         if (w->ds_grid->query() == &w->q_sql)
             w->ds_grid->setQuery(nullptr);
     }
+    void schemaChanged(const QString&) override { w->schemaChanged(); }
 
 private:
     Tvelmor2fm* w;
@@ -930,16 +931,30 @@ void Tvelmor2fm::OpenSQLClick(bool andExecute) {
     if (!file)
         return;
     EnsureConnected();
-    ClearClick();
     if (!andExecute) {
-        m_parancs->setPlainText(TextFileReader::readAllLines(*file).join(QLatin1Char('\n')));
+        // Read before clearing: a file that cannot be read leaves the command text as it was.
+        TextFileReader reader(*file);
+        QStringList lines;
+        QString line;
+        while (reader.readLine(line))
+            lines << line;
+        ClearClick();
+        m_parancs->setPlainText(lines.join(QLatin1Char('\n')));
+        sql_file_format = reader.format();
         return;
     }
+    ClearClick();
     m_parancs->appendPlainText(QStringLiteral("Loading and Executing:") + *file);
     RunScriptFile(
         *file, true, Tdm::instance()->q_sql,
         [this](const QStringList& lines) { m_error->appendPlainText(lines.join(QLatin1Char('\n'))); },
-        [](const QString& text) { ui().information(text); });
+        [](const QString& text) { ui().information(text); }, [this](const QString&) { schemaChanged(); });
+}
+
+void Tvelmor2fm::schemaChanged() {
+    const TableLists lists = readTableList(driver_name, db_name, q_tabla, cb_noopentmp->isChecked());
+    setTableLists(lists.tables, lists.saveList);
+    cb_tablak->setCurrentIndex(-1);
 }
 
 void Tvelmor2fm::SaveSQLClick(bool history) {
@@ -949,7 +964,8 @@ void Tvelmor2fm::SaveSQLClick(bool history) {
     if (!file)
         return;
     const QPlainTextEdit* source = history ? m_archiv : m_parancs;
-    TextFileWriter::writeAllLines(*file, source->toPlainText().split(QLatin1Char('\n')));
+    TextFileWriter::writeAllLines(*file, source->toPlainText().split(QLatin1Char('\n')),
+                                  history ? TextFileFormat() : sql_file_format);
     (history ? history_file_name : sql_file_name) = *file;
     ui().information(QStringLiteral("A parancs mentve a ") + *file + QStringLiteral(" file-ba"));
 }

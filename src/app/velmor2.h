@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/textfile.h"
+
 #include "engine/query.h"
 #include "builder/fieldcondition.h"
 #include "exec/executor.h"
@@ -96,6 +98,10 @@ public:
     QString driver_name;
     QString sql_file_name;
     QString history_file_name;
+    // The encoding of the command file last opened: Save writes the text back in it.
+    TextFileFormat sql_file_format;
+    // USE db switched the working connection's schema: the table lists follow it.
+    void schemaChanged();
     CommandCounters counters; // cmd_total, cmd_actual, cmd_done, cmd_error
     bool halt_flag = false;
 

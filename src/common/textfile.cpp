@@ -1,8 +1,6 @@
 #include "common/textfile.h"
 
-#include "engine/configfiles.h"
 #include "engine/engineerror.h"
-#include "engine/session.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +22,10 @@ public:
     // Encodes one line. On failure returns false and sets `badChar` to the index of the first
     // character the encoding cannot hold.
     virtual bool encode(QStringView text, QByteArray& out, qsizetype& badChar) const = 0;
+    // The bytes of CR LF.
+    virtual QByteArray lineEnd() const { return QByteArrayLiteral("\r\n"); }
+    // The byte-order mark of the encoding, empty where it has none.
+    virtual QByteArray byteOrderMark() const { return {}; }
 };
 
 namespace {
@@ -177,6 +179,7 @@ qsizetype firstInvalidUtf8(const char* data, qsizetype size) {
 class Utf8Codec : public TextFileCodec {
 public:
     QString name() const override { return QStringLiteral("UTF-8"); }
+    QByteArray byteOrderMark() const override { return QByteArrayLiteral("\xEF\xBB\xBF"); }
 
     bool decode(const char* data, qsizetype size, QString& out, qsizetype& badByte) const override {
         badByte = firstInvalidUtf8(data, size);
@@ -202,6 +205,62 @@ public:
         out = text.toUtf8();
         return true;
     }
+};
+
+// Lone halves of surrogate pairs have no place in a text file.
+qsizetype firstLoneSurrogate(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+// UTF-16 in either byte order. Such files are recognised by their byte-order mark only.
+class Utf16Codec : public TextFileCodec {
+public:
+    explicit Utf16Codec(bool bigEndian) : m_bigEndian(bigEndian) {}
+    QString name() const override { return m_bigEndian ? QStringLiteral("UTF-16BE") : QStringLiteral("UTF-16LE"); }
+    QByteArray lineEnd() const override { return m_bigEndian ? QByteArray("\0\r\0\n", 4) : QByteArray("\r\0\n\0", 4); }
+    QByteArray byteOrderMark() const override { return m_bigEndian ? QByteArrayLiteral("\xFE\xFF") : QByteArrayLiteral("\xFF\xFE"); }
+
+    bool decode(const char* data, qsizetype size, QString& out, qsizetype& badByte) const override {
+        if (size % 2 != 0) {
+            badByte = size - 1;
+            return false;
+        }
+        out.resize(size / 2);
+        for (qsizetype i = 0; i < size / 2; ++i) {
+            const auto a = static_cast<uchar>(data[2 * i]);
+            const auto b = static_cast<uchar>(data[2 * i + 1]);
+            out[i] = QChar(m_bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a));
+        }
+        const qsizetype lone = firstLoneSurrogate(out);
+        badByte = lone < 0 ? -1 : 2 * lone;
+        return lone < 0;
+    }
+
+    bool encode(QStringView text, QByteArray& out, qsizetype& badChar) const override {
+        badChar = firstLoneSurrogate(text);
+        if (badChar >= 0)
+            return false;
+        out.resize(text.size() * 2);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            out[2 * i] = m_bigEndian ? hi : lo;
+            out[2 * i + 1] = m_bigEndian ? lo : hi;
+        }
+        return true;
+    }
+
+private:
+    bool m_bigEndian;
 };
 
 // Any other encoding, through the system's converters. Those report an undecodable byte as
@@ -256,8 +315,14 @@ private:
     bool m_c1Undefined;
 };
 
+// Where the user changes the encoding: named in every message about one.
 QString settingsFileName() {
-    return QFileInfo(ConfigPaths::settingsFile()).fileName();
+    return QStringLiteral("velmor.conf");
+}
+
+QString& defaultEncodingName() {
+    static QString name = QStringLiteral("Windows-1250");
+    return name;
 }
 
 QString nativePath(const QString& path) {
@@ -273,9 +338,7 @@ bool isOneOf(const QString& name, std::initializer_list<const char*> aliases) {
 std::unique_ptr<TextFileCodec> codecFor(const QString& requested) {
     QString name = requested.trimmed();
     if (name.isEmpty())
-        name = Session::instance().settings().textEncoding.trimmed();
-    if (name.isEmpty()) // an empty setting means the setting's default
-        name = Settings().textEncoding;
+        name = defaultEncodingName();
 
     if (isOneOf(name, {"Windows-1250", "cp1250"}))
         return std::make_unique<SingleByteCodec>(QStringLiteral("Windows-1250"), kWindows1250);
@@ -283,6 +346,10 @@ std::unique_ptr<TextFileCodec> codecFor(const QString& requested) {
         return std::make_unique<SingleByteCodec>(QStringLiteral("Windows-1252"), kWindows1252);
     if (isOneOf(name, {"UTF-8", "UTF8"}))
         return std::make_unique<Utf8Codec>();
+    if (isOneOf(name, {"UTF-16LE"}))
+        return std::make_unique<Utf16Codec>(false);
+    if (isOneOf(name, {"UTF-16BE"}))
+        return std::make_unique<Utf16Codec>(true);
 
     QTextCodec* codec = QTextCodec::codecForName(name.toLatin1());
     if (!codec)
@@ -328,15 +395,66 @@ QString describeCharacter(QStringView text, qsizetype index) {
 
 // --- TextFileReader ---
 
+namespace {
+
+// Whether the rest of the file is well-formed UTF-8 holding at least one multi-byte sequence.
+// Read in pieces, so a file of any size is checked in constant memory.
+bool isUtf8WithMultiByte(QFile& file) {
+    QByteArray buffer(kChunkSize, Qt::Uninitialized);
+    QByteArray data;
+    bool multiByte = false;
+    qint64 n;
+    while ((n = file.read(buffer.data(), buffer.size())) > 0) {
+        data.append(buffer.constData(), n);
+        // A sequence cut off by the end of the piece waits for the next piece.
+        qsizetype complete = data.size();
+        for (qsizetype k = 1; k <= 3 && k <= data.size(); ++k) {
+            const auto c = static_cast<uchar>(data[data.size() - k]);
+            if (c < 0x80)
+                break;
+            if (c >= 0xC0) {
+                const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                if (length > k)
+                    complete = data.size() - k;
+                break;
+            }
+        }
+        if (firstInvalidUtf8(data.constData(), complete) >= 0)
+            return false;
+        multiByte = multiByte || std::any_of(data.cbegin(), data.cbegin() + complete, [](char c) { return static_cast<uchar>(c) >= 0x80; });
+        data.remove(0, complete);
+    }
+    return n == 0 && data.isEmpty() && multiByte;
+}
+
+} // namespace
+
+void setDefaultTextEncoding(const QString& name) {
+    defaultEncodingName() = name.trimmed().isEmpty() ? QStringLiteral("Windows-1250") : name.trimmed();
+}
+
+QString defaultTextEncoding() {
+    return defaultEncodingName();
+}
+
 TextFileReader::TextFileReader(const QString& path, const QString& encoding)
     : m_path(path), m_file(std::make_unique<QFile>(path)), m_codec(codecFor(encoding)) {
     if (!m_file->open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot open %1 for reading: %2").arg(nativePath(path), m_file->errorString()));
-    static const QByteArray utf8Bom("\xEF\xBB\xBF");
-    if (m_file->peek(utf8Bom.size()) == utf8Bom) {
-        m_file->skip(utf8Bom.size());
+    const QByteArray head = m_file->peek(3);
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        m_file->skip(3);
+        m_codec = std::make_unique<Utf8Codec>();
+        m_bom = true;
+    } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        m_file->skip(2);
+        m_codec = std::make_unique<Utf16Codec>(head.startsWith("\xFE"));
+        m_bom = true;
+    } else if (m_codec->name() != QLatin1String("UTF-8") && isUtf8WithMultiByte(*m_file)) {
         m_codec = std::make_unique<Utf8Codec>();
     }
+    if (!m_bom && !m_file->seek(0))
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(nativePath(path), m_file->errorString()));
     m_chunk.resize(kChunkSize);
 }
 
@@ -348,36 +466,92 @@ QString TextFileReader::encoding() const {
     return m_codec->name();
 }
 
+TextFileFormat TextFileReader::format() const {
+    return TextFileFormat{m_codec->name(), m_bom};
+}
+
+// The next UTF-16 line's bytes without its line end; LF is found as a whole code unit.
+bool TextFileReader::readUtf16Line(QByteArray& bytes) {
+    const bool bigEndian = m_codec->name() == QLatin1String("UTF-16BE");
+    const auto unitIs = [&](const char* p, char ascii) {
+        return bigEndian ? (p[0] == 0 && p[1] == ascii) : (p[0] == ascii && p[1] == 0);
+    };
+    qsizetype scanned = m_pendingPos;
+    for (;;) {
+        const char* p = m_pending.constData();
+        qsizetype lf = -1;
+        for (qsizetype i = scanned; i + 1 < m_pending.size(); i += 2) {
+            if (unitIs(p + i, '\n')) {
+                lf = i;
+                break;
+            }
+        }
+        if (lf >= 0) {
+            bytes = m_pending.mid(m_pendingPos, lf - m_pendingPos);
+            m_pendingPos = lf + 2;
+            break;
+        }
+        // Keep only the unread bytes before reading more.
+        m_pending.remove(0, m_pendingPos);
+        m_pendingPos = 0;
+        scanned = m_pending.size() & ~qsizetype(1);
+        const qint64 n = m_file->read(m_chunk.data(), m_chunk.size());
+        if (n < 0)
+            throw AppError(QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), m_file->errorString()));
+        if (n == 0) {
+            if (m_pending.isEmpty())
+                return false;
+            bytes = m_pending;
+            m_pending.clear();
+            break;
+        }
+        m_pending.append(m_chunk.constData(), n);
+    }
+    while (bytes.size() >= 2 && unitIs(bytes.constData() + bytes.size() - 2, '\r'))
+        bytes.chop(2);
+    return true;
+}
+
 bool TextFileReader::readLine(QString& line) {
     const auto readError = [this] {
         return AppError(QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), m_file->errorString()));
     };
-    qint64 n = m_file->readLine(m_chunk.data(), m_chunk.size());
-    if (n <= 0) {
-        if (m_file->error() != QFileDevice::NoError)
-            throw readError();
-        return false;
-    }
-    const char* data = m_chunk.constData();
-    qsizetype size = n;
-    QByteArray longLine; // only for a line that does not fit in one chunk
-    if (data[size - 1] != '\n' && !m_file->atEnd()) {
-        longLine = QByteArray(data, size);
-        while ((n = m_file->readLine(m_chunk.data(), m_chunk.size())) > 0) {
-            longLine.append(m_chunk.constData(), n);
-            if (m_chunk[n - 1] == '\n')
-                break;
-        }
-        if (n < 0 && m_file->error() != QFileDevice::NoError)
-            throw readError();
+    const char* data = nullptr;
+    qsizetype size = 0;
+    QByteArray longLine; // a line that does not fit in one chunk, or a UTF-16 line
+    if (m_codec->lineEnd().size() != 2) {
+        if (!readUtf16Line(longLine))
+            return false;
+        ++m_lineNumber;
         data = longLine.constData();
         size = longLine.size();
+    } else {
+        qint64 n = m_file->readLine(m_chunk.data(), m_chunk.size());
+        if (n <= 0) {
+            if (m_file->error() != QFileDevice::NoError)
+                throw readError();
+            return false;
+        }
+        data = m_chunk.constData();
+        size = n;
+        if (data[size - 1] != '\n' && !m_file->atEnd()) {
+            longLine = QByteArray(data, size);
+            while ((n = m_file->readLine(m_chunk.data(), m_chunk.size())) > 0) {
+                longLine.append(m_chunk.constData(), n);
+                if (m_chunk[n - 1] == '\n')
+                    break;
+            }
+            if (n < 0 && m_file->error() != QFileDevice::NoError)
+                throw readError();
+            data = longLine.constData();
+            size = longLine.size();
+        }
+        ++m_lineNumber;
+        if (size > 0 && data[size - 1] == '\n')
+            --size;
+        while (size > 0 && data[size - 1] == '\r')
+            --size;
     }
-    ++m_lineNumber;
-    if (size > 0 && data[size - 1] == '\n')
-        --size;
-    while (size > 0 && data[size - 1] == '\r')
-        --size;
 
     qsizetype badByte = -1;
     if (!m_codec->decode(data, size, line, badByte)) {
@@ -413,9 +587,17 @@ QStringList TextFileReader::readAllLines(const QString& path, const QString& enc
 // --- TextFileWriter ---
 
 TextFileWriter::TextFileWriter(const QString& path, const QString& encoding)
-    : m_path(path), m_file(std::make_unique<QSaveFile>(path)), m_codec(codecFor(encoding)) {
+    : TextFileWriter(path, TextFileFormat{encoding, false}) {}
+
+TextFileWriter::TextFileWriter(const QString& path, const TextFileFormat& format)
+    : m_path(path), m_file(std::make_unique<QSaveFile>(path)), m_codec(codecFor(format.encoding)) {
     if (!m_file->open(QIODevice::WriteOnly))
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), m_file->errorString()));
+    const QByteArray bom = format.byteOrderMark ? m_codec->byteOrderMark() : QByteArray();
+    if (!bom.isEmpty() && m_file->write(bom) != bom.size()) {
+        m_failed = true;
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), m_file->errorString()));
+    }
 }
 
 TextFileWriter::~TextFileWriter() {
@@ -481,7 +663,7 @@ void TextFileWriter::writePhysicalLine(QStringView text) {
                            .arg(m_lineNumber)
                            .arg(describeCharacter(text, badChar), m_codec->name(), settingsFileName(), hint));
     }
-    m_bytes.append("\r\n", 2);
+    m_bytes.append(m_codec->lineEnd());
     if (m_file->write(m_bytes) != m_bytes.size()) {
         m_failed = true;
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));
@@ -498,7 +680,11 @@ void TextFileWriter::commit() {
 }
 
 void TextFileWriter::writeAllLines(const QString& path, const QStringList& lines, const QString& encoding) {
-    TextFileWriter writer(path, encoding);
+    writeAllLines(path, lines, TextFileFormat{encoding, false});
+}
+
+void TextFileWriter::writeAllLines(const QString& path, const QStringList& lines, const TextFileFormat& format) {
+    TextFileWriter writer(path, format);
     for (const auto& line : lines)
         writer.writeLine(line);
     writer.commit();

@@ -13,7 +13,8 @@ class TextFileCodec;
 // The program's text files (SQL scripts, history, error reports, structure and data scripts,
 // exports) are written in one configured encoding, the textEncoding setting (Windows-1250 unless
 // changed), with CR LF line ends. Both classes take an encoding name; an empty name means the
-// setting. Known names: Windows-1250 (cp1250), Windows-1252 (cp1252), UTF-8, ISO-8859-2 and any
+// default encoding, which the program sets from its setting at start (setDefaultTextEncoding),
+// so this module reads no settings itself. Known names: Windows-1250 (cp1250), Windows-1252 (cp1252), UTF-8, ISO-8859-2 and any
 // other name the system's converters know, provided the encoding keeps CR and LF as single bytes
 // (so UTF-16, UTF-32 and EBCDIC code pages are refused). An unknown or unusable name throws
 // AppError that points at the setting.
@@ -21,12 +22,26 @@ class TextFileCodec;
 // Nothing is ever converted silently: a byte the encoding does not define, or a character it
 // cannot hold, throws AppError naming the file, the line and the setting to change.
 
+// How a file is written: its encoding and whether it starts with a byte-order mark. A file is
+// saved back in the format it was read in.
+struct TextFileFormat {
+    QString encoding;   // empty: the default encoding
+    bool byteOrderMark = false;
+};
+
+// The encoding used where a caller names none; Windows-1250 until the program sets its setting.
+// An empty name puts Windows-1250 back.
+void setDefaultTextEncoding(const QString& name);
+QString defaultTextEncoding();
+
 // Reads a text file line by line in constant memory (only the current line is held), so scripts
 // of hundreds of megabytes can be run.
 class TextFileReader {
 public:
-    // Throws AppError when the file cannot be opened or the encoding is unknown. A UTF-8
-    // byte-order mark at the start makes the file UTF-8 whatever the encoding asked for.
+    // Throws AppError when the file cannot be opened or the encoding is unknown. The file tells
+    // its own encoding where it can: a byte-order mark makes it UTF-8 or UTF-16 (LE or BE);
+    // else a file that is valid UTF-8 and holds multi-byte sequences is UTF-8 (a code-page text
+    // is almost never that); else it is read in the encoding asked for.
     explicit TextFileReader(const QString& path, const QString& encoding = {});
     ~TextFileReader();
     TextFileReader(TextFileReader&&) noexcept;
@@ -44,8 +59,10 @@ public:
     // Number of the line last returned (or that failed to decode), counted from 1; 0 before
     // the first line.
     qint64 lineNumber() const { return m_lineNumber; }
-    // The encoding the file is read in: the one asked for, or UTF-8 when the file has a BOM.
+    // The encoding the file is read in: the one asked for, or the one the file showed.
     QString encoding() const;
+    // The encoding and byte-order mark, to write the file back as it was.
+    TextFileFormat format() const;
     QString path() const { return m_path; }
 
     // Reads the whole file once and throws like readLine on the first line that does not
@@ -58,8 +75,13 @@ private:
     QString m_path;
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<TextFileCodec> m_codec;
+    bool readUtf16Line(QByteArray& bytes);
+
     QByteArray m_chunk; // fixed size: the most one QFile::readLine call hands back
+    QByteArray m_pending; // UTF-16 bytes read; those from m_pendingPos on are not handed out yet
+    qsizetype m_pendingPos = 0;
     qint64 m_lineNumber = 0;
+    bool m_bom = false;
 };
 
 // Writes a text file line by line with CR LF line ends. The text goes to a temporary file that
@@ -69,6 +91,8 @@ class TextFileWriter {
 public:
     // Throws AppError when the encoding is unknown or the file cannot be created.
     explicit TextFileWriter(const QString& path, const QString& encoding = {});
+    // A file in the given format, its byte-order mark first when it has one.
+    TextFileWriter(const QString& path, const TextFileFormat& format);
     // Without commit() the written text is thrown away.
     ~TextFileWriter();
     TextFileWriter(TextFileWriter&&) noexcept;
@@ -91,6 +115,7 @@ public:
 
     // Writes the lines to the file and commits.
     static void writeAllLines(const QString& path, const QStringList& lines, const QString& encoding = {});
+    static void writeAllLines(const QString& path, const QStringList& lines, const TextFileFormat& format);
 
 private:
     void writePhysicalLine(QStringView text);

@@ -1,7 +1,8 @@
 #include "exec/executor.h"
 
+#include "engine/engineerror.h"
 #include "engine/query.h"
-#include "exec/statementcut.h"
+#include "exec/scriptsteps.h"
 
 #include <QDateTime>
 
@@ -12,62 +13,35 @@ CommandExecutor::CommandExecutor(Query& query, CommandCounters& counters, const 
 
 RunEnd CommandExecutor::run(const QStringList& commandLines, bool allMode, const ExecutorOptions& options) {
     m_buffer.clear();
-    bool inComment = false;
-    QString terminator = QStringLiteral(";");
+    const ScriptDialect dialect = ScriptSteps::dialectOf(m_query);
+    CutOptions cut;
+    cut.dialect = dialect;
+    cut.keepComments = options.enableComments;
+    // SET TERM lines say where the statements end, also for Exec All.
+    cut.allMode = allMode && !(dialect == ScriptDialect::Firebird && hasSetTermLine(commandLines));
+    cut.runLeftover = true;
+    StatementCutter cutter(cut);
+    QList<CutPiece> pieces;
+
     const int count = int(commandLines.size());
     m_sink.progressStart(1, count);
     int position = 1;
     RunEnd end = RunEnd::Completed;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && end == RunEnd::Completed; ++i) {
         if (m_halt) {
             end = RunEnd::Halted;
             break;
         }
-        const QString& original = commandLines[i];
-        QString line = original.trimmed();
-        if (!options.enableComments) {
-            const auto c = StatementCut::stripComments(line, inComment);
-            if (!c.textBeforeOpenComment.isEmpty())
-                m_buffer << c.textBeforeOpenComment;
-            line = c.line;
-        }
-        const bool last = i == count - 1;
-        QString newTerminator;
-        if (!inComment && StatementCut::isSetTerm(line, terminator, newTerminator)) {
-            // A directive for us, not a statement for the server.
-            terminator = newTerminator;
-            if (last && !m_buffer.isEmpty() && !execute(original, options)) {
-                end = RunEnd::Aborted;
-                break;
-            }
-        } else {
-            if (!inComment && !line.isEmpty()) {
-                m_buffer << line;
-                if (terminator == QLatin1String(";") && StatementCut::startsTriggerBody(line, m_buffer.size()))
-                    allMode = true;
-            }
-            bool run = false;
-            if (terminator != QLatin1String(";")) {
-                if (!inComment && !line.isEmpty() && line.endsWith(terminator)) {
-                    QString& tail = m_buffer.last();
-                    tail.chop(terminator.size());
-                    tail = tail.trimmed();
-                    if (tail.isEmpty())
-                        m_buffer.removeLast();
-                    run = true;
-                } else {
-                    run = last && !inComment;
-                }
-            } else if (line.endsWith(QLatin1Char(';')) && !allMode) {
-                run = true;
-            } else {
-                run = last && !inComment;
-            }
-            if (run && !execute(original, options)) {
+        cutter.addLine(commandLines[i], pieces);
+        if (i == count - 1)
+            cutter.finish(pieces);
+        for (const auto& piece : std::as_const(pieces)) {
+            if (!handle(piece, dialect, options)) {
                 end = RunEnd::Aborted;
                 break;
             }
         }
+        pieces.clear();
         m_sink.progressSet(++position);
         if (position % 10 == 0)
             m_sink.processEvents();
@@ -77,25 +51,52 @@ RunEnd CommandExecutor::run(const QStringList& commandLines, bool allMode, const
     return end;
 }
 
-bool CommandExecutor::execute(const QString& currentLine, const ExecutorOptions& options) {
+bool CommandExecutor::handle(const CutPiece& piece, ScriptDialect dialect, const ExecutorOptions& options) {
+    switch (piece.kind) {
+    case PieceKind::Statement:
+    case PieceKind::Commit:
+    case PieceKind::Rollback:
+        return execute(piece, dialect, options);
+    case PieceKind::Directive:
+        // A terminator change has always been the cutter's own business; other client settings
+        // are worth a line, since they were not sent.
+        if (piece.terminator.isEmpty())
+            m_sink.appendArchive({ScriptSteps::notSentLine(piece, QStringLiteral("Client setting, not sent"))});
+        return true;
+    case PieceKind::Unsupported:
+        m_sink.appendErrorLog({ScriptSteps::notSentLine(piece, QStringLiteral("Not run: ") + piece.note)});
+        m_sink.showResultPage(1);
+        return true;
+    case PieceKind::Unterminated: {
+        m_buffer = piece.lines;
+        ++m_counters.total;
+        return fail(m_counters.total, std::make_exception_ptr(AppError(piece.note)), false, options);
+    }
+    }
+    return true;
+}
+
+bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, const ExecutorOptions& options) {
+    m_buffer = piece.lines;
     if (m_buffer.isEmpty())
         return true;
     m_query.close();
     m_sink.queryClosed();
-    m_query.setParamCheck(false);
-    m_query.setSql(m_buffer);
     m_sink.setRowsAffected(QStringLiteral("0"));
     ++m_counters.total;
     const qint32 number = m_counters.total;
-    // The logged copy ends with ";" so that it can be cut again (not doubled when the statement
-    // already ended with one on an earlier line).
-    if (!currentLine.contains(QLatin1Char(';')) && !m_buffer.last().endsWith(QLatin1Char(';')))
-        m_buffer.last() += QLatin1Char(';');
     const QString start = logTime();
     const QString kind = m_buffer.first().left(6).toUpper();
+    const bool select = kind == QLatin1String("SELECT") && piece.kind == PieceKind::Statement;
+    // The logged copy ends with ";" so that it can be cut again.
+    QStringList logged = m_buffer;
+    if (!logged.last().endsWith(QLatin1Char(';')))
+        logged.last() += QLatin1Char(';');
     try {
         QString result;
-        if (kind == QLatin1String("SELECT")) {
+        if (select) {
+            m_query.setParamCheck(false);
+            m_query.setSql(m_buffer);
             m_query.open();
             m_sink.selectOpened();
             m_query.first();
@@ -104,23 +105,24 @@ bool CommandExecutor::execute(const QString& currentLine, const ExecutorOptions&
             m_sink.setRowsAffected(rows);
             result = QStringLiteral("/* ") + rows + QStringLiteral(" rows selected, end:  ") + endTime + QStringLiteral(" */");
         } else {
-            const qint64 affected = m_query.execSql();
+            const qint64 affected = ScriptSteps::run(m_query, piece, dialect);
             const QString endTime = logTime();
             m_sink.setRowsAffected(QString::number(std::max<qint64>(affected, 0)));
             if (kind == QLatin1String("UPDATE") || kind == QLatin1String("INSERT")) {
                 result = QStringLiteral("/* ") + QString::number(affected) + QStringLiteral(" rows affected, end: ") +
                          endTime + QStringLiteral(" */");
                 if (options.reportUnaffected && affected <= 0)
-                    m_sink.appendErrorLog(QStringList{QStringLiteral("/* #%1. command */").arg(number)} + m_buffer);
+                    m_sink.appendErrorLog(QStringList{QStringLiteral("/* #%1. command */").arg(number)} + logged);
             } else {
                 result = QStringLiteral("/* Done, end: ") + endTime + QStringLiteral(" */");
             }
         }
-        m_buffer << result;
+        if (!piece.schema.isEmpty())
+            m_sink.schemaChanged(piece.schema);
+        logged << result;
         if (!options.history)
             m_sink.clearArchive();
-        m_sink.appendArchive(QStringList{QStringLiteral("/* #%1. command, start: %2 */").arg(number).arg(start)} +
-                             m_buffer);
+        m_sink.appendArchive(QStringList{QStringLiteral("/* #%1. command, start: %2 */").arg(number).arg(start)} + logged);
         m_sink.showResultPage(0);
         ++m_counters.done;
         m_counters.actual = m_counters.total;
@@ -130,20 +132,29 @@ bool CommandExecutor::execute(const QString& currentLine, const ExecutorOptions&
             m_sink.waiting();
         return true;
     } catch (...) {
-        const QStringList errLines = m_sink.reportError(std::current_exception());
-        if (!options.history)
-            m_sink.clearErrorLog();
-        QStringList entry;
-        if (!options.justTheSql)
-            entry << QStringLiteral("/* #%1. command */").arg(number);
-        entry << m_buffer;
-        if (!options.justTheSql)
-            entry << errLines;
-        m_sink.appendErrorLog(entry);
-        m_sink.showResultPage(1);
-        ++m_counters.error;
-        m_sink.showCounters(m_counters);
-        m_buffer.clear();
-        return !options.abortAfterError;
+        m_buffer = logged;
+        const std::exception_ptr error = std::current_exception();
+        return fail(number, error, ScriptSteps::connectionLost(error), options);
     }
+}
+
+bool CommandExecutor::fail(qint32 number, std::exception_ptr error, bool outcomeUnknown, const ExecutorOptions& options) {
+    const QStringList errLines = m_sink.reportError(error);
+    if (!options.history)
+        m_sink.clearErrorLog();
+    QStringList entry;
+    if (!options.justTheSql)
+        entry << QStringLiteral("/* #%1. command */").arg(number);
+    entry << m_buffer;
+    if (outcomeUnknown)
+        entry << QStringLiteral("/* Outcome unknown: the connection was lost while this statement ran; it may have "
+                                "been stored. */");
+    if (!options.justTheSql)
+        entry << errLines;
+    m_sink.appendErrorLog(entry);
+    m_sink.showResultPage(1);
+    ++m_counters.error;
+    m_sink.showCounters(m_counters);
+    m_buffer.clear();
+    return !options.abortAfterError;
 }

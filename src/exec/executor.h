@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exec/statementcut.h"
+
 #include <QStringList>
 #include <exception>
 
@@ -43,20 +45,26 @@ public:
     virtual QStringList reportError(std::exception_ptr error) = 0;
     virtual void selectOpened() = 0; // a SELECT is open in the query: show it in the grid
     virtual void queryClosed() = 0;  // the query was closed for the next statement
+    // USE db switched the connection's schema (MySQL): the table list should follow.
+    virtual void schemaChanged(const QString& schema) { (void)schema; }
 };
 
 enum class RunEnd { Completed, Halted, Aborted };
 
-// Cuts a command text into statements line by line and runs them on a query.
+// Cuts a command text into statements with the connection's script dialect and runs them on a
+// query.
 class CommandExecutor {
 public:
     CommandExecutor(Query& query, CommandCounters& counters, const bool& haltFlag, ExecutorSink& sink);
 
-    // allMode: the whole text (up to its last line) is one statement.
+    // allMode: the whole text (up to its last line) is one statement, unless the text holds
+    // SET TERM lines: those say where its statements end.
     RunEnd run(const QStringList& commandLines, bool allMode, const ExecutorOptions& options);
 
 private:
-    bool execute(const QString& currentLine, const ExecutorOptions& options);
+    bool handle(const CutPiece& piece, ScriptDialect dialect, const ExecutorOptions& options);
+    bool execute(const CutPiece& piece, ScriptDialect dialect, const ExecutorOptions& options);
+    bool fail(qint32 number, std::exception_ptr error, bool outcomeUnknown, const ExecutorOptions& options);
 
     Query& m_query;
     CommandCounters& m_counters;

@@ -1,7 +1,6 @@
 #include "common/textfile.h"
 
 #include "engine/engineerror.h"
-#include "engine/session.h"
 #include "qtprint.h"
 
 #include <QDir>
@@ -55,13 +54,11 @@ void expectMentions(const QString& message, const QStringList& parts) {
         EXPECT_TRUE(message.contains(part)) << "\"" << part.toStdString() << "\" missing from: " << message.toStdString();
 }
 
-// Sets the textEncoding setting for one test and puts the previous value back afterwards.
+// Sets the default encoding (the program's textEncoding setting) for one test and puts the previous value back afterwards.
 class EncodingSetting {
 public:
-    explicit EncodingSetting(const QString& value) : m_saved(Session::instance().settings().textEncoding) {
-        Session::instance().settings().textEncoding = value;
-    }
-    ~EncodingSetting() { Session::instance().settings().textEncoding = m_saved; }
+    explicit EncodingSetting(const QString& value) : m_saved(defaultTextEncoding()) { setDefaultTextEncoding(value); }
+    ~EncodingSetting() { setDefaultTextEncoding(m_saved); }
     EncodingSetting(const EncodingSetting&) = delete;
     EncodingSetting& operator=(const EncodingSetting&) = delete;
 
@@ -105,7 +102,7 @@ TEST_F(TextFileTest, EachEncodingWritesItsOwnBytesAndReadsThemBack) {
         {"utf8", "ü", "\xC3\xBC"},
         {"ISO-8859-2", "őŰł", "\xF5\xDB\xB3"},
         {"Windows-1252", "é€œŸ", "\xE9\x80\x9C\x9F"},
-        {"windows-1251", "Жё", "\xC6\xB8"},
+        {"windows-1251", "Жж", "\xC6\xE6"}, // bytes that are no UTF-8: a code page is read as asked
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding);
@@ -246,9 +243,12 @@ TEST_F(TextFileTest, Utf8ByteOrderMarkSwitchesTheFileToUtf8) {
     EXPECT_EQ(line, u8("én"));
     EXPECT_FALSE(reader.readLine(line));
 
-    // The same bytes without the mark are Windows-1250 text.
+    // Without the mark, valid UTF-8 with multi-byte sequences is UTF-8 all the same; bytes that
+    // are not UTF-8 anywhere in the file make it the configured code page.
     writeBytes(file(), "\xC5\x91sz\r\n");
-    EXPECT_EQ(TextFileReader::readAllLines(file()), QStringList{u8("Ĺ‘sz")});
+    EXPECT_EQ(TextFileReader::readAllLines(file()), QStringList{u8("ősz")});
+    writeBytes(file(), "\xC5\x91sz\r\nf\xF5\r\n");
+    EXPECT_EQ(TextFileReader::readAllLines(file()), (QStringList{u8("Ĺ‘sz"), u8("fő")}));
 
     // A mark alone is an empty file; after it the file must be real UTF-8.
     writeBytes(file(), "\xEF\xBB\xBF");

@@ -108,23 +108,33 @@ TEST_F(Executor, cutsStatementsByTheLineRules) {
         {"several lines up to the ;, the last line runs without one and gets one in the log",
          {"select *", "  from T", "  where ID = 1;", "select * from T"}, false, false,
          {"select *|from T|where ID = 1;", "select * from T;"}, 0},
-        {"a ; followed by a comment does not end the statement",
-         {"update T set N = 'a' where ID = 1; /* megjegyzés */", "update T set N = 'b' where ID = 2;"}, false, false,
-         {}, 1},
+        {"a ; followed by a comment ends the statement, also one after the comment",
+         {"update T set N = 'a' where ID = 1; /* megjegyzés */", "update T set N = 'b' where ID = 2 /* c */;"},
+         false, false, {"update T set N = 'a' where ID = 1;", "update T set N = 'b' where ID = 2 ;"}, 0},
+        {"two statements on one line, a ; inside a text and in comments",
+         {"select * from T where N = ';'; select * from T where ID = 2; -- x;", "/* a; */ select 1 from rdb$database;"},
+         false, false,
+         {"select * from T where N = ';';", "select * from T where ID = 2;", "select 1 from rdb$database;"}, 0},
         {"a comment over several lines is dropped, text around it is kept",
          {"select ID /* első", "sor, második", "sor */ from T where ID = 1;"}, false, false,
          {"select ID | from T where ID = 1;"}, 0},
-        {"an unclosed comment on the last line leaves the statement unexecuted",
+        {"an unclosed comment on the last line is reported, its statement is not run",
          {"select * from T where ID = 1;", "select * from T", "/* nincs vége"}, false, false,
-         {"select * from T where ID = 1;"}, 0},
+         {"select * from T where ID = 1;"}, 1},
         {"comments go to the server when enabled",
          {"select /* x */ ID from T where ID = 1;"}, true, false, {"select /* x */ ID from T where ID = 1;"}, 0},
         {"Exec All runs the whole text as one statement",
          {"execute block as", "declare variable i integer;", "begin", "  i = 1;", "end"}, false, true,
          {"execute block as|declare variable i integer;|begin|i = 1;|end;"}, 0},
-        {"a trigger in the first two lines runs everything to the end as one statement",
-         {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS", "BEGIN", "  NEW.N = UPPER(NEW.N);", "END;", ""}, false,
-         false, {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS|BEGIN|NEW.N = UPPER(NEW.N);|END;"}, 0},
+        {"a trigger body runs as one statement up to its END, statements after it run on their own",
+         {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS", "BEGIN", "  NEW.N = UPPER(NEW.N);", "END;",
+          "select * from T where ID = 1;", ""},
+         false, false,
+         {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS|BEGIN|  NEW.N = UPPER(NEW.N);|END;", "select * from T where ID = 1;"},
+         0},
+        {"Exec All cuts at the terminators when the text holds SET TERM",
+         {"update T set N = 'c' where ID = 1;", "SET TERM ^ ;", "EXECUTE BLOCK AS BEGIN END^", "SET TERM ; ^"}, false,
+         true, {"update T set N = 'c' where ID = 1;", "EXECUTE BLOCK AS BEGIN END;"}, 0},
         {"deactivating a trigger does not switch",
          {"ALTER TRIGGER NINCS INACTIVE;", "select * from T where ID = 1;"}, false, false,
          {"select * from T where ID = 1;"}, 1},
@@ -217,6 +227,7 @@ TEST_F(Executor, setTermLinesSetTheStatementEnd) {
     EXPECT_EQ(counters.error, 0) << sink.errorLog.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(counters.total, 3);
     EXPECT_EQ(q.field(0)->asString(), QStringLiteral("HÉT"));
+    // A PSQL body goes to the server as written: the server keeps it as the trigger's source.
     EXPECT_EQ(sink.executed().first(), QStringLiteral("CREATE TRIGGER T_BI FOR T BEFORE INSERT AS|BEGIN|"
-                                                      "NEW.N = UPPER(NEW.N);|END;"));
+                                                      "  NEW.N = UPPER(NEW.N);|END;"));
 }

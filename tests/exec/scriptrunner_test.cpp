@@ -52,20 +52,24 @@ TEST_F(ScriptRunner, failingStatementGoesToTheCompanionFileAndTheRunGoesOn) {
                                                               "insert into T values (4, 'nincs vége')"});
     const ScriptRunResult r = run(path, false);
     EXPECT_EQ(r.executed, 2);
-    EXPECT_EQ(r.failed, 1);
-    EXPECT_EQ(ids(), (QStringList{"1", "3"})); // the last statement has no ";" and does not run
-    EXPECT_EQ(log, QStringList{"insert into T values (1, 'megint');"});
-    EXPECT_EQ(TextFileReader::readAllLines(path + QStringLiteral("_BAD.TXT")), log);
+    EXPECT_EQ(r.failed, 2); // the last statement has no ";": it does not run and is reported
+    EXPECT_EQ(ids(), (QStringList{"1", "3"}));
+    EXPECT_EQ(log, (QStringList{"insert into T values (1, 'megint');", "insert into T values (4, 'nincs vége')"}));
+    const QString unsent = QStringLiteral("Line 5: the statement that begins here does not end with \";\"; it was not run.");
+    EXPECT_EQ(TextFileReader::readAllLines(path + QStringLiteral("_BAD.TXT")),
+              (QStringList{"insert into T values (1, 'megint');", "/* " + unsent + " */",
+                           "insert into T values (4, 'nincs vége')"}));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/harom_done_\\d{8}_\\d{6}\\.sql$")).match(r.renamedTo).hasMatch());
     EXPECT_TRUE(QFile::exists(r.renamedTo));
-    ASSERT_EQ(shown.size(), 2);
+    ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0], path + QStringLiteral(" : Hibás SQL utasítás:\rinsert into T values (1, 'megint');"));
-    EXPECT_EQ(shown[1], path + QStringLiteral(" beolvasva :\r2 db végrehajtva,\r1 db hibás utasítás, letárolva a ") +
+    EXPECT_EQ(shown[1], path + QStringLiteral(" : Hibás SQL utasítás:\r") + unsent);
+    EXPECT_EQ(shown[2], path + QStringLiteral(" beolvasva :\r2 db végrehajtva,\r2 db hibás utasítás, letárolva a ") +
                             path + QStringLiteral("_BAD.TXT fájlba.\r"));
 }
 
-TEST_F(ScriptRunner, triggerEndsAtEndAndLeavesNoCompanionWithoutFailures) {
+TEST_F(ScriptRunner, triggerBodyEndsAtItsEndAndLeavesNoCompanionWithoutFailures) {
     QFile::copy(QStringLiteral("/dev/null"), dir.path() + QStringLiteral("/trig.sq_BAD.TXT"));
     const QString path = script(QStringLiteral("trig.sq"), {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS",
                                                            "BEGIN",
@@ -75,9 +79,10 @@ TEST_F(ScriptRunner, triggerEndsAtEndAndLeavesNoCompanionWithoutFailures) {
                                                            "insert into T values (2, 'b');",
                                                            "end;"});
     const ScriptRunResult r = run(path);
-    // After a trigger only "END;" lines end statements: the two inserts run as one and fail.
-    EXPECT_EQ(r.executed, 1);
+    // The trigger's body ends at its END; the inserts after it run on their own, a stray "end;" fails.
+    EXPECT_EQ(r.executed, 3);
     EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(log, QStringList{"end;"});
     EXPECT_TRUE(r.renamedTo.startsWith(dir.path() + QStringLiteral("/tri_done_"))); // the last four characters go
 
     const QString clean = script(QStringLiteral("tiszta.sql"), {"SET TERM !! ;",
@@ -113,4 +118,65 @@ TEST_F(ScriptRunner, missingFileDoesNothingAndUndecodableFileRunsNothing) {
     EXPECT_TRUE(ids().isEmpty());
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("_BAD.TXT")));
+}
+
+TEST_F(ScriptRunner, hungarianScriptInEveryEncodingOpensRunsAndSavesBackByteForByte) {
+    const QString text = QStringLiteral("insert into T values (%1, 'árvíztűrő ŐŰ');");
+    const auto utf16 = [](const QString& s, bool bigEndian) {
+        QByteArray out;
+        for (const QChar c : s) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1} : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+        }
+        return out;
+    };
+    const auto lines = [&](int id) { return QStringList{QStringLiteral("-- próba"), text.arg(id)}; };
+    const auto crlfJoined = [](const QStringList& l) { return l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* encoding;
+        bool bom;
+    } files[] = {
+        {"utf8.sql", crlfJoined(lines(1)).toUtf8(), "UTF-8", false},
+        {"utf8bom.sql", "\xEF\xBB\xBF" + crlfJoined(lines(2)).toUtf8(), "UTF-8", true},
+        {"utf16le.sql", "\xFF\xFE" + utf16(crlfJoined(lines(3)), false), "UTF-16LE", true},
+        {"utf16be.sql", "\xFE\xFF" + utf16(crlfJoined(lines(4)), true), "UTF-16BE", true},
+        {"cp1250.sql", "-- pr\xF3" "ba\r\ninsert into T values (5, '\xE1rv\xEDzt\xFBr\xF5 \xD5\xDB');\r\n",
+         "Windows-1250", false},
+    };
+    int id = 0;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        ++id;
+        const QString path = dir.filePath(QString::fromLatin1(f.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.bytes);
+        out.close();
+
+        // Open: the text and the format it came in; Save: the same bytes.
+        TextFileReader reader(path);
+        QStringList read;
+        QString line;
+        while (reader.readLine(line))
+            read << line;
+        EXPECT_EQ(read, lines(id));
+        EXPECT_EQ(reader.format().encoding, QString::fromLatin1(f.encoding));
+        EXPECT_EQ(reader.format().byteOrderMark, f.bom);
+        const QString saved = path + QStringLiteral(".saved");
+        TextFileWriter::writeAllLines(saved, read, reader.format());
+        QFile back(saved);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll().toHex(' '), f.bytes.toHex(' '));
+
+        // Open && Exec: the text that goes into the database is the same whatever the encoding.
+        const ScriptRunResult r = run(path);
+        EXPECT_EQ(r.executed, 1);
+        EXPECT_EQ(r.failed, 0);
+        Query c(QStringLiteral("c"));
+        c.setSql(QStringLiteral("SELECT N FROM T WHERE ID = %1").arg(id));
+        c.open();
+        EXPECT_EQ(c.field(0)->asString(), QStringLiteral("árvíztűrő ŐŰ"));
+    }
 }
