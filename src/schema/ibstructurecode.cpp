@@ -193,7 +193,9 @@ void generatorValues(QStringList& out) {
         value.open();
         const qint64 current = value.field(0)->asLargeInt();
         value.close();
-        out << QStringLiteral("ALTER SEQUENCE ") + sqlName(name) + QStringLiteral(" RESTART WITH %1;").arg(current);
+        // SET GENERATOR moves the current value alone; ALTER SEQUENCE would change the start value
+        // the sequence was created with as well.
+        out << QStringLiteral("SET GENERATOR ") + sqlName(name) + QStringLiteral(" TO %1;").arg(current);
     }
 }
 

@@ -17,11 +17,16 @@ struct DefinitionLine {
     QString constraint;             // Primary, Foreign
     QString index;                  // Index
     QString columns;                // Index, Primary: names joined by "," without blanks
+    bool unique = false, descending = false; // Index
+    QString expression;                      // Index on an expression: "(UPPER(NAME))"
 };
 
-// Trims, upper-cases, turns tabs into blanks and drops a "/*" comment: "" means skip the line.
+// Trims, upper-cases, turns tabs into blanks and drops a "/*" comment, all outside quotes (quoted
+// names and texts stay as written): "" means skip the line.
 QString processDefinitionLine(const QString& raw);
-// Reads the keyword a processed line starts with.
+// Reads the keyword a processed line starts with, token by token. Names come back as the
+// catalogue holds them (a quoted name without its quotes); an engine-named key has no
+// constraint name.
 DefinitionLine parseDefinitionLine(const QString& line);
 
 // The column type of a definition (the text after the column name, domains already replaced)

@@ -26,15 +26,23 @@ TEST(StructureCheckText, definitionLinesAreReadByTheirKeywords) {
     } cases[] = {
         {"  create domain d_nev as varchar(60) not null; /* név */", DefinitionLine::Domain, "D_NEV",
          "VARCHAR(60) NOT NULL;"},
-        {"CREATE DOMAIN D_KASSZA AS INTEGER;", DefinitionLine::Domain, "D_", "ZA AS INTEGER;"}, // first "AS" wins
+        // Names are read as words: AS or ON inside a name is no keyword.
+        {"CREATE DOMAIN D_KASSZA AS INTEGER;", DefinitionLine::Domain, "D_KASSZA", "INTEGER;"},
+        {"CREATE DOMAIN \"d code\" AS CHAR(3) DEFAULT 'ab';", DefinitionLine::Domain, "d code", "CHAR(3) DEFAULT 'ab';"},
         {"CREATE TABLE VEVO", DefinitionLine::Create, "VEVO", ""},
         {"CREATE TABLE VEVO (AZON INTEGER,", DefinitionLine::Create, "VEVO", ""},
         {"CREATE INDEX IX_NEV ON VEVO(NEV,KOD);", DefinitionLine::Index, "VEVO", "NEV,KOD"},
         {"CREATE INDEX IX_NEV ON VEVO (NEV, KOD);", DefinitionLine::Index, "VEVO", "NEV,KOD"},
+        {"CREATE INDEX IX_NEV ON REGION(NEV);", DefinitionLine::Index, "REGION", "NEV"},
+        {"create unique descending index IX_NEV on \"Order Line\" (\"id\", KOD);", DefinitionLine::Index, "Order Line",
+         "id,KOD"},
         {"ALTER TABLE TETEL ADD CONSTRAINT PK_TETEL PRIMARY KEY (EV,SZAM, SOR);", DefinitionLine::Primary, "TETEL",
          "EV,SZAM,SOR"},
         {"alter table tetel add constraint fk_x foreign key (ev) references rendeles (ev);", DefinitionLine::Foreign,
          "TETEL", "FK_X"},
+        {"ALTER TABLE TETEL ADD FOREIGN KEY (EV) REFERENCES RENDELES (EV);", DefinitionLine::Foreign, "TETEL", ""},
+        {"ALTER TABLE \"t 2\" ADD PRIMARY KEY (\"a b\", C);", DefinitionLine::Primary, "t 2", "a b,C"},
+        {"ALTER TABLE T ADD CONSTRAINT U UNIQUE (A);", DefinitionLine::None, "", ""},
         {"INSERT INTO VEVO VALUES (1);", DefinitionLine::None, "", ""},
     };
     for (const auto& c : cases) {
@@ -65,6 +73,8 @@ TEST(StructureCheckText, definitionLinesAreReadByTheirKeywords) {
         }
     }
     EXPECT_EQ(processDefinitionLine(QStringLiteral("   /* csak megjegyzés */")), QString());
+    EXPECT_EQ(processDefinitionLine(QStringLiteral("\"note\"\tvarchar(9) default '/* x */', /* y */")),
+              QStringLiteral("\"note\" VARCHAR(9) DEFAULT '/* x */',"));
 
     const struct {
         const char* definition;
