@@ -157,7 +157,28 @@ protected:
         const ScriptRunResult r = RunScriptFile(
             copy, true, tdm.q_sql, [&](const QStringList& l) { failed << l << QStringLiteral("--"); },
             [](const QString&) {});
-        EXPECT_EQ(r.failed, 0) << failed.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.failed, 0) << failed.join(QLatin1Char('\n')).toStdString() << whyFailed(failed);
+    }
+    // The engine's message for each failed statement, to say why in the test's output.
+    static std::string whyFailed(const QStringList& failed) {
+        std::string why;
+        QStringList statement;
+        for (const auto& line : failed) {
+            if (line != QLatin1String("--")) {
+                statement << line;
+                continue;
+            }
+            Query q(QStringLiteral("why"));
+            q.setParamCheck(false);
+            q.setSql(statement);
+            try {
+                q.execSql();
+            } catch (const AppError& e) {
+                why += "\n" + e.message().toStdString();
+            }
+            statement.clear();
+        }
+        return why;
     }
     QStringList rows(const QString& table) {
         Query q(QStringLiteral("rows"));
@@ -190,7 +211,8 @@ protected:
 
 const QStringList kTables{QStringLiteral("A_BIG"), QStringLiteral("CUSTOMER"), QStringLiteral("Order Line"),
                           QStringLiteral("REGION"), QStringLiteral("V_TOTALS")};
-const QStringList kDataTables{QStringLiteral("CUSTOMER"), QStringLiteral("Order Line"), QStringLiteral("REGION")};
+// In the order their keys allow loading them.
+const QStringList kDataTables{QStringLiteral("REGION"), QStringLiteral("CUSTOMER"), QStringLiteral("Order Line")};
 
 } // namespace
 
