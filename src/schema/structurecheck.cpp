@@ -677,3 +677,55 @@ bool CompareStructure(const QString& fileName, QStringList& result) {
     }
     return true;
 }
+
+namespace {
+// The index or constraint a drop statement names, and the table for a constraint.
+bool dropTarget(const QString& statement, QString& kind, QString& table, QString& name) {
+    const QList<Token> t = tokens(statement);
+    auto word = [&](qsizetype i) { return i < t.size() ? t[i].text : QString(); };
+    if (word(0) == QLatin1String("DROP") && word(1) == QLatin1String("INDEX") && t.size() > 2) {
+        kind = QStringLiteral("INDEX");
+        name = t[2].name();
+        return true;
+    }
+    if (word(0) == QLatin1String("ALTER") && word(1) == QLatin1String("TABLE") && word(3) == QLatin1String("DROP") &&
+        word(4) == QLatin1String("CONSTRAINT") && t.size() > 5) {
+        kind = QStringLiteral("CONSTRAINT");
+        table = t[2].name();
+        name = t[5].name();
+        return true;
+    }
+    return false;
+}
+
+bool recreates(const QString& statement, const QString& kind, const QString& table, const QString& name) {
+    const DefinitionLine d = parseDefinitionLine(statement);
+    if (kind == QLatin1String("INDEX"))
+        return d.kind == DefinitionLine::Index && d.index == name;
+    return d.kind == DefinitionLine::Primary && d.table == table && (d.constraint == name || d.constraint.isEmpty());
+}
+
+QString withoutTerminator(QString statement) {
+    statement = statement.trimmed();
+    if (statement.endsWith(u';'))
+        statement.chop(1);
+    return statement;
+}
+} // namespace
+
+QStringList atomicDropCreatePairs(const QStringList& statements) {
+    QStringList out;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        QString kind, table, name;
+        if (i + 1 < statements.size() && dropTarget(statements[i], kind, table, name) &&
+            recreates(statements[i + 1], kind, table, name)) {
+            out << QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT ") +
+                       sqlStringLiteral(withoutTerminator(statements[i])) + QStringLiteral("; EXECUTE STATEMENT ") +
+                       sqlStringLiteral(withoutTerminator(statements[i + 1])) + QStringLiteral("; END;");
+            ++i;
+            continue;
+        }
+        out << statements[i];
+    }
+    return out;
+}

@@ -32,3 +32,9 @@ DefinitionLine parseDefinitionLine(const QString& line);
 // The column type of a definition (the text after the column name, domains already replaced)
 // in the form the catalogue writes it: "NUMERIC(12,2)", "VARCHAR(30)", "BLOB SUB_TYPE 1" ...
 QString definitionTypeText(const QString& definition);
+
+// The statements of "Update structure": each drop that is followed by the re-creation of the same
+// index or key becomes one statement with it (an EXECUTE BLOCK), so that a re-creation that fails
+// takes its drop back with it and the database keeps what it had; the failing statement shows both.
+// Everything else stays as it is.
+QStringList atomicDropCreatePairs(const QStringList& statements);

@@ -213,3 +213,45 @@ TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
     EXPECT_EQ(fake.texts(QStringLiteral("information")),
               QStringList{QStringLiteral("Definíciós file: ") + dir.path() + QStringLiteral("/nincs.sql nem található")});
 }
+
+TEST_F(StructureCheck, indexesAreComparedByNameKindAndColumnsAndAFailedRecreationKeepsTheOldIndex) {
+    FbTempDb db(QStringLiteral("target"));
+    db.exec({QStringLiteral("CREATE TABLE REGION (ID INTEGER NOT NULL, NAME VARCHAR(20), \"x y\" INTEGER)"),
+             QStringLiteral("CREATE DESCENDING INDEX REGION ON REGION (NAME)"),
+             QStringLiteral("CREATE INDEX IX_ON ON REGION (ID)"),
+             QStringLiteral("CREATE UNIQUE INDEX \"ix lower\" ON REGION (\"x y\")")});
+    connectTo(db);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/def.sql");
+    const auto check = [&](const QStringList& definition) {
+        TextFileWriter::writeAllLines(file, definition);
+        QStringList result;
+        EXPECT_TRUE(CompareStructure(file, result));
+        return result;
+    };
+    // The same indexes, written as the structure script writes them: nothing to do.
+    EXPECT_EQ(check({"CREATE DESCENDING INDEX REGION ON REGION(NAME);", "CREATE INDEX IX_ON ON REGION(ID);",
+                     "CREATE UNIQUE INDEX \"ix lower\" ON REGION(\"x y\");"}),
+              QStringList());
+    // Another kind or other columns: dropped and made again.
+    EXPECT_EQ(check({"CREATE INDEX REGION ON REGION(NAME);", "CREATE INDEX IX_ON ON REGION(ID,NAME);"}),
+              (QStringList{"DROP INDEX REGION;", "CREATE INDEX REGION ON REGION(NAME);", "DROP INDEX IX_ON;",
+                           "CREATE INDEX IX_ON ON REGION(ID,NAME);"}));
+
+    // Update runs each pair as one statement: one that cannot be made again leaves the old index.
+    const QStringList result = check({"CREATE INDEX IX_ON ON REGION(ID,NAME);", "CREATE INDEX REGION ON REGION(NOPE);"});
+    const QStringList statements = atomicDropCreatePairs(result);
+    ASSERT_EQ(statements.size(), 2);
+    EXPECT_EQ(statements[0], QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'DROP INDEX IX_ON'; EXECUTE "
+                                            "STATEMENT 'CREATE INDEX IX_ON ON REGION(ID,NAME)'; END;"));
+    Query q(QStringLiteral("q_sql"));
+    CommandCounters counters;
+    bool halt = false;
+    NullSink sink;
+    CommandExecutor(q, counters, halt, sink).run(statements, false, ExecutorOptions());
+    EXPECT_EQ(counters.error, 1);
+    EXPECT_TRUE(sink.errors.join(QLatin1Char('\n')).contains(QLatin1String("DROP INDEX REGION")));
+    EXPECT_TRUE(sink.errors.join(QLatin1Char('\n')).contains(QLatin1String("CREATE INDEX REGION ON REGION(NOPE)")));
+    EXPECT_EQ(check({"CREATE DESCENDING INDEX REGION ON REGION(NAME);", "CREATE INDEX IX_ON ON REGION(ID,NAME);"}),
+              QStringList());
+}
