@@ -1,5 +1,7 @@
 #include "builder/builder.h"
 
+#include "common/sqlnames.h"
+
 #include <algorithm>
 
 namespace builder {
@@ -12,8 +14,9 @@ bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
+// Typed values become string literals with their own quotes doubled, so O'Neil stays one value.
 QString quoted(const QString& value) {
-    return QLatin1Char('\'') + value + QLatin1Char('\'');
+    return sqlStringLiteral(value);
 }
 
 bool sameText(const QString& a, const QString& b) {

@@ -1,17 +1,21 @@
 #include "schema/datascript.h"
 
 #include "common/interaction.h"
+#include "common/sqlnames.h"
 #include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/field.h"
 #include "engine/floatformat.h"
+#include "engine/connection.h"
 #include "engine/query.h"
+#include "schema/catalogqueries.h"
 #include "engine/temporal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -114,58 +118,44 @@ void addScaled(ValueBuffer& b, int64_t value, int scale) {
         b.add(digits[--n]);
 }
 
-// True when the text can go between quotes as it is: no quote to double, no comment marker.
+// True when the text can go between quotes as it is: no quote to double, no line break or other
+// control character, nothing a script runner could take for a comment.
 bool isPlainLiteral(QStringView text) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (c == u'\'')
+        if (c == u'\'' || (c < 32 && c != u'\t'))
             return false;
-        if ((c == u'/' || c == u'*') && i + 1 < n) {
+        if ((c == u'/' || c == u'*' || c == u'-') && i + 1 < n) {
             const char16_t next = text[i + 1].unicode();
-            if ((c == u'/' && next == u'*') || (c == u'*' && next == u'/'))
+            if ((c == u'/' && next == u'*') || (c == u'*' && next == u'/') || (c == u'-' && next == u'-'))
                 return false;
         }
     }
     return true;
 }
 
-// The inside of a quoted SQL string. Comment markers are dropped because the script runner
-// would take everything between them for a comment, quotes inside the literal included;
-// removing one may join two halves into a new marker, so this repeats until none is left.
-void appendEscaped(QString& out, QString text) {
-    const QLatin1String open("/*");
-    const QLatin1String close("*/");
-    while (text.contains(open) || text.contains(close)) {
-        text.remove(open);
-        text.remove(close);
-    }
-    const QStringView view(text);
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype quote = view.indexOf(u'\'', from);
-        if (quote < 0) {
-            out += view.mid(from);
-            break;
-        }
-        out += view.mid(from, quote - from + 1);
-        out += u'\'';
-        from = quote + 1;
-    }
+// A text that needs more than quotes. For Firebird it becomes a one-line expression that no
+// script runner can cut or take for a comment, and that reads back character for character;
+// other engines get the plain literal with its quotes doubled, the text kept whole.
+void appendSpecialText(QString& out, const QString& text, bool firebird) {
+    out += firebird ? firebirdTextExpression(text) : sqlStringLiteral(text);
 }
 
-void appendQuoted(QString& out, const QString& text) {
+void appendQuoted(QString& out, const QString& text, bool firebird) {
+    if (!isPlainLiteral(text)) {
+        appendSpecialText(out, text, firebird);
+        return;
+    }
     out += u'\'';
-    if (isPlainLiteral(text))
-        out += text;
-    else
-        appendEscaped(out, text);
+    out += text;
     out += u'\'';
 }
 
 // A text value straight from the store's UTF-8 into the script line, without a string of its
 // own: most texts need no escaping, and millions of them are written.
-void appendQuotedUtf8(QString& out, std::string_view bytes) {
+void appendQuotedUtf8(QString& out, std::string_view bytes, bool firebird) {
+    const qsizetype quote = out.size();
     out += u'\'';
     const qsizetype start = out.size();
     out.resize(start + qsizetype(bytes.size())); // UTF-16 never needs more units than UTF-8 bytes
@@ -174,14 +164,15 @@ void appendQuotedUtf8(QString& out, std::string_view bytes) {
     out.resize(end - out.constData());
     if (!isPlainLiteral(QStringView(out).mid(start))) {
         const QString text = out.mid(start);
-        out.resize(start);
-        appendEscaped(out, text);
+        out.resize(quote);
+        appendSpecialText(out, text, firebird);
+        return;
     }
     out += u'\'';
 }
 
 // `c` is the C locale, passed in so that it is not made again for every value.
-void appendValue(QString& out, const Field& field, qsizetype row, const QLocale& c) {
+void appendValue(QString& out, const Field& field, qsizetype row, const QLocale& c, bool firebird) {
     ValueBuffer b;
     if (field.isExactNumeric()) {
         addScaled(b, field.intAt(row), field.scale());
@@ -224,9 +215,9 @@ void appendValue(QString& out, const Field& field, qsizetype row, const QLocale&
     default: // texts, memos, blobs, booleans ('True' / 'False') and whatever else has a text form
         if (isTextType(field.dataType()) &&
             (field.def().storeKind == StoreKind::Text || field.def().storeKind == StoreKind::LongText))
-            appendQuotedUtf8(out, field.bytesAt(row));
+            appendQuotedUtf8(out, field.bytesAt(row), firebird);
         else
-            appendQuoted(out, field.textAt(row));
+            appendQuoted(out, field.textAt(row), firebird);
         return;
     }
     b.appendTo(out);
@@ -440,9 +431,13 @@ private:
 // in blocks of lines joined by LF, so it is written while the next rows are fetched.
 class ScriptWriter {
 public:
-    ScriptWriter(const QString& fileName, const QString& tableName, bool withDelete, bool append)
-        : m_fileName(fileName), m_tableName(tableName), m_withDelete(withDelete), m_append(append),
-          m_c(QLocale::c()), m_lines([this](const QString& line) { addLine(line); }) {}
+    // firebird: the script is for Firebird (names quoted where needed, texts as expressions);
+    // skipped: columns the engine computes, left out of every statement.
+    ScriptWriter(const QString& fileName, const QString& tableName, bool withDelete, bool append, bool firebird,
+                 const QSet<QString>& skipped)
+        : m_fileName(fileName), m_tableName(firebird ? sqlName(tableName) : tableName), m_withDelete(withDelete),
+          m_append(append), m_firebird(firebird), m_skipped(skipped), m_c(QLocale::c()),
+          m_lines([this](const QString& line) { addLine(line); }) {}
 
     void writeRows(const Query& q) {
         const qsizetype rows = q.recordCount();
@@ -451,26 +446,36 @@ public:
         if (!m_file)
             openFile();
         std::vector<const Field*> fields;
-        for (int i = 0; i < q.fieldCount(); ++i)
+        std::vector<QString> names;
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            if (m_skipped.contains(q.field(i)->fieldName()))
+                continue;
             fields.push_back(q.field(i));
+            names.push_back(m_firebird ? sqlName(q.field(i)->fieldName()) : q.field(i)->fieldName());
+        }
         std::vector<const Field*> present; // the fields of the row that are not null
+        std::vector<const QString*> presentNames;
         present.reserve(fields.size());
+        presentNames.reserve(fields.size());
         for (qsizetype row = 0; row < rows; ++row) {
             present.clear();
-            for (const Field* f : fields)
-                if (!f->isNullAt(row))
-                    present.push_back(f);
+            presentNames.clear();
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (!fields[i]->isNullAt(row)) {
+                    present.push_back(fields[i]);
+                    presentNames.push_back(&names[i]);
+                }
             m_lines.start(m_tableName);
             bool first = true;
-            for (const Field* f : present) {
-                m_lines.addItem(f->fieldName(), first);
+            for (const QString* name : presentNames) {
+                m_lines.addItem(*name, first);
                 first = false;
             }
             m_lines.add(QLatin1String(") Values ("));
             first = true;
             for (const Field* f : present) {
                 m_value.resize(0);
-                appendValue(m_value, *f, row, m_c);
+                appendValue(m_value, *f, row, m_c, m_firebird);
                 m_lines.addItem(m_value, first);
                 first = false;
             }
@@ -527,6 +532,8 @@ private:
     QString m_tableName;
     bool m_withDelete;
     bool m_append;
+    bool m_firebird;
+    QSet<QString> m_skipped;
     const QLocale m_c;
     std::optional<ScriptFile> m_file;
     std::optional<BackgroundWriter> m_background; // declared after the file it writes
@@ -539,7 +546,7 @@ private:
 
 QString dataScriptValue(const Field& field, qsizetype row) {
     QString out;
-    appendValue(out, field, row, QLocale::c());
+    appendValue(out, field, row, QLocale::c(), true);
     return out;
 }
 
@@ -582,10 +589,34 @@ QStringList insertStatementLines(const QString& tableName, const QStringList& fi
     return out;
 }
 
+namespace {
+bool isFirebirdConnection(const Query& q) {
+    const Connection* c = q.connection();
+    return c && c->connected() && c->activeDriverName().compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) == 0;
+}
+
+// The table's COMPUTED BY columns: Firebird refuses a value for them.
+QSet<QString> computedColumns(const Query& resultSet, const QString& table) {
+    QSet<QString> names;
+    const QStringList sql = catalogQuery(QStringLiteral("Td.q_IBcomputedcolumns"));
+    Query q(QStringLiteral("q_computed"), resultSet.databaseName());
+    q.setSql(sql);
+    q.setTrimFixedChar(true);
+    q.paramByName(QStringLiteral("tname")).setValue(table);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        names.insert(q.field(0)->asString().trimmed());
+    q.close();
+    return names;
+}
+} // namespace
+
 void WriteInsertScript(Query& resultSet, const QString& fileName, const QString& tableName, bool withDelete,
                        bool append) {
     const QString table = tableName.isEmpty() ? dataScriptTableName(resultSet.sql(), resultSet.name()) : tableName;
-    ScriptWriter writer(fileName, table, withDelete, append);
+    const bool firebird = isFirebirdConnection(resultSet);
+    ScriptWriter writer(fileName, table, withDelete, append, firebird,
+                        firebird ? computedColumns(resultSet, table) : QSet<QString>());
     try {
         if (resultSet.active())
             writer.writeRows(resultSet);

@@ -21,8 +21,10 @@ constexpr int dataScriptLineLimit = 1023;
 //   dates, times, timestamps ISO literals: '2024-01-31', '13:45:00', '13:45:00.1230',
 //                            '2024-01-31 13:45:00.1230' (fractions of a second, in the engine's
 //                            1/10000 s, only when not zero; a timestamp always has its time)
-//   everything else          the text form in quotes, "'" doubled, "/*" and "*/" removed:
-//                            'O''Neil', 'True'
+//   everything else          the text form in quotes, "'" doubled: 'O''Neil', 'True'; a text
+//                            with line breaks or other control characters, "/*", "*/" or "--"
+//                            becomes a one-line expression that keeps it whole:
+//                            'a;' || ASCII_CHAR(10) || '/' || '* b'
 QString dataScriptValue(const Field& field, qsizetype row);
 
 // The table name a query's statement reads from: the name after the first "FROM " of a line, or
@@ -39,6 +41,8 @@ QStringList insertStatementLines(const QString& tableName, const QStringList& fi
 // from its first row to its last without moving its current row. Nothing happens when it has no
 // rows: no dialog, no file touched. An empty file name asks through the save dialog (cancelled:
 // nothing written); an empty table name is taken from the statement (dataScriptTableName).
+// On a Firebird connection names are quoted where they need it (sqlName) and the table's COMPUTED
+// BY columns are left out; other engines get names and texts as they are.
 // withDelete writes "Delete From <table>;" first; append adds to an existing file instead of
 // replacing it. The file is in the configured text encoding; errors throw AppError and leave a
 // replaced file as it was.

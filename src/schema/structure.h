@@ -19,3 +19,5 @@ QStringList BuildStructureScript(const StructureInput& input, Query& probe);
 
 // "CREATE TRIGGER <name> FOR <relation>" and the event words of a trigger type.
 QString triggerTypeSuffix(int triggerType);
+// "CONNECT", "TRANSACTION COMMIT" ... of a database trigger's type; "" for other types.
+QString databaseTriggerEvent(int triggerType);

@@ -1,10 +1,12 @@
 #include "schema/tablescript.h"
 
 #include "common/altproc.h"
+#include "common/sqlnames.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "framework/tdm.h"
 #include "schema/catalog.h"
+#include "schema/ibmetadata.h"
 #include "schema/td.h"
 
 namespace {
@@ -28,13 +30,53 @@ QString collationName(int collation, int characterSet, const QString& db) {
     return name;
 }
 
+QString nullableText(const Query& q, const char* field) {
+    const Field* f = q.fieldByName(QString::fromLatin1(field));
+    return f->isNull() ? QString() : f->asString().trimmed();
+}
+
+struct ColumnExtras {
+    QString defaultSource; // the column's own, else its domain's: "DEFAULT 0"
+    QString computedSource;
+    QString dimensions; // "[1:12, 0:1]"
+};
+
+ColumnExtras columnExtras(const QString& table, const QString& field, const QString& source, const QString& db) {
+    ColumnExtras e;
+    Query& q = catalogQueryOn(QStringLiteral("q_IBcolumnextras"), db);
+    q.paramByName(QStringLiteral("tname")).setValue(table);
+    q.paramByName(QStringLiteral("fname")).setValue(field);
+    q.open();
+    if (!q.isEmpty()) {
+        e.defaultSource = nullableText(q, "COLUMN_DEFAULT");
+        if (e.defaultSource.isEmpty())
+            e.defaultSource = nullableText(q, "SOURCE_DEFAULT");
+        e.computedSource = nullableText(q, "COMPUTED_SOURCE");
+    }
+    q.close();
+    Query& d = catalogQueryOn(QStringLiteral("q_IBfielddims"), db);
+    d.paramByName(QStringLiteral("fsource")).setValue(source);
+    d.open();
+    QList<std::pair<int, int>> bounds;
+    for (d.first(); !d.eof(); d.next())
+        bounds.append({intOf(d, "LOWER_BOUND"), intOf(d, "UPPER_BOUND")});
+    d.close();
+    e.dimensions = arrayDimensionsText(bounds);
+    return e;
+}
+
+// "Pk_" and the table name; a table name that needs quotes gets a quoted key name.
+QString primaryKeyName(const QString& table) {
+    return sqlName(table) == table ? QStringLiteral("Pk_") + table : sqlName(QStringLiteral("PK_") + table);
+}
+
 struct IbColumn {
     QString name, source, type;
     int nullFlag, characterSet, collation;
 };
 
 bool interBaseScript(const QString& table, const QString& createName, const QString& keyName, const QString& db,
-                     bool withPrimaryKey, QStringList& lines) {
+                     bool withPrimaryKey, QStringList& lines, QStringList* fields = nullptr) {
     Query& q = catalogQueryOn(QStringLiteral("q_IBtable"), db);
     q.paramByName(QStringLiteral("tname")).setValue(table);
     q.open();
@@ -45,22 +87,40 @@ bool interBaseScript(const QString& table, const QString& createName, const QStr
     q.close();
     if (columns.empty())
         return false;
-    lines = QStringList{QStringLiteral("CREATE TABLE ") + createName + QStringLiteral(" (")};
+    lines = QStringList{QStringLiteral("CREATE TABLE ") + sqlName(createName) + QStringLiteral(" (")};
+    if (fields)
+        fields->clear();
     bool first = true;
     for (const auto& c : columns) {
         // The first column has no comma, whatever position number the catalogue gives it.
-        QString line = (first ? QStringLiteral(" ") : QStringLiteral(",")) + c.name + QLatin1Char(' ') +
+        QString line = (first ? QStringLiteral(" ") : QStringLiteral(",")) + sqlName(c.name) + QLatin1Char(' ') +
                        ibColumnTypeText(readIbFieldType(c.source, c.type, db));
         first = false;
+        if (fields)
+            *fields << c.name;
+        const ColumnExtras extras = columnExtras(table, c.name, c.source, db);
+        if (!extras.dimensions.isEmpty())
+            line += QLatin1Char(' ') + extras.dimensions;
+        if (!extras.computedSource.isEmpty()) {
+            // A computed column has no storage of its own: no default, no NOT NULL.
+            QString expression = extras.computedSource;
+            if (!expression.startsWith(QLatin1Char('(')))
+                expression = QLatin1Char('(') + expression + QLatin1Char(')');
+            lines << line + QStringLiteral(" COMPUTED BY ") + expression;
+            continue;
+        }
+        const QString def = extras.defaultSource.isEmpty() ? QString() : QLatin1Char(' ') + extras.defaultSource;
         // A column's own NOT NULL holds even on a nullable domain: the copy must keep it.
         const bool notNull =
             c.nullFlag == 1 || (!c.source.startsWith(QLatin1String("RDB$")) && DomainIsNotNull(c.source, db));
+        if (c.characterSet == 0)
+            line += def;
         if (notNull && c.characterSet == 0)
             line += QStringLiteral(" NOT NULL ");
         if (c.characterSet != 0) {
             const QString set = characterSetName(c.characterSet, db);
             if (!set.isEmpty()) {
-                line += QStringLiteral(" CHARACTER SET ") + set;
+                line += QStringLiteral(" CHARACTER SET ") + set + def;
                 if (notNull)
                     line += QStringLiteral(" NOT NULL ");
                 if (c.collation != 0) {
@@ -74,9 +134,13 @@ bool interBaseScript(const QString& table, const QString& createName, const QStr
     }
     if (withPrimaryKey) {
         const PrimaryKeyFields key = GetPrimaryKeyFields(table, db);
-        if (!key.list.isEmpty())
-            lines << QStringLiteral(",Constraint Pk_") + keyName + QStringLiteral(" Primary Key (") + key.list +
-                         QLatin1Char(')');
+        if (!key.list.isEmpty()) {
+            QStringList keyFields = key.list.split(QLatin1Char(','));
+            for (auto& f : keyFields)
+                f = sqlName(f);
+            lines << QStringLiteral(",Constraint ") + primaryKeyName(keyName) + QStringLiteral(" Primary Key (") +
+                         keyFields.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
     }
     lines << QStringLiteral(")");
     return true;
@@ -176,18 +240,16 @@ bool BuildTableScript(const QString& table, const QString& newName, bool execute
 TableInfo BuildTableInfo(const QString& table, const QString& driverName, Query& probe) {
     TableInfo info;
     if (driverName == QLatin1String("INTRBASE")) {
-        if (!BuildTableScript(table, QString(), false, QString(), true))
+        // The field names come from the catalogue, not from the lines: a quoted name may hold
+        // blanks and small letters.
+        if (!interBaseScript(table, table, table, QString(), true, info.lines, &info.fields)) {
+            info.fields.clear();
             return info;
-        info.lines = Tdm::instance()->q_sql.sql();
-        for (qsizetype i = 1; i + 1 < info.lines.size(); ++i) {
-            QString name = info.lines[i].mid(1, 40);
-            const qsizetype blank = name.indexOf(QLatin1Char(' '));
-            if (blank >= 0)
-                name = name.left(blank);
-            name = name.toUpper();
-            if (name != QLatin1String("CONSTRAINT"))
-                info.fields << name;
         }
+        Query& q = Tdm::instance()->q_sql; // the statement buffer holds it too, as after BuildTableScript
+        q.close();
+        q.setParamCheck(false);
+        q.setSql(info.lines);
         return info;
     }
     if (driverName == QLatin1String("SQL Server")) {

@@ -59,8 +59,10 @@ TEST(ConditionText, everyKindGivesItsSqlWithQuotedValues) {
         {12, "T.X", "", "", " not T.X IS NULL"},
         // A value that itself holds an x is not taken for the pattern's placeholder.
         {9, "F", "xx", "", "F like '%xx%'"},
-        // Values are not escaped: the user edits the statement before running it.
-        {1, "NAME", "O'Hara", "", "NAME='O'Hara'"},
+        // A quote inside a value is doubled, so the value stays one literal.
+        {1, "NAME", "O'Hara", "", "NAME='O''Hara'"},
+        {7, "NAME", "D'A", "O'Z", "NAME Between 'D''A' And 'O''Z'"},
+        {8, "NAME", "O'N", "", "NAME like 'O''N%'"},
         {-1, "F", "1", "", ""},
         {13, "F", "1", "", ""},
     };
@@ -448,19 +450,19 @@ TEST(InsertPage, valuesAddsEachFieldOnceAndBuildsTheInsert) {
     EXPECT_FALSE(AddInsertValue(t, "ID", "2"));
     EXPECT_TRUE(AddInsertValue(t, "D", "it's"));
     EXPECT_EQ(t.fields, QStringList{"ID ,NAME ,D "});
-    EXPECT_EQ(t.values, QStringList{"'1','Bob','it's'"});
+    EXPECT_EQ(t.values, QStringList{"'1','Bob','it''s'"});
     t.fields << "  ";
     EXPECT_EQ(BuildInsertCommand(t),
-              (QStringList{"Insert Into T (", "ID ,NAME ,D ", ") VALUES ( ", "'1','Bob','it's'", ")"}));
+              (QStringList{"Insert Into T (", "ID ,NAME ,D ", ") VALUES ( ", "'1','Bob','it''s'", ")"}));
 }
 
 TEST(UpdateDeletePages, buildTheirStatementsFromTheirOwnTexts) {
     UpdateTexts u{"T", {}, {"A='1'", " AND B='2'"}};
-    EXPECT_TRUE(AddSetValue(u, "NAME", "x"));
+    EXPECT_TRUE(AddSetValue(u, "NAME", "O'Neil"));
     EXPECT_TRUE(AddSetValue(u, "QTY", "2"));
     EXPECT_FALSE(AddSetValue(u, "name", "y"));
     EXPECT_EQ(BuildUpdateCommand(u),
-              (QStringList{"Update T", "Set NAME='x'", ",QTY='2'", "Where A='1'", " AND B='2'"}));
+              (QStringList{"Update T", "Set NAME='O''Neil'", ",QTY='2'", "Where A='1'", " AND B='2'"}));
     EXPECT_EQ(BuildDeleteCommand({"T", {"", "A='1'"}}), (QStringList{"Delete From T", "Where A='1'"}));
     EXPECT_EQ(BuildDeleteCommand({"T", {}}), QStringList{"Delete From T"});
     EXPECT_TRUE(BuildUpdateCommand({" ", {"A='1'"}, {}}).isEmpty());

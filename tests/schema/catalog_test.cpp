@@ -183,6 +183,31 @@ TEST_F(Catalog, tableInfoListsTheFieldsOfEachEngineKind) {
                                         "NEV            VARCHAR(30),", "DB             INTEGER);"}));
 }
 
+TEST_F(Catalog, tableInfoWritesDefaultsComputedColumnsArraysAndQuotedNames) {
+    db.exec({QStringLiteral("CREATE DOMAIN D_NULLA AS INTEGER DEFAULT 0"),
+             QStringLiteral("CREATE TABLE \"Tétel sor\" (\"id\" INTEGER NOT NULL PRIMARY KEY, DB D_NULLA, "
+                            "AR D_NULLA DEFAULT 5, NEV VARCHAR(10) DEFAULT 'x' NOT NULL, "
+                            "OSSZ COMPUTED BY (DB * AR), HONAPOK INTEGER [1:12, 0:1], \"USER\" INTEGER)")});
+    Query probe(QStringLiteral("q_tabla"));
+    const TableInfo info = BuildTableInfo(QStringLiteral("Tétel sor"), QStringLiteral("INTRBASE"), probe);
+    EXPECT_EQ(info.fields, (QStringList{"id", "DB", "AR", "NEV", "OSSZ", "HONAPOK", "USER"}));
+    EXPECT_EQ(info.lines, (QStringList{
+                              "CREATE TABLE \"Tétel sor\" (",
+                              " \"id\" INTEGER NOT NULL ",
+                              ",DB INTEGER DEFAULT 0",             // the domain's default
+                              ",AR INTEGER DEFAULT 5",             // the column's own wins
+                              ",NEV VARCHAR (10) CHARACTER SET UTF8 DEFAULT 'x' NOT NULL ",
+                              ",OSSZ BIGINT COMPUTED BY (DB * AR)",
+                              ",HONAPOK INTEGER [1:12, 0:1]",
+                              ",\"USER\" INTEGER",
+                              ",Constraint \"PK_Tétel sor\" Primary Key (\"id\")",
+                              ")",
+                          }));
+    // The text runs: a copy made from it has the same columns.
+    ASSERT_TRUE(BuildTableScript(QStringLiteral("Tétel sor"), QStringLiteral("MASOLAT"), true, QString(), true));
+    EXPECT_EQ(describe(QStringLiteral("MASOLAT")).size(), 7);
+}
+
 TEST_F(Catalog, qparamOpenBindsByNameAndRefusesMismatchedLists) {
     FakeInteraction fake;
     Query q(QStringLiteral("q_param"));

@@ -37,15 +37,6 @@ QString repeated(char c, int n) {
     return QString(n, QLatin1Char(c));
 }
 
-// What the script keeps of a text: the comment markers go.
-QString withoutCommentMarkers(QString text) {
-    while (text.contains(QStringLiteral("/*")) || text.contains(QStringLiteral("*/"))) {
-        text.remove(QStringLiteral("/*"));
-        text.remove(QStringLiteral("*/"));
-    }
-    return text;
-}
-
 // Runs a data script the way a script runner does: a statement ends at a line ending in ";",
 // its lines joined by LF. Returns the number of statements run.
 int runScript(const QString& path, const QString& databaseName = QStringLiteral("d_alap")) {
@@ -137,19 +128,23 @@ TEST(DataScriptValue, everyFormReadsBackInFirebirdWhateverTheLocale) {
          QStringLiteral("'9999-12-31 23:59:59.9999'")},
         {"VARCHAR apostrophes", def(DataType::String, StoreKind::Text), text(QStringLiteral("O'Neil ''")),
          QStringLiteral("'O''Neil '''''")},
+        // Comment markers stay in the text, split between two literals so no runner sees them.
         {"VARCHAR comment markers", def(DataType::String, StoreKind::Text), text(QStringLiteral("a/*b*/c")),
-         QStringLiteral("'abc'")},
-        // Taking out the inner "/*" joins the outer characters into another one.
+         QStringLiteral("'a/' || '*b*' || '/c'")},
         {"VARCHAR nested markers", def(DataType::String, StoreKind::Text), text(QStringLiteral("x//**y")),
-         QStringLiteral("'xy'")},
+         QStringLiteral("'x//' || '**y'")},
+        {"VARCHAR line comment", def(DataType::String, StoreKind::Text), text(QStringLiteral("a--b")),
+         QStringLiteral("'a-' || '-b'")},
         {"VARCHAR accents and number-like text", def(DataType::String, StoreKind::Text), text(QStringLiteral("őŰ 1,5")),
          QStringLiteral("'őŰ 1,5'")},
         {"CHAR keeps its padding", def(DataType::FixedChar, StoreKind::Text), text(QStringLiteral("ab   ")),
          QStringLiteral("'ab   '")},
         {"MEMO with a line break", def(DataType::Memo, StoreKind::LongText), text(QStringLiteral("sor1\nsor2 'x'")),
-         QStringLiteral("'sor1\nsor2 ''x'''")},
+         QStringLiteral("'sor1' || ASCII_CHAR(10) || 'sor2 ''x'''")},
+        {"MEMO ending in a terminator line", def(DataType::Memo, StoreKind::LongText), text(QStringLiteral("a;\r\n\r\n  b")),
+         QStringLiteral("'a;' || ASCII_CHAR(13) || ASCII_CHAR(10) || ASCII_CHAR(13) || ASCII_CHAR(10) || '  b'")},
         {"BLOB in its text form", def(DataType::Blob, StoreKind::Binary), text(QStringLiteral("it's /**/")),
-         QStringLiteral("'it''s '")},
+         QStringLiteral("'it''s /' || '**' || '/'")},
         {"BOOLEAN true", def(DataType::Boolean, StoreKind::Int16), integer(1), QStringLiteral("'True'")},
         {"BOOLEAN false", def(DataType::Boolean, StoreKind::Int16), integer(0), QStringLiteral("'False'")},
     };
@@ -353,8 +348,7 @@ TEST_F(DataScript, aScriptRestoresEveryValueIntoAnEmptyCopyOfTheTable) {
                 break;
             case StoreKind::Text:
             case StoreKind::LongText:
-                // The script leaves out comment markers, so "/*" and "*/" do not come back.
-                EXPECT_EQ(y->textAt(row), withoutCommentMarkers(x->textAt(row)));
+                EXPECT_EQ(y->textAt(row), x->textAt(row));
                 break;
             default: // integers, scaled decimals, day numbers, time ticks, booleans
                 EXPECT_EQ(y->intAt(row), x->intAt(row));
@@ -364,7 +358,7 @@ TEST_F(DataScript, aScriptRestoresEveryValueIntoAnEmptyCopyOfTheTable) {
     }
     b.first();
     b.next();
-    EXPECT_EQ(b.fieldByName(QStringLiteral("V"))->asString(), QStringLiteral("before  inside  after"));
+    EXPECT_EQ(b.fieldByName(QStringLiteral("V"))->asString(), QStringLiteral("before /* inside */ after"));
 }
 
 TEST_F(DataScript, aLargeResultIsStreamedInOrderUnderTheNameItsStatementReads) {

@@ -78,7 +78,7 @@ TEST_F(Structure, scriptRunsIntoAnEmptyDatabaseAndDescribesItTheSameWay) {
     EXPECT_TRUE(has(QStringLiteral("ALTER TABLE TETEL ADD CONSTRAINT FK_TETEL_REND FOREIGN KEY (EV,SZAM) "
                                    "REFERENCES RENDELES (EV,SZAM) ON UPDATE CASCADE ON DELETE CASCADE;")));
     EXPECT_TRUE(has(QStringLiteral("CREATE INDEX IX_TETEL_CIKK ON TETEL(CIKK,SOR);")));
-    EXPECT_TRUE(has(QStringLiteral("CREATE TRIGGER TETEL_BIU FOR TETEL BEFORE INSERT OR UPDATE")));
+    EXPECT_TRUE(has(QStringLiteral("CREATE TRIGGER TETEL_BIU FOR TETEL ACTIVE BEFORE INSERT OR UPDATE POSITION 0")));
     EXPECT_TRUE(has(QStringLiteral("SET TERM ; !!")));
 
     // Run into an empty database the way "Open && Exec" does.

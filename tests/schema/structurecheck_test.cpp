@@ -26,15 +26,23 @@ TEST(StructureCheckText, definitionLinesAreReadByTheirKeywords) {
     } cases[] = {
         {"  create domain d_nev as varchar(60) not null; /* név */", DefinitionLine::Domain, "D_NEV",
          "VARCHAR(60) NOT NULL;"},
-        {"CREATE DOMAIN D_KASSZA AS INTEGER;", DefinitionLine::Domain, "D_", "ZA AS INTEGER;"}, // first "AS" wins
+        // Names are read as words: AS or ON inside a name is no keyword.
+        {"CREATE DOMAIN D_KASSZA AS INTEGER;", DefinitionLine::Domain, "D_KASSZA", "INTEGER;"},
+        {"CREATE DOMAIN \"d code\" AS CHAR(3) DEFAULT 'ab';", DefinitionLine::Domain, "d code", "CHAR(3) DEFAULT 'ab';"},
         {"CREATE TABLE VEVO", DefinitionLine::Create, "VEVO", ""},
         {"CREATE TABLE VEVO (AZON INTEGER,", DefinitionLine::Create, "VEVO", ""},
         {"CREATE INDEX IX_NEV ON VEVO(NEV,KOD);", DefinitionLine::Index, "VEVO", "NEV,KOD"},
         {"CREATE INDEX IX_NEV ON VEVO (NEV, KOD);", DefinitionLine::Index, "VEVO", "NEV,KOD"},
+        {"CREATE INDEX IX_NEV ON REGION(NEV);", DefinitionLine::Index, "REGION", "NEV"},
+        {"create unique descending index IX_NEV on \"Order Line\" (\"id\", KOD);", DefinitionLine::Index, "Order Line",
+         "id,KOD"},
         {"ALTER TABLE TETEL ADD CONSTRAINT PK_TETEL PRIMARY KEY (EV,SZAM, SOR);", DefinitionLine::Primary, "TETEL",
          "EV,SZAM,SOR"},
         {"alter table tetel add constraint fk_x foreign key (ev) references rendeles (ev);", DefinitionLine::Foreign,
          "TETEL", "FK_X"},
+        {"ALTER TABLE TETEL ADD FOREIGN KEY (EV) REFERENCES RENDELES (EV);", DefinitionLine::Foreign, "TETEL", ""},
+        {"ALTER TABLE \"t 2\" ADD PRIMARY KEY (\"a b\", C);", DefinitionLine::Primary, "t 2", "a b,C"},
+        {"ALTER TABLE T ADD CONSTRAINT U UNIQUE (A);", DefinitionLine::None, "", ""},
         {"INSERT INTO VEVO VALUES (1);", DefinitionLine::None, "", ""},
     };
     for (const auto& c : cases) {
@@ -65,6 +73,8 @@ TEST(StructureCheckText, definitionLinesAreReadByTheirKeywords) {
         }
     }
     EXPECT_EQ(processDefinitionLine(QStringLiteral("   /* csak megjegyzés */")), QString());
+    EXPECT_EQ(processDefinitionLine(QStringLiteral("\"note\"\tvarchar(9) default '/* x */', /* y */")),
+              QStringLiteral("\"note\" VARCHAR(9) DEFAULT '/* x */',"));
 
     const struct {
         const char* definition;
@@ -202,4 +212,46 @@ TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
     EXPECT_FALSE(CompareStructure(dir.path() + QStringLiteral("/nincs.sql"), result));
     EXPECT_EQ(fake.texts(QStringLiteral("information")),
               QStringList{QStringLiteral("Definíciós file: ") + dir.path() + QStringLiteral("/nincs.sql nem található")});
+}
+
+TEST_F(StructureCheck, indexesAreComparedByNameKindAndColumnsAndAFailedRecreationKeepsTheOldIndex) {
+    FbTempDb db(QStringLiteral("target"));
+    db.exec({QStringLiteral("CREATE TABLE REGION (ID INTEGER NOT NULL, NAME VARCHAR(20), \"x y\" INTEGER)"),
+             QStringLiteral("CREATE DESCENDING INDEX REGION ON REGION (NAME)"),
+             QStringLiteral("CREATE INDEX IX_ON ON REGION (ID)"),
+             QStringLiteral("CREATE UNIQUE INDEX \"ix lower\" ON REGION (\"x y\")")});
+    connectTo(db);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/def.sql");
+    const auto check = [&](const QStringList& definition) {
+        TextFileWriter::writeAllLines(file, definition);
+        QStringList result;
+        EXPECT_TRUE(CompareStructure(file, result));
+        return result;
+    };
+    // The same indexes, written as the structure script writes them: nothing to do.
+    EXPECT_EQ(check({"CREATE DESCENDING INDEX REGION ON REGION(NAME);", "CREATE INDEX IX_ON ON REGION(ID);",
+                     "CREATE UNIQUE INDEX \"ix lower\" ON REGION(\"x y\");"}),
+              QStringList());
+    // Another kind or other columns: dropped and made again.
+    EXPECT_EQ(check({"CREATE INDEX REGION ON REGION(NAME);", "CREATE INDEX IX_ON ON REGION(ID,NAME);"}),
+              (QStringList{"DROP INDEX REGION;", "CREATE INDEX REGION ON REGION(NAME);", "DROP INDEX IX_ON;",
+                           "CREATE INDEX IX_ON ON REGION(ID,NAME);"}));
+
+    // Update runs each pair as one statement: one that cannot be made again leaves the old index.
+    const QStringList result = check({"CREATE INDEX IX_ON ON REGION(ID,NAME);", "CREATE INDEX REGION ON REGION(NOPE);"});
+    const QStringList statements = atomicDropCreatePairs(result);
+    ASSERT_EQ(statements.size(), 2);
+    EXPECT_EQ(statements[0], QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'DROP INDEX IX_ON'; EXECUTE "
+                                            "STATEMENT 'CREATE INDEX IX_ON ON REGION(ID,NAME)'; END;"));
+    Query q(QStringLiteral("q_sql"));
+    CommandCounters counters;
+    bool halt = false;
+    NullSink sink;
+    CommandExecutor(q, counters, halt, sink).run(statements, false, ExecutorOptions());
+    EXPECT_EQ(counters.error, 1);
+    EXPECT_TRUE(sink.errors.join(QLatin1Char('\n')).contains(QLatin1String("DROP INDEX REGION")));
+    EXPECT_TRUE(sink.errors.join(QLatin1Char('\n')).contains(QLatin1String("CREATE INDEX REGION ON REGION(NOPE)")));
+    EXPECT_EQ(check({"CREATE DESCENDING INDEX REGION ON REGION(NAME);", "CREATE INDEX IX_ON ON REGION(ID,NAME);"}),
+              QStringList());
 }

@@ -1,0 +1,264 @@
+#include "schema/ibstructure.h"
+
+#include "common/altproc.h"
+#include "common/sqlnames.h"
+#include "engine/query.h"
+#include "schema/catalog.h"
+#include "schema/ibmetadata.h"
+#include "schema/structure.h"
+#include "schema/td.h"
+
+namespace ibstructure {
+
+namespace {
+
+QString sourceText(const Query& q, const char* field) {
+    const Field* f = q.fieldByName(QString::fromLatin1(field));
+    return f->isNull() ? QString() : f->asString();
+}
+
+// Lines of a stored PSQL or SQL text, without the CR of CR LF line ends.
+QStringList sourceLines(QString text) {
+    text.remove(QLatin1Char('\r'));
+    return text.split(QLatin1Char('\n'));
+}
+
+struct Parameter {
+    QString name;
+    QString declaration;
+    bool output = false;
+};
+
+QString parameterDeclaration(const IbMetadata& meta, const Query& q) {
+    const QString source = textOf(q, "FIELD_SOURCE");
+    const IbFieldSource* s = meta.source(source);
+    const bool typeOf = !q.fieldByName(QStringLiteral("MECHANISM"))->isNull() && intOf(q, "MECHANISM") == 1;
+    const QString relation = textOf(q, "RELATION_NAME");
+    QString text;
+    if (typeOf && !relation.isEmpty())
+        text = QStringLiteral("TYPE OF COLUMN ") + sqlName(relation) + QLatin1Char('.') + sqlName(textOf(q, "FIELD_NAME"));
+    else if (typeOf)
+        text = QStringLiteral("TYPE OF ") + sqlName(source);
+    else if (s && s->isUserDomain())
+        text = sqlName(source);
+    else if (s)
+        text = meta.typeText(*s, false, true);
+    else
+        text = source;
+    if (!q.fieldByName(QStringLiteral("NULL_FLAG"))->isNull() && intOf(q, "NULL_FLAG") == 1)
+        text += QStringLiteral(" NOT NULL");
+    const Field* collation = q.fieldByName(QStringLiteral("COLLATION"));
+    if (s && !collation->isNull() && (!s->isUserDomain() || int(collation->asLargeInt()) != s->collation))
+        text += meta.collateClause(s->characterSet, int(collation->asLargeInt()));
+    const QString def = sourceText(q, "DEFAULT_SOURCE").trimmed();
+    if (!def.isEmpty())
+        text += QLatin1Char(' ') + def;
+    return text;
+}
+
+struct Procedure {
+    QString name;
+    QString source;
+    bool selectable = false;
+    QList<Parameter> parameters;
+};
+
+QList<Procedure> readProcedures(const IbMetadata& meta) {
+    Td* d = Td::instance();
+    QList<Procedure> procedures;
+    Query& q = d->query(QStringLiteral("q_IBprocedures"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        procedures.append({textOf(q, "PROCEDURE_NAME"), sourceText(q, "PROCEDURE_SOURCE"),
+                           !q.fieldByName(QStringLiteral("PROCEDURE_TYPE"))->isNull() && intOf(q, "PROCEDURE_TYPE") == 1,
+                           {}});
+    q.close();
+    Query& p = d->query(QStringLiteral("q_IBprocparams"));
+    p.open();
+    for (p.first(); !p.eof(); p.next()) {
+        const QString owner = textOf(p, "PROCEDURE_NAME");
+        for (auto& proc : procedures)
+            if (proc.name == owner) {
+                proc.parameters.append(
+                    {textOf(p, "PARAMETER_NAME"), parameterDeclaration(meta, p), intOf(p, "PARAMETER_TYPE") == 1});
+                break;
+            }
+    }
+    p.close();
+    return procedures;
+}
+
+// "CREATE PROCEDURE P (A INTEGER, B D_NAME)", "RETURNS (C INTEGER)", "AS".
+QStringList procedureHead(const QString& verb, const Procedure& proc) {
+    QStringList in, outParams;
+    for (const auto& p : proc.parameters)
+        (p.output ? outParams : in) << sqlName(p.name) + QLatin1Char(' ') + p.declaration;
+    QString first = verb + QLatin1Char(' ') + sqlName(proc.name);
+    if (!in.isEmpty())
+        first += QStringLiteral(" (") + in.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList lines{first};
+    if (!outParams.isEmpty())
+        lines << QStringLiteral("RETURNS (") + outParams.join(QStringLiteral(", ")) + QLatin1Char(')');
+    lines << QStringLiteral("AS");
+    return lines;
+}
+
+const char* const kTerm = "SET TERM !! ;";
+const char* const kTermBack = "SET TERM ; !!";
+
+} // namespace
+
+QString paddedName(const QString& name) {
+    const QString quoted = sqlName(name);
+    return quoted.size() < 15 ? PadRight(quoted, QLatin1Char(' '), 15) : quoted + QLatin1Char(' ');
+}
+
+void procedureHeaders(const IbMetadata& meta, QStringList& out) {
+    const QList<Procedure> procedures = readProcedures(meta);
+    if (procedures.isEmpty())
+        return;
+    out << QString() << QStringLiteral("/* Procedure headers */") << QString::fromLatin1(kTerm);
+    for (const auto& proc : procedures) {
+        out << QString() << procedureHead(QStringLiteral("CREATE PROCEDURE"), proc);
+        // A selectable procedure must suspend, or a view selecting from it is refused.
+        out << (proc.selectable ? QStringLiteral("BEGIN SUSPEND; END!!") : QStringLiteral("BEGIN EXIT; END!!"));
+    }
+    out << QString::fromLatin1(kTermBack);
+}
+
+void procedureBodies(const IbMetadata& meta, QStringList& out) {
+    const QList<Procedure> procedures = readProcedures(meta);
+    if (procedures.isEmpty())
+        return;
+    out << QString() << QStringLiteral("/* Procedure bodies */") << QString::fromLatin1(kTerm);
+    for (const auto& proc : procedures) {
+        out << QString() << procedureHead(QStringLiteral("ALTER PROCEDURE"), proc);
+        QStringList body = sourceLines(proc.source);
+        body.last() += QStringLiteral("!!");
+        out << body;
+    }
+    out << QString::fromLatin1(kTermBack);
+}
+
+void triggers(QStringList& out) {
+    Query& q = Td::instance()->query(QStringLiteral("q_IBtriggers"));
+    q.open();
+    if (!q.isEmpty()) {
+        out << QString() << QStringLiteral("/* Trigger definitions */") << QString::fromLatin1(kTerm);
+        for (q.first(); !q.eof(); q.next()) {
+            const QString name = textOf(q, "RDB$TRIGGER_NAME");
+            const QString relation = textOf(q, "RDB$RELATION_NAME");
+            const int type = intOf(q, "RDB$TRIGGER_TYPE");
+            const bool inactive = !q.fieldByName(QStringLiteral("RDB$TRIGGER_INACTIVE"))->isNull() &&
+                                  intOf(q, "RDB$TRIGGER_INACTIVE") == 1;
+            const QString activity = inactive ? QStringLiteral(" INACTIVE") : QStringLiteral(" ACTIVE");
+            const QString position = QStringLiteral(" POSITION %1").arg(intOf(q, "RDB$TRIGGER_SEQUENCE"));
+            QString head;
+            if (!relation.isEmpty()) {
+                head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + QStringLiteral(" FOR ") + sqlName(relation) +
+                       activity + triggerTypeSuffix(type) + position;
+            } else {
+                const QString event = databaseTriggerEvent(type);
+                if (event.isEmpty()) {
+                    // Triggers on DDL events are left out: they would fire on the script itself.
+                    out << QString() << QStringLiteral("/* Trigger ") + name + QStringLiteral(" on DDL events is not written */");
+                    continue;
+                }
+                head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + activity + QStringLiteral(" ON ") + event + position;
+            }
+            QStringList body = sourceLines(sourceText(q, "RDB$TRIGGER_SOURCE"));
+            body.last() += QStringLiteral("!!");
+            out << QString() << head << body;
+        }
+        out << QString::fromLatin1(kTermBack);
+    }
+    q.close();
+}
+
+void generatorValues(QStringList& out) {
+    Td* d = Td::instance();
+    Query& q = d->query(QStringLiteral("q_IBgenerators"));
+    q.open();
+    QStringList names;
+    for (q.first(); !q.eof(); q.next())
+        names << textOf(q, "GENERATOR_NAME");
+    q.close();
+    if (names.isEmpty())
+        return;
+    out << QString() << QStringLiteral("/* Generator values */") << QString();
+    Query value(QStringLiteral("q_genvalue"), q.databaseName());
+    value.setParamCheck(false);
+    for (const auto& name : names) {
+        value.setSql(QStringLiteral("SELECT GEN_ID(") + sqlName(name) + QStringLiteral(", 0) FROM RDB$DATABASE"));
+        value.open();
+        const qint64 current = value.field(0)->asLargeInt();
+        value.close();
+        // SET GENERATOR moves the current value alone; ALTER SEQUENCE would change the start value
+        // the sequence was created with as well.
+        out << QStringLiteral("SET GENERATOR ") + sqlName(name) + QStringLiteral(" TO %1;").arg(current);
+    }
+}
+
+void rolesAndGrants(QStringList& out) {
+    Td* d = Td::instance();
+    Query& roles = d->query(QStringLiteral("q_IBroles"));
+    roles.open();
+    if (!roles.isEmpty()) {
+        out << QString() << QStringLiteral("/* Roles */") << QString();
+        for (roles.first(); !roles.eof(); roles.next())
+            out << QStringLiteral("CREATE ROLE ") + sqlName(textOf(roles, "ROLE_NAME")) + QLatin1Char(';');
+    }
+    roles.close();
+
+    Query& q = d->query(QStringLiteral("q_IBgrants"));
+    q.open();
+    QStringList grants;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString privilege = textOf(q, "PRIVILEGE");
+        const QString object = sqlName(textOf(q, "OBJECT_NAME"));
+        const QString grantee = textOf(q, "GRANTEE");
+        const int option = q.fieldByName(QStringLiteral("GRANT_OPTION"))->isNull() ? 0 : intOf(q, "GRANT_OPTION");
+        if (privilege == QLatin1String("M")) {
+            grants << QStringLiteral("GRANT ") + object + QStringLiteral(" TO ") + sqlName(grantee) +
+                          (option > 0 ? QStringLiteral(" WITH ADMIN OPTION;") : QStringLiteral(";"));
+            continue;
+        }
+        QString granteeText;
+        switch (intOf(q, "USER_TYPE")) {
+        case 1: granteeText = QStringLiteral("VIEW ") + sqlName(grantee); break;
+        case 2: granteeText = QStringLiteral("TRIGGER ") + sqlName(grantee); break;
+        case 5: granteeText = QStringLiteral("PROCEDURE ") + sqlName(grantee); break;
+        case 13: granteeText = QStringLiteral("ROLE ") + sqlName(grantee); break;
+        case 8:
+            granteeText = grantee == QLatin1String("PUBLIC") ? grantee : QStringLiteral("USER ") + sqlName(grantee);
+            break;
+        default: continue;
+        }
+        QString what;
+        if (privilege == QLatin1String("S"))
+            what = QStringLiteral("SELECT");
+        else if (privilege == QLatin1String("I"))
+            what = QStringLiteral("INSERT");
+        else if (privilege == QLatin1String("U"))
+            what = QStringLiteral("UPDATE");
+        else if (privilege == QLatin1String("D"))
+            what = QStringLiteral("DELETE");
+        else if (privilege == QLatin1String("R"))
+            what = QStringLiteral("REFERENCES");
+        else if (privilege == QLatin1String("X"))
+            what = QStringLiteral("EXECUTE");
+        else
+            continue;
+        const QString field = textOf(q, "FIELD_NAME");
+        if (!field.isEmpty())
+            what += QStringLiteral(" (") + sqlName(field) + QLatin1Char(')');
+        const QString on = intOf(q, "OBJECT_TYPE") == 5 ? QStringLiteral(" ON PROCEDURE ") : QStringLiteral(" ON ");
+        grants << QStringLiteral("GRANT ") + what + on + object + QStringLiteral(" TO ") + granteeText +
+                      (option > 0 ? QStringLiteral(" WITH GRANT OPTION;") : QStringLiteral(";"));
+    }
+    q.close();
+    if (!grants.isEmpty())
+        out << QString() << QStringLiteral("/* Grants */") << QString() << grants;
+}
+
+} // namespace ibstructure
