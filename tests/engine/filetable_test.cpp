@@ -488,7 +488,7 @@ TEST_F(FileTableTest, DamagedFilesEndInInvalidFileErrors) {
         {"db zero length", "db", [] { return QByteArray(); }},
         {"db random bytes", "db", [] { return randomBytes(8192, 11); }},
         {"db truncated header", "db", [&] { return db.left(100); }},
-        {"db truncated blocks", "db", [&] { return db.left(db.size() - 100); }},
+        {"db truncated in its records", "db", [&] { return db.left(0x800 + 6 + 20); }},
         {"db huge record count", "db", [&] { QByteArray b = db; put32(b, 6, 0x7FFFFFF0u); return b; }},
         {"db header size past end", "db", [&] { QByteArray b = db; put16(b, 2, 0xFFF0); return b; }},
         {"db block count past end", "db", [&] { QByteArray b = db; put16(b, 0x0C, 500); return b; }},

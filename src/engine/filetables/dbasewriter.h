@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/filetables/replacefiles.h"
+
+#include "engine/filetable.h"
+
+namespace filetables {
+
+// Writes rows as a dBase III table into a temporary file for path (see writeFileTable).
+FileMoves writeDbase(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
+                     const QString& codePage, const FileTableLayout* layout);
+
+} // namespace filetables
