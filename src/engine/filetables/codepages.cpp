@@ -4,7 +4,6 @@
 
 #include <QMutex>
 #include <QTextCodec>
-
 #include <memory>
 #include <unordered_map>
 
@@ -12,7 +11,9 @@ namespace filetables {
 
 const QString kDefaultCodePage = QStringLiteral("windows-1250");
 
-QTextCodec* codecNamed(const QString& name) { return QTextCodec::codecForName(name.toLatin1()); }
+QTextCodec* codecNamed(const QString& name) {
+    return QTextCodec::codecForName(name.toLatin1());
+}
 
 namespace {
 
@@ -133,10 +134,11 @@ QString normalizedCodePage(const QString& requested) {
     QTextCodec* codec = codecNamed(name);
     const QString canonical = codec ? QString::fromLatin1(codec->name()) : QString();
     if (canonical.isEmpty() || ldidFor(canonical) < 0)
-        throw engineError(EngineCondition::InvalidParameter, 0,
-                          QStringLiteral("The code page \"%1\" cannot be used for table files; use windows-1250, "
-                                         "windows-1252, windows-1251, IBM852, IBM437, IBM850 or IBM866.")
-                              .arg(name));
+        throw engineError(
+            EngineCondition::InvalidParameter, 0,
+            QStringLiteral("The code page \"%1\" cannot be used for table files; use windows-1250, "
+                           "windows-1252, windows-1251, IBM852, IBM437, IBM850 or IBM866.")
+                .arg(name));
     return canonical;
 }
 

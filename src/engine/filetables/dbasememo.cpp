@@ -6,7 +6,9 @@
 
 namespace filetables {
 
-bool isFoxProVersion(uint8_t version) { return version == 0xF5 || version == 0x30 || version == 0x31 || version == 0x32; }
+bool isFoxProVersion(uint8_t version) {
+    return version == 0xF5 || version == 0x30 || version == 0x31 || version == 0x32;
+}
 
 DbaseMemo::DbaseMemo(const TableBytes& table, uint8_t version) {
     m_foxPro = isFoxProVersion(version);

@@ -7,7 +7,6 @@
 
 #include <QDate>
 #include <QTextCodec>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -33,8 +32,9 @@ struct DbfHeader {
 };
 
 bool knownVersion(uint8_t version) {
-    return ((version & 0x07) == 3 && (version & 0x70) == 0) || version == 0x04 || version == 0x05 || version == 0x30 ||
-           version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xE5 || version == 0x7B || version == 0x8C;
+    return ((version & 0x07) == 3 && (version & 0x70) == 0) || version == 0x04 || version == 0x05 ||
+           version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xE5 ||
+           version == 0x7B || version == 0x8C;
 }
 
 DbfHeader readHeader(const TableBytes& table, TableContents& out) {
@@ -52,14 +52,18 @@ DbfHeader readHeader(const TableBytes& table, TableContents& out) {
     out.codePage = codePageForLdid(uint8_t(head[29]));
     out.layout.languageByte = uint8_t(head[29]);
     if (h.version != 0x03)
-        out.layout.readOnlyReason = QStringLiteral("its dBase version 0x%1 is not the one this program writes")
-                                        .arg(uint(h.version), 2, 16, QLatin1Char('0'));
+        out.layout.readOnlyReason =
+            QStringLiteral("its dBase version 0x%1 is not the one this program writes")
+                .arg(uint(h.version), 2, 16, QLatin1Char('0'));
     else if (uint8_t(head[28]) & 0x01)
-        out.layout.readOnlyReason = QStringLiteral("its production index (.mdx) would not be kept up to date");
+        out.layout.readOnlyReason =
+            QStringLiteral("its production index (.mdx) would not be kept up to date");
     if (h.headerLength < 32 + 32 + 1)
         throwInvalid(table.path, QStringLiteral("its header length %1 is too small").arg(h.headerLength));
     if (h.headerLength > data.size())
-        throwInvalid(table.path, QStringLiteral("its header length %1 is beyond the end of the file").arg(h.headerLength));
+        throwInvalid(
+            table.path,
+            QStringLiteral("its header length %1 is beyond the end of the file").arg(h.headerLength));
     return h;
 }
 
@@ -74,24 +78,31 @@ void checkColumn(const QString& path, DbfColumn& c) {
     case 'N':
     case 'F':
         if (c.width == 0 || (c.decimals > 0 && c.decimals >= c.width))
-            throwInvalid(path,
-                         QStringLiteral("field %1 has the impossible size N(%2,%3)").arg(fieldName).arg(c.width).arg(c.decimals));
+            throwInvalid(path, QStringLiteral("field %1 has the impossible size N(%2,%3)")
+                                   .arg(fieldName)
+                                   .arg(c.width)
+                                   .arg(c.decimals));
         break;
     case 'D':
         if (c.width != 8)
-            throwInvalid(path, QStringLiteral("date field %1 is %2 bytes wide instead of 8").arg(fieldName).arg(c.width));
+            throwInvalid(
+                path,
+                QStringLiteral("date field %1 is %2 bytes wide instead of 8").arg(fieldName).arg(c.width));
         break;
     case 'L':
         if (c.width != 1)
-            throwInvalid(path, QStringLiteral("logical field %1 is %2 bytes wide instead of 1").arg(fieldName).arg(c.width));
+            throwInvalid(
+                path,
+                QStringLiteral("logical field %1 is %2 bytes wide instead of 1").arg(fieldName).arg(c.width));
         break;
     case 'M':
         if (c.width != 10)
-            throw engineError(EngineCondition::InvalidFile, 0,
-                              QStringLiteral("%1: memo field %2 is %3 bytes wide; only memo block numbers of 10 "
-                                             "characters can be read.")
-                                  .arg(nativePath(path), fieldName)
-                                  .arg(c.width));
+            throw engineError(
+                EngineCondition::InvalidFile, 0,
+                QStringLiteral("%1: memo field %2 is %3 bytes wide; only memo block numbers of 10 "
+                               "characters can be read.")
+                    .arg(nativePath(path), fieldName)
+                    .arg(c.width));
         break;
     case 'B':
     case 'G':
@@ -138,7 +149,8 @@ std::vector<DbfColumn> readDescriptors(const TableBytes& table, const DbfHeader&
         for (int k = 0; k < nameLength; ++k)
             nameOk = nameOk && uint8_t(d[k]) >= 0x20 && uint8_t(d[k]) != 0x7F;
         if (!nameOk)
-            throwInvalid(table.path, QStringLiteral("field descriptor %1 has no valid name").arg(columns.size() + 1));
+            throwInvalid(table.path,
+                         QStringLiteral("field descriptor %1 has no valid name").arg(columns.size() + 1));
         DbfColumn c;
         c.name = decodeText(codec, d, nameLength);
         c.type = d[11];
@@ -153,14 +165,17 @@ std::vector<DbfColumn> readDescriptors(const TableBytes& table, const DbfHeader&
     if (columns.empty())
         throwInvalid(table.path, QStringLiteral("it has no fields"));
     if (offset != h.recordLength)
-        throwInvalid(table.path,
-                     QStringLiteral("its record length %1 does not match its fields (%2 bytes)").arg(h.recordLength).arg(offset));
+        throwInvalid(table.path, QStringLiteral("its record length %1 does not match its fields (%2 bytes)")
+                                     .arg(h.recordLength)
+                                     .arg(offset));
     const quint64 needed = quint64(h.headerLength) + quint64(h.records) * quint64(h.recordLength);
     if (needed > quint64(table.data.size()))
-        throwInvalid(table.path, QStringLiteral("its header claims %1 records of %2 bytes, more than the file's %3 bytes hold")
-                                     .arg(h.records)
-                                     .arg(h.recordLength)
-                                     .arg(table.data.size()));
+        throwInvalid(
+            table.path,
+            QStringLiteral("its header claims %1 records of %2 bytes, more than the file's %3 bytes hold")
+                .arg(h.records)
+                .arg(h.recordLength)
+                .arg(table.data.size()));
     if (h.records > uint32_t(std::numeric_limits<int>::max()))
         throwInvalid(table.path, QStringLiteral("its record count %1 is too large").arg(h.records));
     return columns;
@@ -226,7 +241,8 @@ FieldDef fieldFor(DbfColumn& c) {
 // Reads the records of one table into its store.
 class RecordReader {
 public:
-    RecordReader(const TableBytes& table, const DbfHeader& h, const std::vector<DbfColumn>& columns, TableContents& out)
+    RecordReader(const TableBytes& table, const DbfHeader& h, const std::vector<DbfColumn>& columns,
+                 TableContents& out)
         : m_table(table), m_header(h), m_columns(columns), m_out(out), m_codec(codecNamed(out.codePage)) {}
 
     void readAll(const std::optional<DbaseMemo>& memo) {
@@ -238,16 +254,18 @@ public:
                 continue;
             m_row = r;
             for (size_t i = 0; i < m_columns.size(); ++i)
-                readValue(int(i), m_columns[i], std::string_view(record + m_columns[i].offset, size_t(m_columns[i].width)));
+                readValue(int(i), m_columns[i],
+                          std::string_view(record + m_columns[i].offset, size_t(m_columns[i].width)));
             m_out.store.finishRow();
         }
     }
 
 private:
     [[noreturn]] void bad(const DbfColumn& c, std::string_view raw, const QString& what) const {
-        throwInvalid(m_table.path, QStringLiteral("record %1, field %2 holds %3 \"%4\"")
-                                       .arg(m_row + 1)
-                                       .arg(c.name, what, decodeText(m_codec, raw.data(), int(raw.size())).trimmed()));
+        throwInvalid(m_table.path,
+                     QStringLiteral("record %1, field %2 holds %3 \"%4\"")
+                         .arg(m_row + 1)
+                         .arg(c.name, what, decodeText(m_codec, raw.data(), int(raw.size())).trimmed()));
     }
 
     void appendText(int col, const char* data, qsizetype size) {
@@ -367,8 +385,8 @@ void readDbase(const TableBytes& table, bool withRows, TableContents& out) {
         kinds.push_back(out.fields.back().storeKind);
     }
     out.store.reset(kinds);
-    const bool hasMemos =
-        std::any_of(columns.begin(), columns.end(), [](const DbfColumn& c) { return c.read == DbfColumn::Read::Memo; });
+    const bool hasMemos = std::any_of(columns.begin(), columns.end(),
+                                      [](const DbfColumn& c) { return c.read == DbfColumn::Read::Memo; });
     if (hasMemos)
         out.layout.readOnlyReason = QStringLiteral("its memo fields are not written back by this program");
     if (!withRows)

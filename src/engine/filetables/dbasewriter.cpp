@@ -7,7 +7,6 @@
 
 #include <QDate>
 #include <QTextCodec>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -40,7 +39,8 @@ std::vector<DbfTarget> targetsFromLayout(const QString& path, const std::vector<
         const FileTableLayout::Column& c = layout.columns[i];
         if (!c.type || !std::strchr("CNFDL", c.type))
             throwStructure(path, fields[i].name,
-                           QStringLiteral("has the dBase type '%1', which this program does not write").arg(QChar::fromLatin1(char(c.type))));
+                           QStringLiteral("has the dBase type '%1', which this program does not write")
+                               .arg(QChar::fromLatin1(char(c.type))));
         targets[i] = {char(c.type), c.size, c.decimals};
     }
     return targets;
@@ -52,12 +52,18 @@ DbfTarget targetFor(const QString& path, const FieldDef& f) {
     case DataType::FixedChar:
     case DataType::WideString:
         return {'C', f.size > 0 ? qMin(f.size, 254) : 0, 0};
-    case DataType::Smallint: return {'N', 6, 0};
-    case DataType::Integer: return {'N', 11, 0};
-    case DataType::Word: return {'N', 5, 0};
-    case DataType::Largeint: return {'N', 20, 0};
-    case DataType::Boolean: return {'L', 1, 0};
-    case DataType::Date: return {'D', 8, 0};
+    case DataType::Smallint:
+        return {'N', 6, 0};
+    case DataType::Integer:
+        return {'N', 11, 0};
+    case DataType::Word:
+        return {'N', 5, 0};
+    case DataType::Largeint:
+        return {'N', 20, 0};
+    case DataType::Boolean:
+        return {'L', 1, 0};
+    case DataType::Date:
+        return {'D', 8, 0};
     case DataType::Float:
     case DataType::Currency:
     case DataType::BCD:
@@ -67,13 +73,16 @@ DbfTarget targetFor(const QString& path, const FieldDef& f) {
         }
         return {'N', 20, -1};
     default:
-        throwStructure(path, f.name, QStringLiteral("has the type %1, which a dBase table cannot hold").arg(dataTypeName(f.dataType)));
+        throwStructure(
+            path, f.name,
+            QStringLiteral("has the type %1, which a dBase table cannot hold").arg(dataTypeName(f.dataType)));
     }
 }
 
 // Text widths left open (size 0) take the longest value; float decimals come from the data.
-void fitTargetsToData(std::vector<DbfTarget>& targets, const std::vector<FieldDef>& fields, const ResultStore& rows,
-                      const std::vector<std::unique_ptr<Field>>& readers, QTextCodec* codec) {
+void fitTargetsToData(std::vector<DbfTarget>& targets, const std::vector<FieldDef>& fields,
+                      const ResultStore& rows, const std::vector<std::unique_ptr<Field>>& readers,
+                      QTextCodec* codec) {
     for (qsizetype r = 0; r < rows.rowCount(); ++r) {
         for (size_t i = 0; i < fields.size(); ++i) {
             DbfTarget& t = targets[i];
@@ -96,8 +105,8 @@ void fitTargetsToData(std::vector<DbfTarget>& targets, const std::vector<FieldDe
     }
 }
 
-QByteArray headerFor(const std::vector<DbfTarget>& targets, const std::vector<QByteArray>& names, qsizetype rowCount,
-                     int recordLength, int languageByte) {
+QByteArray headerFor(const std::vector<DbfTarget>& targets, const std::vector<QByteArray>& names,
+                     qsizetype rowCount, int recordLength, int languageByte) {
     const int headerLength = 32 + 32 * int(targets.size()) + 1;
     QByteArray header(headerLength, '\0');
     const QDate today = QDate::currentDate();
@@ -130,7 +139,8 @@ QByteArray headerFor(const std::vector<DbfTarget>& targets, const std::vector<QB
 // One value as the field's bytes (empty for null: blanks are the null of every type we write).
 class ValueWriter {
 public:
-    ValueWriter(const QString& path, const QString& codePage) : m_path(path), m_codePage(codePage), m_codec(codecNamed(codePage)) {}
+    ValueWriter(const QString& path, const QString& codePage)
+        : m_path(path), m_codePage(codePage), m_codec(codecNamed(codePage)) {}
 
     QByteArray bytes(const DbfTarget& t, const Field& f, const FieldDef& def, qsizetype r) const {
         if (f.isNullAt(r))
@@ -175,16 +185,20 @@ private:
         } else {
             const double v = f.floatAt(r);
             if (!std::isfinite(v))
-                throwValue(m_path, r, def.name, QStringLiteral("%1 is not a number a dBase field can hold").arg(v));
+                throwValue(m_path, r, def.name,
+                           QStringLiteral("%1 is not a number a dBase field can hold").arg(v));
             value = QByteArray::number(v, 'f', t.decimals);
             const double back = value.toDouble();
             if (back != v && std::fabs(back - v) > 1e-15 * std::fabs(v))
-                throwValue(m_path, r, def.name,
-                           QStringLiteral("%1 cannot be held with %2 decimals").arg(v, 0, 'g', 17).arg(t.decimals));
+                throwValue(
+                    m_path, r, def.name,
+                    QStringLiteral("%1 cannot be held with %2 decimals").arg(v, 0, 'g', 17).arg(t.decimals));
         }
         if (value.size() > t.width)
             throwValue(m_path, r, def.name,
-                       QStringLiteral("the number %1 is wider than the field's %2 characters").arg(QString::fromLatin1(value)).arg(t.width));
+                       QStringLiteral("the number %1 is wider than the field's %2 characters")
+                           .arg(QString::fromLatin1(value))
+                           .arg(t.width));
         return QByteArray(t.width - value.size(), ' ') + value;
     }
 
@@ -218,11 +232,14 @@ FileMoves writeDbase(const QString& path, const std::vector<FieldDef>& fields, c
     for (const DbfTarget& t : targets)
         recordLength += t.width;
     if (recordLength > 65535 || fields.size() > 2046)
-        throwCannotWrite(path, QStringLiteral("its records would be %1 bytes long in %2 fields").arg(recordLength).arg(fields.size()));
+        throwCannotWrite(path, QStringLiteral("its records would be %1 bytes long in %2 fields")
+                                   .arg(recordLength)
+                                   .arg(fields.size()));
     if (rows.rowCount() > std::numeric_limits<int32_t>::max())
-        throwCannotWrite(path, QStringLiteral("a dBase table holds at most %1 records").arg(std::numeric_limits<int32_t>::max()));
-    const QByteArray header =
-        headerFor(targets, names, rows.rowCount(), recordLength, layout ? layout->languageByte : ldidFor(codePage));
+        throwCannotWrite(path, QStringLiteral("a dBase table holds at most %1 records")
+                                   .arg(std::numeric_limits<int32_t>::max()));
+    const QByteArray header = headerFor(targets, names, rows.rowCount(), recordLength,
+                                        layout ? layout->languageByte : ldidFor(codePage));
 
     // One buffered stream: header, field descriptors, records, end mark.
     TempTable temp(path, QStringLiteral("dbf"));

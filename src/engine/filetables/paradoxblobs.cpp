@@ -8,8 +8,8 @@ namespace {
 constexpr qint64 kChunk = 4096;
 constexpr uint8_t kSingleBlock = 2;
 constexpr uint8_t kSharedBlock = 3;
-constexpr int kSharedIndex = 12;    // where the index of a shared block starts
-constexpr int kSharedEntries = 64;  // 5 bytes each: place and length in 16-byte units, ...
+constexpr int kSharedIndex = 12;   // where the index of a shared block starts
+constexpr int kSharedEntries = 64; // 5 bytes each: place and length in 16-byte units, ...
 } // namespace
 
 ParadoxBlobRef paradoxBlobRef(const char* data, int width) {
@@ -36,7 +36,10 @@ QByteArray ParadoxBlobFile::readSingle(qint64 start, uint32_t length) const {
     const qint64 chunks = le16(block + 1);
     const uint32_t stored = le32(block + 3);
     if (stored != length)
-        bad(QStringLiteral("the value at %1 is %2 bytes long, its table says %3").arg(start).arg(stored).arg(length));
+        bad(QStringLiteral("the value at %1 is %2 bytes long, its table says %3")
+                .arg(start)
+                .arg(stored)
+                .arg(length));
     // The file may end with the value, before the end of its last chunk.
     if (chunks < 1 || 9 + qint64(length) > chunks * kChunk || start + 9 + qint64(length) > m_data.size())
         bad(QStringLiteral("the value at %1 runs past its block or the file").arg(start));
@@ -54,8 +57,8 @@ QByteArray ParadoxBlobFile::readShared(qint64 start, int index, uint32_t length)
     const char* entry = block + kSharedIndex + 5 * index;
     const qint64 place = qint64(uint8_t(entry[0])) * 16;
     const qint64 room = qint64(uint8_t(entry[1])) * 16;
-    if (room == 0 || place < kSharedIndex + 5 * kSharedEntries || qint64(length) > room || place + room > kChunk ||
-        start + place + qint64(length) > m_data.size())
+    if (room == 0 || place < kSharedIndex + 5 * kSharedEntries || qint64(length) > room ||
+        place + room > kChunk || start + place + qint64(length) > m_data.size())
         bad(QStringLiteral("value %1 of the block at %2 is not where its index says").arg(index).arg(start));
     return QByteArray(block + place, qsizetype(length));
 }

@@ -39,7 +39,7 @@ struct ParadoxColumn {
 
 // A data block of the table, in the order of its records.
 struct ParadoxBlock {
-    int number = 0;  // from 1
+    int number = 0; // from 1
     int records = 0;
 };
 

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QStringList>
-
 #include <algorithm>
 
 namespace filetables {
@@ -16,7 +15,8 @@ namespace {
 // Compares rows by their key; texts are compared as their bytes in the table's code page.
 class KeyCompare {
 public:
-    KeyCompare(const ResultStore& rows, int keyFields, QTextCodec* codec) : m_rows(rows), m_keyFields(keyFields) {
+    KeyCompare(const ResultStore& rows, int keyFields, QTextCodec* codec)
+        : m_rows(rows), m_keyFields(keyFields) {
         m_texts.resize(size_t(keyFields));
         for (int c = 0; c < keyFields; ++c) {
             if (!isBytesKind(rows.kind(c)))
@@ -29,7 +29,8 @@ public:
                     if (rows.kind(c) == StoreKind::Binary)
                         column[size_t(r)] = QByteArray(b.data(), qsizetype(b.size()));
                     else
-                        encodeText(codec, QString::fromUtf8(b.data(), qsizetype(b.size())), column[size_t(r)]);
+                        encodeText(codec, QString::fromUtf8(b.data(), qsizetype(b.size())),
+                                   column[size_t(r)]);
                 }
         }
     }
@@ -44,10 +45,7 @@ public:
     }
 
 private:
-    template <typename T>
-    static int order(const T& x, const T& y) {
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
+    template <typename T> static int order(const T& x, const T& y) { return x < y ? -1 : (y < x ? 1 : 0); }
 
     int compareField(int c, qsizetype a, qsizetype b) const {
         const bool na = m_rows.isNull(a, c);
@@ -69,8 +67,8 @@ private:
 
 } // namespace
 
-std::vector<qsizetype> keyOrder(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
-                                int keyFields, QTextCodec* codec) {
+std::vector<qsizetype> keyOrder(const QString& path, const std::vector<FieldDef>& fields,
+                                const ResultStore& rows, int keyFields, QTextCodec* codec) {
     std::vector<qsizetype> order(size_t(rows.rowCount()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
@@ -109,10 +107,13 @@ std::pair<QString, QString> writePrimaryIndex(const QString& path, const QString
     pxdoc_t* index = guard.get();
     if (!index)
         throwCannotWrite(path, QStringLiteral("the Paradox library cannot start"));
-    const auto detail = [&] { return ctx.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ctx.error); };
+    const auto detail = [&] {
+        return ctx.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ctx.error);
+    };
     // An index record holds the key fields; pxlib adds the block number, the records in the
     // block and a reserved short after them.
-    auto* indexFields = static_cast<pxfield_t*>(index->malloc(index, size_t(keyFields) * sizeof(pxfield_t), "fields"));
+    auto* indexFields =
+        static_cast<pxfield_t*>(index->malloc(index, size_t(keyFields) * sizeof(pxfield_t), "fields"));
     for (int i = 0; i < keyFields; ++i) {
         indexFields[i] = fields[i];
         indexFields[i].px_fname = PX_strdup(index, fields[i].px_fname);
@@ -122,9 +123,11 @@ std::pair<QString, QString> writePrimaryIndex(const QString& path, const QString
     const qint64 perBlock = (qint64(index->px_head->px_maxtablesize) * 1024 - 6) / (keySize + 6);
     const qint64 blocks = px->px_head->px_fileblocks;
     if (perBlock < 1 || blocks > perBlock * perBlock)
-        throwCannotWrite(path, QStringLiteral("its %1 data blocks need a primary index of more than two levels, which this "
-                                              "program does not write")
-                                   .arg(blocks));
+        throwCannotWrite(
+            path,
+            QStringLiteral("its %1 data blocks need a primary index of more than two levels, which this "
+                           "program does not write")
+                .arg(blocks));
     ctx.error.clear();
     if (PX_write_primary_index(px, index) < 0 || !ctx.error.isEmpty())
         throwCannotWrite(path, QStringLiteral("its primary index cannot be written%1").arg(detail()));
@@ -134,7 +137,8 @@ std::pair<QString, QString> writePrimaryIndex(const QString& path, const QString
     const long length = std::ftell(fp.get());
     fp.reset();
     QFile out(temp.path());
-    if (length <= 0 || !out.open(QIODevice::WriteOnly) || out.write(memory.data(), length) != length || !out.flush())
+    if (length <= 0 || !out.open(QIODevice::WriteOnly) || out.write(memory.data(), length) != length ||
+        !out.flush())
         throwCannotWrite(path, QStringLiteral("its primary index cannot be written (is the disk full?)"));
     out.close();
     return temp.release();

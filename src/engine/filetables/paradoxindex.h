@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/filetables/pxlibdoc.h"
-
 #include "engine/field.h"
+#include "engine/filetables/pxlibdoc.h"
 
 #include <vector>
 
@@ -12,8 +11,8 @@ namespace filetables {
 
 // The order of the rows by the key (the first keyFields fields), nulls first, texts by their
 // bytes in the code page; throws DuplicateKey when two rows have the same key.
-std::vector<qsizetype> keyOrder(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
-                                int keyFields, QTextCodec* codec);
+std::vector<qsizetype> keyOrder(const QString& path, const std::vector<FieldDef>& fields,
+                                const ResultStore& rows, int keyFields, QTextCodec* codec);
 
 // Writes the primary index of the keyed table px (all its records written, in key order) into
 // a temporary file for indexPath; returns it and its target. pxlib writes indexes of at most

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextCodec>
-
 #include <cmath>
 #include <optional>
 
@@ -26,8 +25,10 @@ bool hasSecondaryIndexes(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile())
         return false;
-    const QStringList family = QDir(info.absolutePath()).entryList({info.completeBaseName() + QStringLiteral(".*")}, QDir::Files);
-    static const QRegularExpression secondary(QStringLiteral("^[XY][0-9A-F][0-9A-F]$"), QRegularExpression::CaseInsensitiveOption);
+    const QStringList family =
+        QDir(info.absolutePath()).entryList({info.completeBaseName() + QStringLiteral(".*")}, QDir::Files);
+    static const QRegularExpression secondary(QStringLiteral("^[XY][0-9A-F][0-9A-F]$"),
+                                              QRegularExpression::CaseInsensitiveOption);
     for (const QString& name : family)
         if (QFileInfo(name).completeBaseName().compare(info.completeBaseName(), Qt::CaseInsensitive) == 0 &&
             secondary.match(QFileInfo(name).suffix()).hasMatch())
@@ -117,16 +118,18 @@ void readLayout(const TableBytes& table, const ParadoxHeader& h, TableContents& 
     out.layout.sortOrder = h.sortOrder;
     bool hasBlobs = false;
     for (const ParadoxColumn& c : h.columns) {
-        out.layout.columns.push_back({c.name, c.type, c.type == pxBcd ? 17 : c.size, c.type == pxBcd ? c.size : 0,
-                                      c.type == pxAutoInc});
+        out.layout.columns.push_back({c.name, c.type, c.type == pxBcd ? 17 : c.size,
+                                      c.type == pxBcd ? c.size : 0, c.type == pxAutoInc});
         hasBlobs = hasBlobs || isParadoxBlob(c.type);
     }
     if (h.encryption != 0)
         out.layout.readOnlyReason = QStringLiteral("it is encrypted");
     else if (hasSecondaryIndexes(table.path))
-        out.layout.readOnlyReason = QStringLiteral("its secondary indexes (.Xnn, .Ynn) would not be kept up to date");
+        out.layout.readOnlyReason =
+            QStringLiteral("its secondary indexes (.Xnn, .Ynn) would not be kept up to date");
     else if (hasBlobs)
-        out.layout.readOnlyReason = QStringLiteral("its memo and blob fields are not written back by this program");
+        out.layout.readOnlyReason =
+            QStringLiteral("its memo and blob fields are not written back by this program");
 }
 
 // Reads the records of one table, block by block along the chain, into its store.
@@ -138,8 +141,8 @@ public:
     void readAll() {
         int row = 0;
         for (const ParadoxBlock& block : m_header.chain) {
-            const char* records =
-                m_table.data.constData() + m_header.headerSize + qint64(block.number - 1) * m_header.blockSize + 6;
+            const char* records = m_table.data.constData() + m_header.headerSize +
+                                  qint64(block.number - 1) * m_header.blockSize + 6;
             for (int i = 0; i < block.records; ++i, ++row) {
                 m_row = row;
                 readRecord(records + qsizetype(i) * m_header.recordSize);
@@ -149,9 +152,15 @@ public:
 
 private:
     [[noreturn]] void bad(const ParadoxColumn& c, const QString& what) const {
-        throwInvalid(m_table.path, QStringLiteral("record %1, field %2: %3").arg(m_row + 1).arg(name(c), what));
+        throwInvalid(m_table.path,
+                     QStringLiteral("record %1, field %2: %3").arg(m_row + 1).arg(name(c), what));
     }
-    QString name(const ParadoxColumn& c) const { return decodeText(m_codec, c.name.constData(), int(c.name.size())); }
+    // A damaged header may leave a field without a name: the field's number then says which.
+    QString name(const ParadoxColumn& c) const {
+        if (c.name.isEmpty())
+            return QStringLiteral("#%1").arg(&c - m_header.columns.data() + 1);
+        return decodeText(m_codec, c.name.constData(), int(c.name.size()));
+    }
 
     void appendText(int col, const char* data, qsizetype size) {
         const QByteArray utf8 = decodeText(m_codec, data, int(size)).toUtf8();
@@ -217,7 +226,8 @@ private:
             bad(c, QStringLiteral("the timestamp cannot be read"));
         const int64_t whole = int64_t(std::llround(ms));
         const int64_t day = whole / 86400000;
-        m_out.store.appendInt(col, (day + kJulianDayOfDayZero) * temporal::ticksPerDay + (whole % 86400000) * 10);
+        m_out.store.appendInt(col,
+                              (day + kJulianDayOfDayZero) * temporal::ticksPerDay + (whole % 86400000) * 10);
     }
 
     void readBcd(int col, const ParadoxColumn& c, const char* data) {
@@ -237,7 +247,9 @@ private:
         }
         if (ref.pointer == 0) {
             if (ref.length > uint32_t(ref.leaderSize))
-                bad(c, QStringLiteral("its value of %1 bytes is said to be in the record, which holds %2").arg(ref.length).arg(ref.leaderSize));
+                bad(c, QStringLiteral("its value of %1 bytes is said to be in the record, which holds %2")
+                           .arg(ref.length)
+                           .arg(ref.leaderSize));
             value = QByteArray(ref.leader, qsizetype(ref.length));
         } else {
             value = blobFile(c).read(ref.pointer, ref.length);
@@ -252,12 +264,13 @@ private:
         if (!m_blobs) {
             FamilyFile mb = m_table.family(QStringLiteral("mb"));
             if (!mb.data)
-                throw engineError(EngineCondition::InvalidFile, 0,
-                                  QStringLiteral("%1: record %2, field %3 cannot be read: its value is in the table's .mb "
-                                                 "file, which is missing.")
-                                      .arg(nativePath(m_table.path))
-                                      .arg(m_row + 1)
-                                      .arg(name(c)));
+                throw engineError(
+                    EngineCondition::InvalidFile, 0,
+                    QStringLiteral("%1: record %2, field %3 cannot be read: its value is in the table's .mb "
+                                   "file, which is missing.")
+                        .arg(nativePath(m_table.path))
+                        .arg(m_row + 1)
+                        .arg(name(c)));
             m_blobs.emplace(mb.path, std::move(*mb.data));
         }
         return *m_blobs;
@@ -287,7 +300,8 @@ void readParadox(const TableBytes& table, bool withRows, TableContents& out) {
     if (!withRows)
         return;
     if (h.encryption != 0)
-        throwInvalid(table.path, QStringLiteral("it is encrypted, and this program cannot read encrypted tables"));
+        throwInvalid(table.path,
+                     QStringLiteral("it is encrypted, and this program cannot read encrypted tables"));
     RecordReader(table, h, out).readAll();
 }
 

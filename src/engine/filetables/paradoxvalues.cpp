@@ -6,9 +6,13 @@
 
 namespace filetables {
 
-int16_t paradoxShort(const char* data) { return int16_t(be16(data) ^ 0x8000u); }
+int16_t paradoxShort(const char* data) {
+    return int16_t(be16(data) ^ 0x8000u);
+}
 
-int32_t paradoxLong(const char* data) { return int32_t(be32(data) ^ 0x80000000u); }
+int32_t paradoxLong(const char* data) {
+    return int32_t(be32(data) ^ 0x80000000u);
+}
 
 double paradoxDouble(const char* data) {
     uint64_t bits = be64(data);
@@ -19,7 +23,9 @@ double paradoxDouble(const char* data) {
     return v;
 }
 
-bool paradoxLogical(const char* data) { return (uint8_t(data[0]) & 0x7F) != 0; }
+bool paradoxLogical(const char* data) {
+    return (uint8_t(data[0]) & 0x7F) != 0;
+}
 
 std::optional<QByteArray> paradoxBcdText(const char* data, int decimals) {
     constexpr int kDigits = 32;

@@ -4,7 +4,6 @@
 // the numbers do; all-zero bytes are null. These read them from a record.
 
 #include <QByteArray>
-
 #include <cstdint>
 #include <optional>
 

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,33 +32,47 @@ struct PxTarget {
 
 [[noreturn]] void throwTooManyDecimals(const QString& path, const QString& field, int decimals) {
     throwStructure(path, field,
-                   QStringLiteral("has %1 decimals, this program writes Paradox numbers of at most 18 digits").arg(decimals));
+                   QStringLiteral("has %1 decimals, this program writes Paradox numbers of at most 18 digits")
+                       .arg(decimals));
 }
 
-std::vector<PxTarget> targetsFromLayout(const QString& path, const std::vector<FieldDef>& fields, const FileTableLayout& layout) {
+std::vector<PxTarget> targetsFromLayout(const QString& path, const std::vector<FieldDef>& fields,
+                                        const FileTableLayout& layout) {
     std::vector<PxTarget> targets(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) {
         const FileTableLayout::Column& c = layout.columns[i];
         PxTarget& t = targets[i];
         switch (c.type) {
         case pxfAlpha:
-        case pxfBytes: t = {c.type, c.size, c.size, 0}; break;
-        case pxfShort: t = {pxfShort, 2, 2, 0}; break;
+        case pxfBytes:
+            t = {c.type, c.size, c.size, 0};
+            break;
+        case pxfShort:
+            t = {pxfShort, 2, 2, 0};
+            break;
         case pxfLong:
         case pxfAutoInc:
         case pxfDate:
-        case pxfTime: t = {c.type, 4, 4, 0}; break;
+        case pxfTime:
+            t = {c.type, 4, 4, 0};
+            break;
         case pxfNumber:
         case pxfCurrency:
-        case pxfTimestamp: t = {c.type, 8, 8, 0}; break;
-        case pxfLogical: t = {pxfLogical, 1, 1, 0}; break;
+        case pxfTimestamp:
+            t = {c.type, 8, 8, 0};
+            break;
+        case pxfLogical:
+            t = {pxfLogical, 1, 1, 0};
+            break;
         case pxfBCD:
             if (c.decimals > 18)
                 throwTooManyDecimals(path, fields[i].name, c.decimals);
             t = {pxfBCD, c.decimals, 17, c.decimals};
             break;
         default:
-            throwStructure(path, fields[i].name, QStringLiteral("is a memo, blob or graphic field, which this program does not write"));
+            throwStructure(
+                path, fields[i].name,
+                QStringLiteral("is a memo, blob or graphic field, which this program does not write"));
         }
     }
     return targets;
@@ -82,15 +95,23 @@ PxTarget targetFor(const QString& path, const FieldDef& f, int alpha) {
     switch (f.dataType) {
     case DataType::String:
     case DataType::FixedChar:
-    case DataType::WideString: return {pxfAlpha, alpha, alpha, 0};
-    case DataType::Smallint: return {pxfShort, 2, 2, 0};
+    case DataType::WideString:
+        return {pxfAlpha, alpha, alpha, 0};
+    case DataType::Smallint:
+        return {pxfShort, 2, 2, 0};
     case DataType::Word:
-    case DataType::Integer: return {pxfLong, 4, 4, 0};
-    case DataType::Largeint: return {pxfBCD, 0, 17, 0};
-    case DataType::Boolean: return {pxfLogical, 1, 1, 0};
-    case DataType::Date: return {pxfDate, 4, 4, 0};
-    case DataType::Time: return {pxfTime, 4, 4, 0};
-    case DataType::DateTime: return {pxfTimestamp, 8, 8, 0};
+    case DataType::Integer:
+        return {pxfLong, 4, 4, 0};
+    case DataType::Largeint:
+        return {pxfBCD, 0, 17, 0};
+    case DataType::Boolean:
+        return {pxfLogical, 1, 1, 0};
+    case DataType::Date:
+        return {pxfDate, 4, 4, 0};
+    case DataType::Time:
+        return {pxfTime, 4, 4, 0};
+    case DataType::DateTime:
+        return {pxfTimestamp, 8, 8, 0};
     case DataType::Float:
     case DataType::Currency:
     case DataType::BCD:
@@ -99,18 +120,20 @@ PxTarget targetFor(const QString& path, const FieldDef& f, int alpha) {
                 throwTooManyDecimals(path, f.name, f.scale);
             return {pxfBCD, f.scale, 17, f.scale};
         }
-        return f.dataType == DataType::Currency ? PxTarget{pxfCurrency, 8, 8, 0} : PxTarget{pxfNumber, 8, 8, 0};
+        return f.dataType == DataType::Currency ? PxTarget{pxfCurrency, 8, 8, 0}
+                                                : PxTarget{pxfNumber, 8, 8, 0};
     default:
         throwStructure(path, f.name,
-                       QStringLiteral("has the type %1, which this program cannot write to a Paradox table").arg(dataTypeName(f.dataType)));
+                       QStringLiteral("has the type %1, which this program cannot write to a Paradox table")
+                           .arg(dataTypeName(f.dataType)));
     }
 }
 
 // Puts each row's values into a record, in Paradox's byte forms (all-zero bytes are null).
 class RecordEncoder {
 public:
-    RecordEncoder(const QString& path, pxdoc_t* px, const std::vector<FieldDef>& fields, const ResultStore& rows,
-                  const std::vector<PxTarget>& targets, const QString& codePage)
+    RecordEncoder(const QString& path, pxdoc_t* px, const std::vector<FieldDef>& fields,
+                  const ResultStore& rows, const std::vector<PxTarget>& targets, const QString& codePage)
         : m_path(path), m_px(px), m_fields(fields), m_rows(rows), m_targets(targets), m_codePage(codePage),
           m_codec(codecNamed(codePage)), m_readers(fieldReaders(fields, rows)) {}
 
@@ -143,7 +166,10 @@ private:
         case pxfBytes: {
             const std::string_view b = m_rows.bytesAt(r, i);
             if (qsizetype(b.size()) > t.size)
-                throwValue(m_path, r, name, QStringLiteral("the value is %1 bytes long, the field holds %2").arg(b.size()).arg(t.size));
+                throwValue(m_path, r, name,
+                           QStringLiteral("the value is %1 bytes long, the field holds %2")
+                               .arg(b.size())
+                               .arg(t.size));
             std::memcpy(data, b.data(), b.size());
             break;
         }
@@ -163,7 +189,8 @@ private:
         case pxfCurrency: {
             const double v = f.floatAt(r);
             if (!std::isfinite(v))
-                throwValue(m_path, r, name, QStringLiteral("%1 is not a number a Paradox field can hold").arg(v));
+                throwValue(m_path, r, name,
+                           QStringLiteral("%1 is not a number a Paradox field can hold").arg(v));
             PX_put_data_double(m_px, data, 8, v);
             break;
         }
@@ -185,7 +212,8 @@ private:
             const int64_t day = ticks / temporal::ticksPerDay - kJulianDayOfDayZero;
             if (day < 0)
                 throwValue(m_path, r, name, QStringLiteral("the timestamp is before the year 1"));
-            PX_put_data_double(m_px, data, 8, double(day) * 86400000.0 + double((ticks % temporal::ticksPerDay) / 10));
+            PX_put_data_double(m_px, data, 8,
+                               double(day) * 86400000.0 + double((ticks % temporal::ticksPerDay) / 10));
             break;
         }
         }
@@ -212,7 +240,9 @@ private:
         for (char ch : text)
             digits += ch >= '0' && ch <= '9';
         if (digits > 18)
-            throwValue(m_path, r, name, QStringLiteral("the number %1 is wider than the field's 18 digits").arg(QString::fromLatin1(text)));
+            throwValue(m_path, r, name,
+                       QStringLiteral("the number %1 is wider than the field's 18 digits")
+                           .arg(QString::fromLatin1(text)));
         if (!text.contains('.')) // pxlib needs the point to place the digits
             text += '.';
         PX_put_data_bcd(m_px, data, t.decimals, text.data());
@@ -233,11 +263,12 @@ private:
 class BlockWriter {
 public:
     BlockWriter(FILE* fp, int blockSize, int recordSize, qint64 blockCount)
-        : m_fp(fp), m_recordSize(recordSize), m_perBlock((blockSize - 6) / recordSize), m_blockCount(blockCount),
-          m_block(size_t(blockSize), 0) {}
+        : m_fp(fp), m_recordSize(recordSize), m_perBlock((blockSize - 6) / recordSize),
+          m_blockCount(blockCount), m_block(size_t(blockSize), 0) {}
 
     void add(const char* record) {
-        std::memcpy(m_block.data() + 6 + size_t(m_inBlock) * size_t(m_recordSize), record, size_t(m_recordSize));
+        std::memcpy(m_block.data() + 6 + size_t(m_inBlock) * size_t(m_recordSize), record,
+                    size_t(m_recordSize));
         if (++m_inBlock == m_perBlock)
             flush();
     }
@@ -271,18 +302,20 @@ private:
 };
 
 // The counter of autoinc fields never goes back, and never stays below a value given.
-int lastAutoIncrement(const FileTableLayout& layout, const std::vector<PxTarget>& targets, const ResultStore& rows) {
+int lastAutoIncrement(const FileTableLayout& layout, const std::vector<PxTarget>& targets,
+                      const ResultStore& rows) {
     int autoInc = layout.lastAutoIncrement;
     for (size_t i = 0; i < targets.size(); ++i)
         if (targets[i].type == pxfAutoInc)
             for (qsizetype r = 0; r < rows.rowCount(); ++r)
                 if (!rows.isNull(r, int(i)))
-                    autoInc = int(std::clamp<int64_t>(rows.intAt(r, int(i)), autoInc, std::numeric_limits<int>::max()));
+                    autoInc = int(
+                        std::clamp<int64_t>(rows.intAt(r, int(i)), autoInc, std::numeric_limits<int>::max()));
     return autoInc;
 }
 
-std::vector<qsizetype> rowOrder(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
-                                int keyFields, QTextCodec* codec) {
+std::vector<qsizetype> rowOrder(const QString& path, const std::vector<FieldDef>& fields,
+                                const ResultStore& rows, int keyFields, QTextCodec* codec) {
     if (keyFields > 0)
         return keyOrder(path, fields, rows, keyFields, codec);
     std::vector<qsizetype> order(size_t(rows.rowCount()));
@@ -291,7 +324,8 @@ std::vector<qsizetype> rowOrder(const QString& path, const std::vector<FieldDef>
     return order;
 }
 
-pxfield_t* pxFieldsFor(pxdoc_t* px, const std::vector<PxTarget>& targets, const std::vector<QByteArray>& names) {
+pxfield_t* pxFieldsFor(pxdoc_t* px, const std::vector<PxTarget>& targets,
+                       const std::vector<QByteArray>& names) {
     // pxlib takes over the field list and frees it with the document.
     auto* pxFields = static_cast<pxfield_t*>(px->malloc(px, targets.size() * sizeof(pxfield_t), "fields"));
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -309,14 +343,16 @@ FileMoves writeParadoxTable(const QString& path, const std::vector<FieldDef>& fi
                             const QString& codePage, const FileTableLayout* layout) {
     QTextCodec* codec = codecNamed(codePage);
     if (fields.empty() || fields.size() > 255)
-        throwCannotWrite(path, QStringLiteral("a Paradox table has 1 to 255 fields, not %1").arg(fields.size()));
+        throwCannotWrite(path,
+                         QStringLiteral("a Paradox table has 1 to 255 fields, not %1").arg(fields.size()));
     std::vector<PxTarget> targets;
     if (layout) {
         targets = targetsFromLayout(path, fields, *layout);
     } else {
         const std::vector<std::unique_ptr<Field>> readers = fieldReaders(fields, rows);
         for (size_t i = 0; i < fields.size(); ++i)
-            targets.push_back(targetFor(path, fields[i], alphaSize(fields[i], int(i), rows, *readers[i], codec)));
+            targets.push_back(
+                targetFor(path, fields[i], alphaSize(fields[i], int(i), rows, *readers[i], codec)));
     }
     int recordSize = 0;
     for (const PxTarget& t : targets)
@@ -325,7 +361,9 @@ FileMoves writeParadoxTable(const QString& path, const std::vector<FieldDef>& fi
         throwCannotWrite(path, QStringLiteral("its records would be %1 bytes long").arg(recordSize));
     const int keyFields = layout ? layout->primaryKeyFields : 0;
     if (keyFields < 0 || keyFields > int(fields.size()))
-        throwCannotWrite(path, QStringLiteral("its key of %1 fields does not fit its %2 fields").arg(keyFields).arg(fields.size()));
+        throwCannotWrite(path, QStringLiteral("its key of %1 fields does not fit its %2 fields")
+                                   .arg(keyFields)
+                                   .arg(fields.size()));
     const std::vector<qsizetype> order = rowOrder(path, fields, rows, keyFields, codec);
 
     TempTable temp(path, QStringLiteral("db"));
@@ -344,8 +382,10 @@ FileMoves writeParadoxTable(const QString& path, const std::vector<FieldDef>& fi
     else
         names = fieldNames(fields, codec, kNameLength);
     pxfield_t* pxFields = pxFieldsFor(px, targets, names);
-    if (PX_create_fp(px, pxFields, int(fields.size()), fp.get(), keyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0)
-        throwCannotWrite(path, ctx.error.isEmpty() ? QStringLiteral("the Paradox library cannot create it") : ctx.error);
+    if (PX_create_fp(px, pxFields, int(fields.size()), fp.get(),
+                     keyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0)
+        throwCannotWrite(path, ctx.error.isEmpty() ? QStringLiteral("the Paradox library cannot create it")
+                                                   : ctx.error);
     pxhead_t* head = px->px_head;
     head->px_doscodepage = layout ? layout->paradoxCodePage : paradoxNumberFor(codePage);
     head->px_primarykeyfields = keyFields;
@@ -358,7 +398,8 @@ FileMoves writeParadoxTable(const QString& path, const std::vector<FieldDef>& fi
     const int perBlock = (blockSize - 6) / recordSize;
     const qint64 blockCount = (qint64(order.size()) + perBlock - 1) / perBlock;
     if (blockCount > 65535)
-        throwCannotWrite(path, QStringLiteral("its %1 rows need more than 65,535 data blocks").arg(order.size()));
+        throwCannotWrite(path,
+                         QStringLiteral("its %1 rows need more than 65,535 data blocks").arg(order.size()));
     if (std::fseek(fp.get(), long(head->px_headersize), SEEK_SET) != 0)
         throwCannotWrite(path, QStringLiteral("the file cannot be written"));
     const RecordEncoder encoder(path, px, fields, rows, targets, codePage);
@@ -380,8 +421,10 @@ FileMoves writeParadoxTable(const QString& path, const std::vector<FieldDef>& fi
     // The header names the table after its file, as Paradox does (not after the temporary
     // file); setting the name writes the header with the counts above.
     ctx.error.clear();
-    if (PX_set_tablename(px, QFile::encodeName(QFileInfo(path).fileName()).constData()) < 0 || !ctx.error.isEmpty())
-        throwCannotWrite(path, ctx.error.isEmpty() ? QStringLiteral("its header cannot be written") : ctx.error);
+    if (PX_set_tablename(px, QFile::encodeName(QFileInfo(path).fileName()).constData()) < 0 ||
+        !ctx.error.isEmpty())
+        throwCannotWrite(path,
+                         ctx.error.isEmpty() ? QStringLiteral("its header cannot be written") : ctx.error);
     FileMoves moves;
     const QString indexPath = familyFile(path, QStringLiteral("px"));
     if (keyFields > 0)

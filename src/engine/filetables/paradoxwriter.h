@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/filetables/replacefiles.h"
-
 #include "engine/filetable.h"
+#include "engine/filetables/replacefiles.h"
 
 namespace filetables {
 

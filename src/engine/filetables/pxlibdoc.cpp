@@ -12,9 +12,15 @@ void pxError(pxdoc_t*, int type, const char* msg, void* data) {
     if (ctx->error.isEmpty())
         ctx->error = QString::fromLocal8Bit(msg).trimmed();
 }
-void* pxAlloc(pxdoc_t*, size_t size, const char*) { return std::calloc(1, size ? size : 1); }
-void* pxRealloc(pxdoc_t*, void* mem, size_t size, const char*) { return std::realloc(mem, size); }
-void pxFree(pxdoc_t*, void* mem) { std::free(mem); }
+void* pxAlloc(pxdoc_t*, size_t size, const char*) {
+    return std::calloc(1, size ? size : 1);
+}
+void* pxRealloc(pxdoc_t*, void* mem, size_t size, const char*) {
+    return std::realloc(mem, size);
+}
+void pxFree(pxdoc_t*, void* mem) {
+    std::free(mem);
+}
 
 } // namespace
 
@@ -23,6 +29,8 @@ void PxDocCloser::operator()(pxdoc_t* d) const {
     PX_delete(d);
 }
 
-PxDocPtr newPxDoc(PxContext& ctx) { return PxDocPtr(PX_new3(pxError, pxAlloc, pxRealloc, pxFree, &ctx)); }
+PxDocPtr newPxDoc(PxContext& ctx) {
+    return PxDocPtr(PX_new3(pxError, pxAlloc, pxRealloc, pxFree, &ctx));
+}
 
 } // namespace filetables

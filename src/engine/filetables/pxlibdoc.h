@@ -9,7 +9,6 @@ extern "C" {
 }
 
 #include <QString>
-
 #include <memory>
 
 namespace filetables {

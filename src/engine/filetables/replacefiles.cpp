@@ -13,8 +13,9 @@ TempTable::TempTable(const QString& target, const QString& extension) : m_target
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
     if (!QFileInfo(dir).isDir())
-        throw engineError(EngineCondition::InvalidParameter, 0,
-                          QStringLiteral("Cannot create %1: the folder does not exist.").arg(nativePath(target)));
+        throw engineError(
+            EngineCondition::InvalidParameter, 0,
+            QStringLiteral("Cannot create %1: the folder does not exist.").arg(nativePath(target)));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = QStringLiteral("%1/~%2-%3.%4")
                                       .arg(dir, info.completeBaseName())
@@ -26,7 +27,8 @@ TempTable::TempTable(const QString& target, const QString& extension) : m_target
         }
     }
     throw engineError(EngineCondition::InvalidParameter, 0,
-                      QStringLiteral("Cannot write %1: no temporary file name is free in its folder.").arg(nativePath(target)));
+                      QStringLiteral("Cannot write %1: no temporary file name is free in its folder.")
+                          .arg(nativePath(target)));
 }
 
 TempTable::~TempTable() {

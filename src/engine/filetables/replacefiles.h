@@ -4,7 +4,6 @@
 // file next to its target first, and is moved over the target only when all were written.
 
 #include <QString>
-
 #include <utility>
 #include <vector>
 

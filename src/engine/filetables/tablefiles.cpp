@@ -5,12 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <limits>
 
 namespace filetables {
 
-QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 void throwInvalid(const QString& path, const QString& reason) {
     throw engineError(EngineCondition::InvalidFile, 0,
@@ -30,7 +31,8 @@ void throwStructure(const QString& path, const QString& field, const QString& re
 }
 
 void throwCannotWrite(const QString& path, const QString& reason) {
-    throw engineError(EngineCondition::InvalidParameter, 0, QStringLiteral("Cannot write %1: %2.").arg(nativePath(path), reason));
+    throw engineError(EngineCondition::InvalidParameter, 0,
+                      QStringLiteral("Cannot write %1: %2.").arg(nativePath(path), reason));
 }
 
 TableKind kindOf(const QString& path, bool forWriting) {
@@ -39,7 +41,8 @@ TableKind kindOf(const QString& path, bool forWriting) {
         return TableKind::DBase;
     if (suffix == QLatin1String("db"))
         return TableKind::Paradox;
-    const QString msg = QStringLiteral("%1 is not a dBase (.dbf) or Paradox (.db) table file.").arg(nativePath(path));
+    const QString msg =
+        QStringLiteral("%1 is not a dBase (.dbf) or Paradox (.db) table file.").arg(nativePath(path));
     throw engineError(forWriting ? EngineCondition::InvalidParameter : EngineCondition::InvalidFile, 0, msg);
 }
 
@@ -137,6 +140,8 @@ bool allZero(const char* data, int size) {
     return true;
 }
 
-FilePtr openFile(const QString& path, const char* mode) { return FilePtr(std::fopen(QFile::encodeName(path).constData(), mode)); }
+FilePtr openFile(const QString& path, const char* mode) {
+    return FilePtr(std::fopen(QFile::encodeName(path).constData(), mode));
+}
 
 } // namespace filetables

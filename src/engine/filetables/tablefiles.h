@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -63,11 +62,21 @@ struct TableContents {
     FileTableLayout layout;
 };
 
-inline uint16_t le16(const char* p) { return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8)); }
-inline uint32_t le32(const char* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
-inline uint16_t be16(const char* p) { return uint16_t((uint8_t(p[0]) << 8) | uint8_t(p[1])); }
-inline uint32_t be32(const char* p) { return (uint32_t(be16(p)) << 16) | be16(p + 2); }
-inline uint64_t be64(const char* p) { return (uint64_t(be32(p)) << 32) | be32(p + 4); }
+inline uint16_t le16(const char* p) {
+    return uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8));
+}
+inline uint32_t le32(const char* p) {
+    return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16);
+}
+inline uint16_t be16(const char* p) {
+    return uint16_t((uint8_t(p[0]) << 8) | uint8_t(p[1]));
+}
+inline uint32_t be32(const char* p) {
+    return (uint32_t(be16(p)) << 16) | be16(p + 2);
+}
+inline uint64_t be64(const char* p) {
+    return (uint64_t(be32(p)) << 32) | be32(p + 4);
+}
 
 // Plain decimal text ("-12.5", "7", ".25") as an integer scaled by 10^scale. False for anything
 // else, for digits beyond the scale that are not zero, and for values beyond int64.

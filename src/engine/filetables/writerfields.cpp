@@ -29,7 +29,8 @@ std::vector<QByteArray> fieldNames(const std::vector<FieldDef>& fields, QTextCod
     return names;
 }
 
-std::vector<std::unique_ptr<Field>> fieldReaders(const std::vector<FieldDef>& fields, const ResultStore& rows) {
+std::vector<std::unique_ptr<Field>> fieldReaders(const std::vector<FieldDef>& fields,
+                                                 const ResultStore& rows) {
     std::vector<std::unique_ptr<Field>> readers;
     for (size_t i = 0; i < fields.size(); ++i)
         readers.push_back(std::make_unique<Field>(fields[i], int(i), &rows, nullptr));

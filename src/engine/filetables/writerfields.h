@@ -5,7 +5,6 @@
 #include "engine/field.h"
 
 #include <QByteArray>
-
 #include <memory>
 #include <vector>
 
@@ -17,6 +16,7 @@ namespace filetables {
 std::vector<QByteArray> fieldNames(const std::vector<FieldDef>& fields, QTextCodec* codec, int maxLength);
 
 // Field objects reading any row of rows.
-std::vector<std::unique_ptr<Field>> fieldReaders(const std::vector<FieldDef>& fields, const ResultStore& rows);
+std::vector<std::unique_ptr<Field>> fieldReaders(const std::vector<FieldDef>& fields,
+                                                 const ResultStore& rows);
 
 } // namespace filetables
