@@ -4,6 +4,7 @@
 #include "engine/field.h"
 #include "engine/resultstore.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -16,7 +17,7 @@ class Query;
 struct FileTableLayout {
     struct Column {
         QByteArray name; // as the file spells it, in its code page
-        int type = 0;    // dBase: the type letter; Paradox: pxlib's field type
+        int type = 0;    // dBase: the type letter; Paradox: the header's field type
         int size = 0;    // dBase: the width; Paradox: the header's size (BCD: the decimals)
         int decimals = 0;
         bool autoIncrement = false; // Paradox autoinc: a new row without a value gets the next number
@@ -44,7 +45,8 @@ struct FileTableLayout {
 // with an error naming the field.
 // Paradox: alpha -> String, short -> Smallint, long and autoinc -> Integer, number -> Float,
 // currency -> Currency, BCD -> exact Float, date, time, timestamp, logical, bytes; memos and
-// blobs from the record or from the table's .mb file.
+// blobs from the record or from the table's .mb file. Every byte of the files is checked before
+// it is relied on: no file, however damaged, makes reading crash, hang or read past its end.
 // Texts are decoded from the file's code page (dBase: the language driver byte, Windows-1250
 // when the byte is 0 or unknown; Paradox: the code page in the header, Windows-1250 when 0).
 //
@@ -71,6 +73,8 @@ public:
     const ResultStore& store() const { return m_store; }
     const FileTableLayout& layout() const { return m_layout; }
     qsizetype recordCount() const { return m_store.rowCount(); }
+    // fileTableChecksum of the table file's bytes as they were read.
+    quint64 checksum() const { return m_checksum; }
 
     // Field objects over the loaded rows, reading at *currentRow (the caller's cursor, which
     // must outlive them, as must this table).
@@ -78,17 +82,19 @@ public:
 
 private:
     void load(const QString& path, bool withRows);
-    void openDbf(const QString& path);
-    void openParadox(const QString& path);
 
     bool m_open = false;
-    bool m_withRows = true;
+    quint64 m_checksum = 0;
     QString m_path;
     QString m_codePage;
     std::vector<FieldDef> m_fields;
     ResultStore m_store;
     FileTableLayout m_layout;
 };
+
+// A checksum of a table file's bytes: another program that changed the file in place changed it,
+// whatever size and modification time the file was given back.
+quint64 fileTableChecksum(QByteArrayView bytes);
 
 struct FileTableWriteOptions {
     // Encoding of the texts written: windows-1250 (default), windows-1252, windows-1251,

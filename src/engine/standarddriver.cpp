@@ -82,10 +82,19 @@ FileStamp stampOf(const QString& path) {
     return {true, st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+// The checksum of the file's bytes as they are now; 0 when it cannot be read.
+quint64 currentChecksum(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return fileTableChecksum(f.readAll());
+}
+
 struct TableData {
     QString name;
     QString path;
-    FileStamp stamp; // the file as it was read or last written here
+    FileStamp stamp;      // the file as it was read or last written here
+    quint64 checksum = 0; // of its bytes then: a change in place may keep size and time
     bool loaded = false; // the rows are read
     std::vector<FieldDef> fields;
     FileTableLayout layout; // the file's own structure, written back with the rows
@@ -170,6 +179,7 @@ void ensureRows(TableData& t) {
                           QStringLiteral("Table %1 (%2) has other fields than when it was connected; connect again.")
                               .arg(t.name, QDir::toNativeSeparators(t.path)));
     t.stamp = stamp;
+    t.checksum = file.checksum();
     t.layout = file.layout();
     t.lastAutoIncrement = t.layout.lastAutoIncrement;
     const ResultStore& s = file.store();
@@ -698,7 +708,7 @@ int vtabSync(sqlite3_vtab* v) {
     if (!t.dirty)
         return SQLITE_OK;
     // Another program that changed the file since it was read here would lose its change.
-    if (stampOf(t.path) != t.stamp) {
+    if (stampOf(t.path) != t.stamp || currentChecksum(t.path) != t.checksum) {
         const QString why = QStringLiteral("Table %1 (%2) was changed by another program since it was read; nothing "
                                            "was written. Connect again to see its rows.")
                                 .arg(t.name, QDir::toNativeSeparators(t.path));
@@ -729,6 +739,7 @@ int vtabCommit(sqlite3_vtab* v) {
         try {
             t.prepared->commit();
             t.stamp = stampOf(t.path);
+            t.checksum = currentChecksum(t.path);
         } catch (const EngineError& e) {
             if (!vtab->link->pending)
                 vtab->link->pending = e;

@@ -75,7 +75,8 @@ struct PxFieldSpec {
 };
 
 void makeParadox(const QString& path, int codePage, const std::vector<PxFieldSpec>& fields, int rows,
-                 const std::function<void(pxdoc_t*, int row, std::vector<char*>& at)>& fill) {
+                 const std::function<void(pxdoc_t*, int row, std::vector<char*>& at)>& fill,
+                 const QString& blobPath = QString()) {
     pxdoc_t* px = PX_new();
     ASSERT_NE(px, nullptr);
     auto* pf = static_cast<pxfield_t*>(px->malloc(px, fields.size() * sizeof(pxfield_t), "test"));
@@ -91,6 +92,15 @@ void makeParadox(const QString& path, int codePage, const std::vector<PxFieldSpe
     ASSERT_NE(fp, nullptr);
     ASSERT_EQ(PX_create_fp(px, pf, int(fields.size()), fp, pxfFileTypNonIndexDB), 0);
     px->px_head->px_doscodepage = codePage;
+    FILE* bp = nullptr;
+    if (!blobPath.isEmpty()) {
+        // pxlib writes long memo and blob values into the .mb file of the document's blob.
+        bp = std::fopen(QFile::encodeName(blobPath).constData(), "w+b");
+        ASSERT_NE(bp, nullptr);
+        pxblob_t* blob = PX_new_blob(px);
+        ASSERT_EQ(PX_create_blob_fp(blob, bp), 0);
+        px->px_blob = blob;
+    }
     std::vector<char> rec(static_cast<size_t>(size), 0);
     for (int r = 0; r < rows; ++r) {
         std::fill(rec.begin(), rec.end(), 0);
@@ -106,6 +116,17 @@ void makeParadox(const QString& path, int codePage, const std::vector<PxFieldSpe
     PX_close(px);
     PX_delete(px);
     std::fclose(fp);
+    if (bp)
+        std::fclose(bp);
+}
+
+QByteArray randomBytes(int n, uint32_t seed) {
+    QByteArray b(n, 0);
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        b[i] = char(seed >> 16);
+    }
+    return b;
 }
 
 uint16_t codeOf(const EngineError& e) { return e.entries().isEmpty() ? 0 : e.entries().first().engineCode; }
@@ -412,6 +433,111 @@ TEST_F(FileTableTest, ParadoxTypesValuesNullsAndCodePageAreRead) {
     EXPECT_EQ(readBytes(path), before);
 }
 
+// A table with a memo and a blob field whose values pxlib puts in the record (short ones), in a
+// block shared by small values, and in a block of their own.
+struct MemoTable {
+    QString path;
+    QString mbPath;
+    QByteArray longText;
+    QByteArray mediumText;
+    QByteArray bigBlob;
+};
+
+MemoTable makeMemoTable(const QString& dir) {
+    MemoTable m;
+    m.path = dir + QStringLiteral("/notes.db");
+    m.mbPath = dir + QStringLiteral("/notes.mb");
+    m.mediumText = encode("windows-1250", QStringLiteral("Hosszú szöveg őű ")).repeated(12);
+    m.longText = encode("windows-1250", QStringLiteral("Nagyon hosszú ")).repeated(700);
+    m.bigBlob = randomBytes(9000, 21);
+    static const QByteArray shortText = encode("windows-1250", QStringLiteral("rövid"));
+    makeParadox(
+        m.path, 1250, {{"Id", pxfLong, 4, 0}, {"Note", pxfMemoBLOb, 20, 0}, {"Data", pxfBLOb, 15, 0}}, 4,
+        [&](pxdoc_t* px, int r, std::vector<char*>& at) {
+            PX_put_data_long(px, at[0], 4, r + 1);
+            if (r == 0) {
+                PX_put_data_blob(px, at[1], 20, const_cast<char*>(shortText.constData()),
+                                 int(shortText.size()));
+                PX_put_data_blob(px, at[2], 15, const_cast<char*>("\x01\x02\x00\x03"), 4);
+            } else if (r == 1) {
+                PX_put_data_blob(px, at[1], 20, m.mediumText.data(), int(m.mediumText.size()));
+                PX_put_data_blob(px, at[2], 15, m.bigBlob.data(), int(m.bigBlob.size()));
+            } else if (r == 2) {
+                PX_put_data_blob(px, at[1], 20, m.longText.data(), int(m.longText.size()));
+            }
+        },
+        m.mbPath);
+    return m;
+}
+
+TEST_F(FileTableTest, ParadoxMemoAndBlobValuesAreReadFromTheRecordAndAnMbFileWrittenByPxlib) {
+    const MemoTable m = makeMemoTable(dir.path());
+    FileTable t;
+    t.open(m.path);
+    ASSERT_EQ(t.recordCount(), 4);
+    EXPECT_EQ(t.fields()[1].dataType, DataType::Memo);
+    EXPECT_EQ(t.fields()[2].dataType, DataType::Blob);
+    QTextCodec* cp1250 = QTextCodec::codecForName("windows-1250");
+    EXPECT_EQ(valueOf(t, 0, "Note").toString(), QStringLiteral("rövid"));
+    EXPECT_EQ(valueOf(t, 0, "Data").toByteArray(), QByteArray("\x01\x02\x00\x03", 4));
+    EXPECT_EQ(valueOf(t, 1, "Note").toString(), cp1250->toUnicode(m.mediumText));
+    EXPECT_EQ(valueOf(t, 1, "Data").toByteArray(), m.bigBlob);
+    EXPECT_EQ(valueOf(t, 2, "Note").toString(), cp1250->toUnicode(m.longText));
+    EXPECT_TRUE(t.store().isNull(2, 2));
+    EXPECT_TRUE(t.store().isNull(3, 1));
+    EXPECT_FALSE(t.layout().readOnlyReason.isEmpty());
+}
+
+// A damaged or missing .mb file is an error that names it; the table's other tables stay usable.
+TEST_F(FileTableTest, DamagedMbFilesEndInErrorsNamingThem) {
+    const MemoTable m = makeMemoTable(dir.path());
+    const QByteArray mb = readBytes(m.mbPath);
+    ASSERT_GE(mb.size(), 3 * 4096);
+    const struct {
+        const char* what;
+        std::function<QByteArray()> bytes; // nothing: no .mb file
+        const char* names;
+    } cases[] = {
+        {"all zero, as a crashed writer leaves it", [&] { return QByteArray(4096, '\0'); }, "notes.mb"},
+        {"missing", nullptr, "notes.db"},
+        {"cut inside a value", [&] { return mb.left(mb.size() - 50); }, "notes.mb"},
+        {"cut inside a shared block's index", [&] { return mb.left(4096 + 100); }, "notes.mb"},
+        {"block kinds swapped",
+         [&] {
+             QByteArray b = mb;
+             std::swap(b[4096], b[8192]);
+             return b;
+         },
+         "notes.mb"},
+        {"shared index entry points past the block",
+         [&] {
+             QByteArray b = mb;
+             for (int i = 0; i < 64; ++i)
+                 b[4096 + 12 + 5 * i] = char(0xFF);
+             return b;
+         },
+         "notes.mb"},
+        {"single value claims a wrong length",
+         [&] {
+             QByteArray b = mb;
+             b[8192 + 3] = char(b[8192 + 3] + 1);
+             return b;
+         },
+         "notes.mb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(m.mbPath);
+        if (c.bytes)
+            writeBytes(m.mbPath, c.bytes());
+        const EngineError e = expectEngineError([&] { FileTable().open(m.path); });
+        EXPECT_EQ(codeOf(e), engineCodeFor(EngineCondition::InvalidFile));
+        EXPECT_TRUE(e.message().contains(QLatin1String(c.names))) << e.message().toStdString();
+        // The structure alone needs no .mb.
+        EXPECT_NO_THROW(FileTable().readStructure(m.path));
+    }
+}
+
 TEST_F(FileTableTest, MissingFileAndForeignExtension) {
     EngineError e = expectEngineError([&] { FileTable().open(file(QStringLiteral("nothere.dbf"))); });
     EXPECT_EQ(codeOf(e), 8712);
@@ -435,14 +561,6 @@ void put32(QByteArray& b, int at, uint32_t v) {
     put16(b, at + 2, int(v >> 16));
 }
 
-QByteArray randomBytes(int n, uint32_t seed) {
-    QByteArray b(n, 0);
-    for (int i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        b[i] = char(seed >> 16);
-    }
-    return b;
-}
 
 TEST_F(FileTableTest, DamagedFilesEndInInvalidFileErrors) {
     const QString goodDbf = file(QStringLiteral("good.dbf"));
@@ -488,7 +606,7 @@ TEST_F(FileTableTest, DamagedFilesEndInInvalidFileErrors) {
         {"db zero length", "db", [] { return QByteArray(); }},
         {"db random bytes", "db", [] { return randomBytes(8192, 11); }},
         {"db truncated header", "db", [&] { return db.left(100); }},
-        {"db truncated blocks", "db", [&] { return db.left(db.size() - 100); }},
+        {"db truncated in its records", "db", [&] { return db.left(0x800 + 6 + 20); }},
         {"db huge record count", "db", [&] { QByteArray b = db; put32(b, 6, 0x7FFFFFF0u); return b; }},
         {"db header size past end", "db", [&] { QByteArray b = db; put16(b, 2, 0xFFF0); return b; }},
         {"db block count past end", "db", [&] { QByteArray b = db; put16(b, 0x0C, 500); return b; }},
@@ -500,6 +618,8 @@ TEST_F(FileTableTest, DamagedFilesEndInInvalidFileErrors) {
         {"db record size wrong", "db", [&] { QByteArray b = db; put16(b, 0, 99); return b; }},
         {"db field count garbage", "db", [&] { QByteArray b = db; put16(b, 0x21, 250); return b; }},
         {"db index file type", "db", [&] { QByteArray b = db; b[4] = 1; return b; }},
+        {"db key longer than its fields", "db", [&] { QByteArray b = db; put16(b, 0x23, 0x0101); return b; }},
+        {"db block holds fewer records than the header", "db", [&] { QByteArray b = db; put16(b, 0x804, 3 * 14); return b; }},
         {"db block size garbage", "db", [&] { QByteArray b = db; b[5] = char(200); return b; }},
         {"db garbage descriptors", "db", [&] { QByteArray b = db; b.replace(0x78, 0x100, randomBytes(0x100, 5)); return b; }},
     };

@@ -592,6 +592,31 @@ TEST_F(StandardDriverTest, aFileChangedByAnotherProgramIsNotOverwritten) {
     EXPECT_EQ(upd->execSql(), 1); // the driver's own write is no foreign change
 }
 
+TEST_F(StandardDriverTest, aFileChangedInPlaceWithItsSizeAndTimePutBackIsNotOverwritten) {
+    auto read = query(QStringLiteral("SELECT COUNT(*) FROM dolgozo"));
+    read->open();
+    // Another program changes one letter of a name in place and puts the modification time back.
+    const QFileInfo before(workersPath());
+    const QDateTime modified = before.lastModified();
+    QByteArray theirs = fileBytes(workersPath());
+    const qsizetype at = theirs.indexOf("Nagy");
+    ASSERT_GT(at, 0);
+    theirs[at] = 'M';
+    QFile f(workersPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write("M", 1), 1);
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    f.close();
+    ASSERT_EQ(QFileInfo(workersPath()).lastModified(), modified);
+    ASSERT_EQ(QFileInfo(workersPath()).size(), before.size());
+
+    auto upd = query(QStringLiteral("UPDATE dolgozo SET OSZT = 3"));
+    const EngineErrorEntry e = errorOf([&] { upd->execSql(); });
+    EXPECT_TRUE(e.message.contains(QStringLiteral("another program"))) << e.message.toStdString();
+    EXPECT_EQ(fileBytes(workersPath()), theirs);
+}
+
 TEST_F(StandardDriverTest, tablesWithPartsThisProgramCannotKeepAreReadOnly) {
     // A dBase table whose header announces a production index, and a Paradox table with a
     // secondary index beside it.

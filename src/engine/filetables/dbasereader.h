@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/filetables/tablefiles.h"
+
+namespace filetables {
+
+// Reads a dBase table from its bytes: the header and field descriptors always, the records
+// (deleted ones left out) and their memos when withRows. Every failure throws EngineError
+// naming the file; no input makes it read outside the bytes it was given.
+void readDbase(const TableBytes& table, bool withRows, TableContents& out);
+
+} // namespace filetables

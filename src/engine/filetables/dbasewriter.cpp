@@ -1,0 +1,269 @@
+#include "engine/filetables/dbasewriter.h"
+
+#include "engine/datatype.h"
+#include "engine/filetables/codepages.h"
+#include "engine/filetables/tablefiles.h"
+#include "engine/filetables/writerfields.h"
+
+#include <QDate>
+#include <QTextCodec>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace filetables {
+namespace {
+
+constexpr int kNameLength = 10;
+
+struct DbfTarget {
+    char type = 'C';
+    int width = 0;
+    int decimals = 0;
+};
+
+// The fewest decimals (at most 15) that write a double so it reads back as itself.
+int decimalsFor(double v) {
+    for (int d = 0; d <= 15; ++d) {
+        const QByteArray s = QByteArray::number(v, 'f', d);
+        if (s.toDouble() == v)
+            return d;
+    }
+    return 15; // the write checks that the rounding is below the double's own precision
+}
+
+std::vector<DbfTarget> targetsFromLayout(const QString& path, const std::vector<FieldDef>& fields,
+                                         const FileTableLayout& layout) {
+    std::vector<DbfTarget> targets(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FileTableLayout::Column& c = layout.columns[i];
+        if (!c.type || !std::strchr("CNFDL", c.type))
+            throwStructure(path, fields[i].name,
+                           QStringLiteral("has the dBase type '%1', which this program does not write")
+                               .arg(QChar::fromLatin1(char(c.type))));
+        targets[i] = {char(c.type), c.size, c.decimals};
+    }
+    return targets;
+}
+
+DbfTarget targetFor(const QString& path, const FieldDef& f) {
+    switch (f.dataType) {
+    case DataType::String:
+    case DataType::FixedChar:
+    case DataType::WideString:
+        return {'C', f.size > 0 ? qMin(f.size, 254) : 0, 0};
+    case DataType::Smallint:
+        return {'N', 6, 0};
+    case DataType::Integer:
+        return {'N', 11, 0};
+    case DataType::Word:
+        return {'N', 5, 0};
+    case DataType::Largeint:
+        return {'N', 20, 0};
+    case DataType::Boolean:
+        return {'L', 1, 0};
+    case DataType::Date:
+        return {'D', 8, 0};
+    case DataType::Float:
+    case DataType::Currency:
+    case DataType::BCD:
+        if (f.exact) {
+            const int precision = qBound(f.scale + 1, f.precision > 0 ? f.precision : 18, 17);
+            return {'N', precision + (f.scale > 0 ? 2 : 1), f.scale};
+        }
+        return {'N', 20, -1};
+    default:
+        throwStructure(
+            path, f.name,
+            QStringLiteral("has the type %1, which a dBase table cannot hold").arg(dataTypeName(f.dataType)));
+    }
+}
+
+// Text widths left open (size 0) take the longest value; float decimals come from the data.
+void fitTargetsToData(std::vector<DbfTarget>& targets, const std::vector<FieldDef>& fields,
+                      const ResultStore& rows, const std::vector<std::unique_ptr<Field>>& readers,
+                      QTextCodec* codec) {
+    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            DbfTarget& t = targets[i];
+            if (rows.isNull(r, int(i)))
+                continue;
+            if (t.type == 'C' && fields[i].size <= 0) {
+                QByteArray b;
+                encodeText(codec, readers[i]->valueAt(r).toString(), b);
+                t.width = qBound(t.width, int(b.size()), 254);
+            } else if (t.type == 'N' && !fields[i].exact) {
+                t.decimals = qMax(t.decimals, decimalsFor(readers[i]->floatAt(r)));
+            }
+        }
+    }
+    for (DbfTarget& t : targets) {
+        if (t.type == 'C' && t.width == 0)
+            t.width = 1;
+        if (t.type == 'N' && t.decimals < 0)
+            t.decimals = 0;
+    }
+}
+
+QByteArray headerFor(const std::vector<DbfTarget>& targets, const std::vector<QByteArray>& names,
+                     qsizetype rowCount, int recordLength, int languageByte) {
+    const int headerLength = 32 + 32 * int(targets.size()) + 1;
+    QByteArray header(headerLength, '\0');
+    const QDate today = QDate::currentDate();
+    header[0] = 0x03;
+    header[1] = char(today.year() - 1900);
+    header[2] = char(today.month());
+    header[3] = char(today.day());
+    const auto put16 = [&](int at, uint32_t v) {
+        header[at] = char(v & 0xFF);
+        header[at + 1] = char((v >> 8) & 0xFF);
+    };
+    put16(4, uint32_t(rowCount) & 0xFFFF);
+    put16(6, uint32_t(rowCount) >> 16);
+    put16(8, uint32_t(headerLength));
+    put16(10, uint32_t(recordLength));
+    header[29] = char(languageByte);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        char* d = header.data() + 32 + 32 * i;
+        std::memcpy(d, names[i].constData(), size_t(qMin<qsizetype>(names[i].size(), kNameLength)));
+        d[11] = targets[i].type;
+        // Texts wider than 255 keep the high byte of their width in the decimals (as Clipper does).
+        const int width = targets[i].width;
+        d[16] = char(width & 0xFF);
+        d[17] = char(targets[i].type == 'C' ? width >> 8 : targets[i].decimals);
+    }
+    header[headerLength - 1] = 0x0D;
+    return header;
+}
+
+// One value as the field's bytes (empty for null: blanks are the null of every type we write).
+class ValueWriter {
+public:
+    ValueWriter(const QString& path, const QString& codePage)
+        : m_path(path), m_codePage(codePage), m_codec(codecNamed(codePage)) {}
+
+    QByteArray bytes(const DbfTarget& t, const Field& f, const FieldDef& def, qsizetype r) const {
+        if (f.isNullAt(r))
+            return {};
+        switch (t.type) {
+        case 'C':
+            return text(t, f, def, r);
+        case 'N':
+        case 'F':
+            return number(t, f, def, r);
+        case 'D': {
+            const QDate d = f.valueAt(r).toDate();
+            if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+                throwValue(m_path, r, def.name, QStringLiteral("the date is outside the years 1 to 9999"));
+            return d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        }
+        case 'L':
+            return f.intAt(r) ? "T" : "F";
+        }
+        return {};
+    }
+
+private:
+    QByteArray text(const DbfTarget& t, const Field& f, const FieldDef& def, qsizetype r) const {
+        const QString text = f.valueAt(r).toString();
+        QByteArray value;
+        if (!encodeText(m_codec, text, value))
+            throwValue(m_path, r, def.name, unencodableReason(m_codec, text, m_codePage));
+        if (value.size() > t.width)
+            throwValue(m_path, r, def.name,
+                       QStringLiteral("the text is %1 bytes long in the code page %2, the field holds %3")
+                           .arg(value.size())
+                           .arg(m_codePage)
+                           .arg(t.width));
+        return value;
+    }
+
+    QByteArray number(const DbfTarget& t, const Field& f, const FieldDef& def, qsizetype r) const {
+        QByteArray value;
+        if (def.exact || isIntegerType(def.dataType)) {
+            value = f.decimalTextAt(r).toLatin1();
+        } else {
+            const double v = f.floatAt(r);
+            if (!std::isfinite(v))
+                throwValue(m_path, r, def.name,
+                           QStringLiteral("%1 is not a number a dBase field can hold").arg(v));
+            value = QByteArray::number(v, 'f', t.decimals);
+            const double back = value.toDouble();
+            if (back != v && std::fabs(back - v) > 1e-15 * std::fabs(v))
+                throwValue(
+                    m_path, r, def.name,
+                    QStringLiteral("%1 cannot be held with %2 decimals").arg(v, 0, 'g', 17).arg(t.decimals));
+        }
+        if (value.size() > t.width)
+            throwValue(m_path, r, def.name,
+                       QStringLiteral("the number %1 is wider than the field's %2 characters")
+                           .arg(QString::fromLatin1(value))
+                           .arg(t.width));
+        return QByteArray(t.width - value.size(), ' ') + value;
+    }
+
+    const QString& m_path;
+    const QString& m_codePage;
+    QTextCodec* m_codec;
+};
+
+} // namespace
+
+FileMoves writeDbase(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
+                     const QString& codePage, const FileTableLayout* layout) {
+    QTextCodec* codec = codecNamed(codePage);
+    const std::vector<std::unique_ptr<Field>> readers = fieldReaders(fields, rows);
+    std::vector<DbfTarget> targets;
+    if (layout) {
+        targets = targetsFromLayout(path, fields, *layout);
+    } else {
+        for (const FieldDef& f : fields)
+            targets.push_back(targetFor(path, f));
+        fitTargetsToData(targets, fields, rows, readers, codec);
+    }
+    std::vector<QByteArray> names;
+    if (layout)
+        for (const auto& c : layout->columns)
+            names.push_back(c.name);
+    else
+        names = fieldNames(fields, codec, kNameLength);
+
+    int recordLength = 1; // the deletion mark
+    for (const DbfTarget& t : targets)
+        recordLength += t.width;
+    if (recordLength > 65535 || fields.size() > 2046)
+        throwCannotWrite(path, QStringLiteral("its records would be %1 bytes long in %2 fields")
+                                   .arg(recordLength)
+                                   .arg(fields.size()));
+    if (rows.rowCount() > std::numeric_limits<int32_t>::max())
+        throwCannotWrite(path, QStringLiteral("a dBase table holds at most %1 records")
+                                   .arg(std::numeric_limits<int32_t>::max()));
+    const QByteArray header = headerFor(targets, names, rows.rowCount(), recordLength,
+                                        layout ? layout->languageByte : ldidFor(codePage));
+
+    // One buffered stream: header, field descriptors, records, end mark.
+    TempTable temp(path, QStringLiteral("dbf"));
+    FilePtr out = openFile(temp.path(), "wb");
+    if (!out)
+        throwCannotWrite(path, QStringLiteral("the file cannot be created"));
+    std::setvbuf(out.get(), nullptr, _IOFBF, 1 << 20);
+    std::fwrite(header.constData(), 1, size_t(header.size()), out.get());
+    const ValueWriter values(path, codePage);
+    QByteArray record(recordLength, ' ');
+    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+        record.fill(' ');
+        int offset = 1;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QByteArray value = values.bytes(targets[i], *readers[i], fields[i], r);
+            std::memcpy(record.data() + offset, value.constData(), size_t(value.size()));
+            offset += targets[i].width;
+        }
+        std::fwrite(record.constData(), 1, size_t(recordLength), out.get());
+    }
+    std::fputc(0x1A, out.get());
+    if (std::fflush(out.get()) != 0 || std::ferror(out.get()) || std::fclose(out.release()) != 0)
+        throwCannotWrite(path, QStringLiteral("the file cannot be written (is the disk full?)"));
+    return {temp.release()};
+}
+
+} // namespace filetables

@@ -1,0 +1,441 @@
+#include "engine/filetables/paradoxwriter.h"
+
+#include "engine/datatype.h"
+#include "engine/filetables/codepages.h"
+#include "engine/filetables/paradoxindex.h"
+#include "engine/filetables/pxlibdoc.h"
+#include "engine/filetables/tablefiles.h"
+#include "engine/filetables/writerfields.h"
+#include "engine/temporal.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace filetables {
+namespace {
+
+constexpr int kNameLength = 25;
+constexpr int64_t kJulianDayOfDayZero = 1721425;
+
+struct PxTarget {
+    int type = pxfAlpha;
+    int size = 0;  // as in the header (BCD: decimals)
+    int width = 0; // bytes in the record
+    int decimals = 0;
+};
+
+[[noreturn]] void throwTooManyDecimals(const QString& path, const QString& field, int decimals) {
+    throwStructure(path, field,
+                   QStringLiteral("has %1 decimals, this program writes Paradox numbers of at most 18 digits")
+                       .arg(decimals));
+}
+
+std::vector<PxTarget> targetsFromLayout(const QString& path, const std::vector<FieldDef>& fields,
+                                        const FileTableLayout& layout) {
+    std::vector<PxTarget> targets(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FileTableLayout::Column& c = layout.columns[i];
+        PxTarget& t = targets[i];
+        switch (c.type) {
+        case pxfAlpha:
+        case pxfBytes:
+            t = {c.type, c.size, c.size, 0};
+            break;
+        case pxfShort:
+            t = {pxfShort, 2, 2, 0};
+            break;
+        case pxfLong:
+        case pxfAutoInc:
+        case pxfDate:
+        case pxfTime:
+            t = {c.type, 4, 4, 0};
+            break;
+        case pxfNumber:
+        case pxfCurrency:
+        case pxfTimestamp:
+            t = {c.type, 8, 8, 0};
+            break;
+        case pxfLogical:
+            t = {pxfLogical, 1, 1, 0};
+            break;
+        case pxfBCD:
+            if (c.decimals > 18)
+                throwTooManyDecimals(path, fields[i].name, c.decimals);
+            t = {pxfBCD, c.decimals, 17, c.decimals};
+            break;
+        default:
+            throwStructure(
+                path, fields[i].name,
+                QStringLiteral("is a memo, blob or graphic field, which this program does not write"));
+        }
+    }
+    return targets;
+}
+
+// An alpha field as wide as the longest value when the field gives no size.
+int alphaSize(const FieldDef& f, int col, const ResultStore& rows, const Field& reader, QTextCodec* codec) {
+    if (f.size > 0)
+        return qMin(f.size, 255);
+    int size = 0;
+    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+        QByteArray b;
+        if (!rows.isNull(r, col) && encodeText(codec, reader.valueAt(r).toString(), b))
+            size = qBound(size, int(b.size()), 255);
+    }
+    return qMax(size, 1);
+}
+
+PxTarget targetFor(const QString& path, const FieldDef& f, int alpha) {
+    switch (f.dataType) {
+    case DataType::String:
+    case DataType::FixedChar:
+    case DataType::WideString:
+        return {pxfAlpha, alpha, alpha, 0};
+    case DataType::Smallint:
+        return {pxfShort, 2, 2, 0};
+    case DataType::Word:
+    case DataType::Integer:
+        return {pxfLong, 4, 4, 0};
+    case DataType::Largeint:
+        return {pxfBCD, 0, 17, 0};
+    case DataType::Boolean:
+        return {pxfLogical, 1, 1, 0};
+    case DataType::Date:
+        return {pxfDate, 4, 4, 0};
+    case DataType::Time:
+        return {pxfTime, 4, 4, 0};
+    case DataType::DateTime:
+        return {pxfTimestamp, 8, 8, 0};
+    case DataType::Float:
+    case DataType::Currency:
+    case DataType::BCD:
+        if (f.exact) {
+            if (f.scale > 18)
+                throwTooManyDecimals(path, f.name, f.scale);
+            return {pxfBCD, f.scale, 17, f.scale};
+        }
+        return f.dataType == DataType::Currency ? PxTarget{pxfCurrency, 8, 8, 0}
+                                                : PxTarget{pxfNumber, 8, 8, 0};
+    default:
+        throwStructure(path, f.name,
+                       QStringLiteral("has the type %1, which this program cannot write to a Paradox table")
+                           .arg(dataTypeName(f.dataType)));
+    }
+}
+
+// Puts each row's values into a record, in Paradox's byte forms (all-zero bytes are null).
+class RecordEncoder {
+public:
+    RecordEncoder(const QString& path, pxdoc_t* px, const std::vector<FieldDef>& fields,
+                  const ResultStore& rows, const std::vector<PxTarget>& targets, const QString& codePage)
+        : m_path(path), m_px(px), m_fields(fields), m_rows(rows), m_targets(targets), m_codePage(codePage),
+          m_codec(codecNamed(codePage)), m_readers(fieldReaders(fields, rows)) {}
+
+    void encode(qsizetype r, char* record) const {
+        int offset = 0;
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            char* data = record + offset;
+            offset += m_targets[i].width;
+            if (!m_readers[i]->isNullAt(r))
+                encodeValue(int(i), r, data);
+        }
+    }
+
+private:
+    void encodeValue(int i, qsizetype r, char* data) const {
+        const PxTarget& t = m_targets[size_t(i)];
+        const Field& f = *m_readers[size_t(i)];
+        const QString& name = m_fields[size_t(i)].name;
+        switch (t.type) {
+        case pxfAlpha:
+            encodeAlpha(t, f, name, r, data);
+            break;
+        case pxfShort: {
+            const qint64 v = f.decimalTextAt(r).toLongLong();
+            if (v < -32767 || v > 32767)
+                throwValue(m_path, r, name, QStringLiteral("%1 is outside the short field's range").arg(v));
+            PX_put_data_short(m_px, data, 2, short(v));
+            break;
+        }
+        case pxfBytes: {
+            const std::string_view b = m_rows.bytesAt(r, i);
+            if (qsizetype(b.size()) > t.size)
+                throwValue(m_path, r, name,
+                           QStringLiteral("the value is %1 bytes long, the field holds %2")
+                               .arg(b.size())
+                               .arg(t.size));
+            std::memcpy(data, b.data(), b.size());
+            break;
+        }
+        case pxfLong:
+        case pxfAutoInc: {
+            // The lowest value of each integer type is stored as all zero bytes, which is null.
+            const int64_t v = f.intAt(r);
+            if (v <= std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+                throwValue(m_path, r, name, QStringLiteral("%1 is outside the long field's range").arg(v));
+            PX_put_data_long(m_px, data, 4, int(v));
+            break;
+        }
+        case pxfBCD:
+            encodeBcd(t, f, name, r, data);
+            break;
+        case pxfNumber:
+        case pxfCurrency: {
+            const double v = f.floatAt(r);
+            if (!std::isfinite(v))
+                throwValue(m_path, r, name,
+                           QStringLiteral("%1 is not a number a Paradox field can hold").arg(v));
+            PX_put_data_double(m_px, data, 8, v);
+            break;
+        }
+        case pxfLogical:
+            PX_put_data_byte(m_px, data, 1, f.intAt(r) ? 1 : 0);
+            break;
+        case pxfDate: {
+            const QDate d = f.valueAt(r).toDate();
+            if (!d.isValid() || d.year() < 1)
+                throwValue(m_path, r, name, QStringLiteral("the date is before the year 1"));
+            PX_put_data_long(m_px, data, 4, int(d.toJulianDay() - kJulianDayOfDayZero));
+            break;
+        }
+        case pxfTime:
+            PX_put_data_long(m_px, data, 4, int(f.intAt(r) / 10));
+            break;
+        case pxfTimestamp: {
+            const int64_t ticks = f.intAt(r);
+            const int64_t day = ticks / temporal::ticksPerDay - kJulianDayOfDayZero;
+            if (day < 0)
+                throwValue(m_path, r, name, QStringLiteral("the timestamp is before the year 1"));
+            PX_put_data_double(m_px, data, 8,
+                               double(day) * 86400000.0 + double((ticks % temporal::ticksPerDay) / 10));
+            break;
+        }
+        }
+    }
+
+    void encodeAlpha(const PxTarget& t, const Field& f, const QString& name, qsizetype r, char* data) const {
+        const QString text = f.valueAt(r).toString();
+        QByteArray bytes;
+        if (!encodeText(m_codec, text, bytes))
+            throwValue(m_path, r, name, unencodableReason(m_codec, text, m_codePage));
+        if (bytes.size() > t.size)
+            throwValue(m_path, r, name,
+                       QStringLiteral("the text is %1 bytes long in the code page %2, the field holds %3")
+                           .arg(bytes.size())
+                           .arg(m_codePage)
+                           .arg(t.size));
+        if (!bytes.isEmpty())
+            std::memcpy(data, bytes.constData(), size_t(bytes.size()));
+    }
+
+    void encodeBcd(const PxTarget& t, const Field& f, const QString& name, qsizetype r, char* data) const {
+        QByteArray text = f.decimalTextAt(r).toLatin1();
+        int digits = 0;
+        for (char ch : text)
+            digits += ch >= '0' && ch <= '9';
+        if (digits > 18)
+            throwValue(m_path, r, name,
+                       QStringLiteral("the number %1 is wider than the field's 18 digits")
+                           .arg(QString::fromLatin1(text)));
+        if (!text.contains('.')) // pxlib needs the point to place the digits
+            text += '.';
+        PX_put_data_bcd(m_px, data, t.decimals, text.data());
+    }
+
+    const QString& m_path;
+    pxdoc_t* m_px;
+    const std::vector<FieldDef>& m_fields;
+    const ResultStore& m_rows;
+    const std::vector<PxTarget>& m_targets;
+    const QString& m_codePage;
+    QTextCodec* m_codec;
+    std::vector<std::unique_ptr<Field>> m_readers;
+};
+
+// Writes the data blocks in one pass after the header, each filled with records (pxlib's
+// PX_put_record looks for the last block from the first one for every record).
+class BlockWriter {
+public:
+    BlockWriter(FILE* fp, int blockSize, int recordSize, qint64 blockCount)
+        : m_fp(fp), m_recordSize(recordSize), m_perBlock((blockSize - 6) / recordSize),
+          m_blockCount(blockCount), m_block(size_t(blockSize), 0) {}
+
+    void add(const char* record) {
+        std::memcpy(m_block.data() + 6 + size_t(m_inBlock) * size_t(m_recordSize), record,
+                    size_t(m_recordSize));
+        if (++m_inBlock == m_perBlock)
+            flush();
+    }
+    void finish() {
+        if (m_inBlock > 0)
+            flush();
+    }
+
+private:
+    void put16(int at, int v) {
+        m_block[size_t(at)] = char(v & 0xFF);
+        m_block[size_t(at) + 1] = char((v >> 8) & 0xFF);
+    }
+    void flush() {
+        ++m_number;
+        put16(0, m_number < m_blockCount ? m_number + 1 : 0); // next block
+        put16(2, m_number - 1);                               // previous block
+        put16(4, (m_inBlock - 1) * m_recordSize);             // bytes of records after the first
+        std::fwrite(m_block.data(), 1, m_block.size(), m_fp);
+        std::fill(m_block.begin(), m_block.end(), 0);
+        m_inBlock = 0;
+    }
+
+    FILE* m_fp;
+    int m_recordSize;
+    int m_perBlock;
+    qint64 m_blockCount;
+    std::vector<char> m_block;
+    int m_inBlock = 0;
+    int m_number = 0;
+};
+
+// The counter of autoinc fields never goes back, and never stays below a value given.
+int lastAutoIncrement(const FileTableLayout& layout, const std::vector<PxTarget>& targets,
+                      const ResultStore& rows) {
+    int autoInc = layout.lastAutoIncrement;
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (targets[i].type == pxfAutoInc)
+            for (qsizetype r = 0; r < rows.rowCount(); ++r)
+                if (!rows.isNull(r, int(i)))
+                    autoInc = int(
+                        std::clamp<int64_t>(rows.intAt(r, int(i)), autoInc, std::numeric_limits<int>::max()));
+    return autoInc;
+}
+
+std::vector<qsizetype> rowOrder(const QString& path, const std::vector<FieldDef>& fields,
+                                const ResultStore& rows, int keyFields, QTextCodec* codec) {
+    if (keyFields > 0)
+        return keyOrder(path, fields, rows, keyFields, codec);
+    std::vector<qsizetype> order(size_t(rows.rowCount()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    return order;
+}
+
+pxfield_t* pxFieldsFor(pxdoc_t* px, const std::vector<PxTarget>& targets,
+                       const std::vector<QByteArray>& names) {
+    // pxlib takes over the field list and frees it with the document.
+    auto* pxFields = static_cast<pxfield_t*>(px->malloc(px, targets.size() * sizeof(pxfield_t), "fields"));
+    for (size_t i = 0; i < targets.size(); ++i) {
+        pxFields[i].px_fname = PX_strdup(px, names[i].constData());
+        pxFields[i].px_ftype = char(targets[i].type);
+        pxFields[i].px_flen = targets[i].type == pxfBCD ? 17 : targets[i].size;
+        pxFields[i].px_fdc = targets[i].decimals;
+    }
+    return pxFields;
+}
+
+} // namespace
+
+FileMoves writeParadoxTable(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
+                            const QString& codePage, const FileTableLayout* layout) {
+    QTextCodec* codec = codecNamed(codePage);
+    if (fields.empty() || fields.size() > 255)
+        throwCannotWrite(path,
+                         QStringLiteral("a Paradox table has 1 to 255 fields, not %1").arg(fields.size()));
+    std::vector<PxTarget> targets;
+    if (layout) {
+        targets = targetsFromLayout(path, fields, *layout);
+    } else {
+        const std::vector<std::unique_ptr<Field>> readers = fieldReaders(fields, rows);
+        for (size_t i = 0; i < fields.size(); ++i)
+            targets.push_back(
+                targetFor(path, fields[i], alphaSize(fields[i], int(i), rows, *readers[i], codec)));
+    }
+    int recordSize = 0;
+    for (const PxTarget& t : targets)
+        recordSize += t.width;
+    if (recordSize > 32 * 1024 - 6)
+        throwCannotWrite(path, QStringLiteral("its records would be %1 bytes long").arg(recordSize));
+    const int keyFields = layout ? layout->primaryKeyFields : 0;
+    if (keyFields < 0 || keyFields > int(fields.size()))
+        throwCannotWrite(path, QStringLiteral("its key of %1 fields does not fit its %2 fields")
+                                   .arg(keyFields)
+                                   .arg(fields.size()));
+    const std::vector<qsizetype> order = rowOrder(path, fields, rows, keyFields, codec);
+
+    TempTable temp(path, QStringLiteral("db"));
+    FilePtr fp = openFile(temp.path(), "w+b");
+    if (!fp)
+        throwCannotWrite(path, QStringLiteral("the file cannot be created"));
+    PxContext ctx;
+    PxDocPtr guard = newPxDoc(ctx);
+    pxdoc_t* px = guard.get();
+    if (!px)
+        throwCannotWrite(path, QStringLiteral("the Paradox library cannot start"));
+    std::vector<QByteArray> names;
+    if (layout)
+        for (const auto& c : layout->columns)
+            names.push_back(c.name);
+    else
+        names = fieldNames(fields, codec, kNameLength);
+    pxfield_t* pxFields = pxFieldsFor(px, targets, names);
+    if (PX_create_fp(px, pxFields, int(fields.size()), fp.get(),
+                     keyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0)
+        throwCannotWrite(path, ctx.error.isEmpty() ? QStringLiteral("the Paradox library cannot create it")
+                                                   : ctx.error);
+    pxhead_t* head = px->px_head;
+    head->px_doscodepage = layout ? layout->paradoxCodePage : paradoxNumberFor(codePage);
+    head->px_primarykeyfields = keyFields;
+    if (layout) {
+        head->px_sortorder = char(layout->sortOrder);
+        head->px_autoinc = lastAutoIncrement(*layout, targets, rows);
+    }
+
+    const int blockSize = head->px_maxtablesize * 1024;
+    const int perBlock = (blockSize - 6) / recordSize;
+    const qint64 blockCount = (qint64(order.size()) + perBlock - 1) / perBlock;
+    if (blockCount > 65535)
+        throwCannotWrite(path,
+                         QStringLiteral("its %1 rows need more than 65,535 data blocks").arg(order.size()));
+    if (std::fseek(fp.get(), long(head->px_headersize), SEEK_SET) != 0)
+        throwCannotWrite(path, QStringLiteral("the file cannot be written"));
+    const RecordEncoder encoder(path, px, fields, rows, targets, codePage);
+    BlockWriter blocks(fp.get(), blockSize, recordSize, blockCount);
+    std::vector<char> record(size_t(recordSize) + 16);
+    for (const qsizetype r : order) {
+        std::fill(record.begin(), record.end(), 0);
+        encoder.encode(r, record.data());
+        blocks.add(record.data());
+    }
+    blocks.finish();
+    if (std::fflush(fp.get()) != 0 || std::ferror(fp.get()))
+        throwCannotWrite(path, QStringLiteral("the file cannot be written (is the disk full?)"));
+    head->px_numrecords = int(order.size());
+    head->px_fileblocks = unsigned(blockCount);
+    head->px_firstblock = blockCount > 0 ? 1 : 0;
+    head->px_lastblock = unsigned(blockCount);
+    head->px_theonumrecords = int(blockCount) * perBlock;
+    // The header names the table after its file, as Paradox does (not after the temporary
+    // file); setting the name writes the header with the counts above.
+    ctx.error.clear();
+    if (PX_set_tablename(px, QFile::encodeName(QFileInfo(path).fileName()).constData()) < 0 ||
+        !ctx.error.isEmpty())
+        throwCannotWrite(path,
+                         ctx.error.isEmpty() ? QStringLiteral("its header cannot be written") : ctx.error);
+    FileMoves moves;
+    const QString indexPath = familyFile(path, QStringLiteral("px"));
+    if (keyFields > 0)
+        moves.push_back(writePrimaryIndex(path, indexPath, px, pxFields, keyFields));
+    else if (QFileInfo::exists(indexPath))
+        moves.push_back({QString(), indexPath}); // the index of the table this one replaces
+    guard.reset();
+    if (std::fflush(fp.get()) != 0 || std::ferror(fp.get()) || std::fclose(fp.release()) != 0)
+        throwCannotWrite(path, QStringLiteral("the file cannot be written (is the disk full?)"));
+    moves.insert(moves.begin(), temp.release());
+    return moves;
+}
+
+} // namespace filetables
