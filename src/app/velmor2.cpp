@@ -1,6 +1,7 @@
 #include "app/velmor2.h"
 
 #include "app/connectsteps.h"
+#include "app/velmor2widgets.h"
 #include "app/tablelist.h"
 #include "builder/builderui.h"
 #include "common/guard.h"
@@ -47,43 +48,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-template <typename W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QPlainTextEdit* memo(QWidget* parent, const char* name, bool fixedPitch = false) {
-    auto* m = named(new QPlainTextEdit(parent), name);
-    m->setReadOnly(true);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    if (fixedPitch)
-        m->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    return m;
-}
-
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-    auto* b = named(new QToolButton(parent), name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(false);
-    b->setMinimumWidth(64);
-    return b;
-}
-
-QCheckBox* option(QWidget* parent, QLayout* layout, const char* name, const QString& caption, bool checked) {
-    auto* c = named(new QCheckBox(caption, parent), name);
-    c->setChecked(checked);
-    layout->addWidget(c);
-    return c;
-}
-
-// Pages of the command page control and of the result page control.
-enum CommandPage { PageCommand = 0, PageOptions = 5, PageSaveDatabase = 6, PageOpenDatabase = 7 };
-enum ResultPage { PageDbInfo = 3 };
-} // namespace
+using namespace velmor2ui;
 
 Tvelmor2fm::Tvelmor2fm(QWidget* parent)
     : QMainWindow(parent), q_sql(QStringLiteral("q_sql")), q_tabla(QStringLiteral("q_tabla")) {
@@ -298,78 +263,6 @@ QWidget* Tvelmor2fm::buildOptionsPage() {
     return page;
 }
 
-QWidget* Tvelmor2fm::buildSaveDatabasePage() {
-    auto* page = new QWidget(pc_command);
-    page->setObjectName(QStringLiteral("ts_settings"));
-    auto* h = new QHBoxLayout(page);
-    p_saveall = named(new QWidget(page), "p_saveall");
-    auto* v = new QVBoxLayout(p_saveall);
-    v->setContentsMargins(0, 0, 0, 0);
-    auto* fileRow = new QHBoxLayout;
-    b_savebrowse = named(new QPushButton(QStringLiteral("Script file name"), p_saveall), "b_savebrowse");
-    e_saveall = named(new QLineEdit(p_saveall), "e_saveall");
-    fileRow->addWidget(b_savebrowse);
-    fileRow->addWidget(e_saveall, 1);
-    v->addLayout(fileRow);
-    rb_1file = named(new QRadioButton(QStringLiteral("1 file / all tables"), p_saveall), "rb_1file");
-    rb_sokfile = named(new QRadioButton(QStringLiteral("1 file / table"), p_saveall), "rb_sokfile");
-    rb_1file->setChecked(true);
-    cb_withdelete = named(new QCheckBox(QStringLiteral("include \"DELETE FROM\""), p_saveall), "cb_withdelete");
-    cb_notmp = named(new QCheckBox(QStringLiteral("ignore TMP* tables"), p_saveall), "cb_notmp");
-    cb_overwrite = named(new QCheckBox(QStringLiteral("overwrite existing file(s)"), p_saveall), "cb_overwrite");
-    for (QCheckBox* c : {cb_withdelete, cb_notmp, cb_overwrite})
-        c->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{rb_1file, rb_sokfile, cb_withdelete, cb_notmp, cb_overwrite})
-        v->addWidget(w);
-    auto* buttons = new QHBoxLayout;
-    b_selectall = named(new QPushButton(QStringLiteral("Select all"), p_saveall), "b_selectall");
-    b_selectnone = named(new QPushButton(QStringLiteral("Select none"), p_saveall), "b_selectnone");
-    b_saveall = named(new QPushButton(QStringLiteral("Go"), p_saveall), "b_saveall");
-    b_saveall->setEnabled(false);
-    buttons->addWidget(b_selectall);
-    buttons->addWidget(b_selectnone);
-    buttons->addWidget(b_saveall);
-    buttons->addStretch();
-    v->addLayout(buttons);
-    v->addStretch();
-    p_saveall->setVisible(false);
-    h->addWidget(p_saveall);
-    cb_selecttable = named(new QListWidget(page), "cb_selecttable");
-    cb_selecttable->setSortingEnabled(true);
-    h->addWidget(cb_selecttable, 1);
-    connect(b_savebrowse, &QPushButton::clicked, this, guarded(this, [this] { b_savebrowseClick(); }));
-    connect(b_selectall, &QPushButton::clicked, this, guarded(this, [this] { b_selectallClick(); }));
-    connect(b_selectnone, &QPushButton::clicked, this, guarded(this, [this] { b_selectnoneClick(); }));
-    connect(cb_notmp, &QCheckBox::clicked, this, guarded(this, [this] { cb_notmpClick(); }));
-    connect(cb_overwrite, &QCheckBox::clicked, this, guarded(this, [this] { cb_notmpClick(); }));
-    connect(b_saveall, &QPushButton::clicked, this, guarded(this, [this] { b_saveallClick(); }));
-    return page;
-}
-
-QWidget* Tvelmor2fm::buildOpenDatabasePage() {
-    auto* page = new QWidget(pc_command);
-    page->setObjectName(QStringLiteral("ts_opendatabase"));
-    auto* v = new QVBoxLayout(page);
-    auto* form = new QFormLayout;
-    e_dbserver = named(new QLineEdit(page), "e_dbserver");
-    e_username = named(new QLineEdit(QStringLiteral("SYSDBA"), page), "e_username");
-    e_password = named(new QLineEdit(Session::instance().settings().ibDefaultPassword, page), "e_password");
-    e_password->setEchoMode(QLineEdit::Password);
-    e_dbserver->setMinimumWidth(420);
-    form->addRow(QStringLiteral("dbserver="), e_dbserver);
-    form->addRow(QStringLiteral("username="), e_username);
-    form->addRow(QStringLiteral("password="), e_password);
-    v->addLayout(form);
-    b_opendgb = named(new QPushButton(QStringLiteral("Open "), page), "b_opendgb");
-    auto* h = new QHBoxLayout;
-    h->addWidget(b_opendgb);
-    h->addStretch();
-    v->addLayout(h);
-    v->addStretch();
-    connect(b_opendgb, &QPushButton::clicked, this, guarded(this, [this] { b_opendgbClick(); }));
-    return page;
-}
-
 QWidget* Tvelmor2fm::buildInfoArea(QWidget* parent) {
     p_info = named(new QWidget(parent), "p_info");
     auto* v = new QVBoxLayout(p_info);
@@ -564,13 +457,6 @@ void Tvelmor2fm::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void Tvelmor2fm::FillAliasList() {
-    db_names = ConnectSteps::aliasListNames(Session::instance().databaseNames());
-    cb_db->clear();
-    cb_db->addItems(db_names);
-    cb_db->setCurrentIndex(-1);
-}
-
 void Tvelmor2fm::EnableCommands(bool value) {
     p_command->setEnabled(value);
     mnuSqlCommand->setEnabled(value);
@@ -579,150 +465,6 @@ void Tvelmor2fm::EnableCommands(bool value) {
     mnuSqlCommand->menuAction()->setEnabled(value);
     mnuResult->menuAction()->setEnabled(value);
     mnuBrowse->menuAction()->setEnabled(value);
-}
-
-void Tvelmor2fm::ShowAliasInfo() {
-    const AliasDef* alias = Session::instance().aliases().find(db_name);
-    if (!alias)
-        throw EngineError(10014, 0, QStringLiteral("Unknown database: %1").arg(db_name));
-    alias_params = alias->params;
-    driver_name = alias->driver;
-    m_info->setPlainText(ConnectSteps::aliasInfoLines(db_name, driver_name, alias_params).join(QLatin1Char('\n')));
-}
-
-void Tvelmor2fm::setTableLists(const QStringList& tables, const QStringList& saveList) {
-    QStringList sorted = tables;
-    sorted.sort(Qt::CaseInsensitive);
-    cb_tablak->clear();
-    cb_tablak->addItems(sorted);
-    cb_tablak->setCurrentIndex(-1);
-    QStringList save = saveList;
-    save.sort(Qt::CaseInsensitive);
-    cb_selecttable->clear();
-    for (const auto& name : save) {
-        auto* item = new QListWidgetItem(name, cb_selecttable);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-}
-
-void Tvelmor2fm::connectFailed(const QStringList& params) {
-    e_username->setText(ConnectSteps::refillValue(params, QStringLiteral("USER NAME")));
-    e_password->setText(ConnectSteps::refillValue(params, QStringLiteral("PASSWORD")));
-    e_dbserver->setText(db_name);
-    pc_command->setCurrentIndex(PageOpenDatabase);
-}
-
-void Tvelmor2fm::cb_dbClick(ConnectSource source, const QString& name) {
-    Connection& c = Tdm::instance()->d_alap;
-    const bool fileOrTyped = source == ConnectSource::File || source == ConnectSource::TypedServer;
-    if (!fileOrTyped)
-        db_name = name.isNull() ? cb_db->currentText() : name;
-    if (!fileOrTyped && c.aliasName() == db_name && c.connected())
-        return;
-
-    if (source == ConnectSource::File) {
-        alias_params = ConnectSteps::fileParams(db_name);
-        m_info->setPlainText(alias_params.first());
-    } else if (source == ConnectSource::TypedServer) {
-        alias_params = ConnectSteps::typedServerParams(e_dbserver->text(), e_username->text(), e_password->text());
-        m_info->setPlainText(alias_params.first());
-    } else {
-        ShowAliasInfo();
-    }
-
-    if (c.connected()) {
-        ReleaseBrowseWindows();
-        c.close();
-    }
-    setTableLists({}, {});
-
-    if (fileOrTyped) {
-        c.setAliasName(QString());
-        driver_name = QStringLiteral("INTRBASE");
-        c.setDriverName(driver_name);
-    } else {
-        c.setAliasName(db_name);
-    }
-    c.setLoginPrompt(source == ConnectSource::LoginPrompt);
-    QStringList effective;
-    if (driver_name == QLatin1String("INTRBASE")) {
-        QStringList params = alias_params;
-        if (source != ConnectSource::TypedServer)
-            params << QStringLiteral("PASSWORD=") + Session::instance().settings().ibDefaultPassword;
-        c.setParams(params);
-        effective = params;
-    } else {
-        // The alias's own configuration applies; lines left from a file connection must not.
-        c.setParams({});
-        effective = alias_params;
-    }
-
-    bool connected = false;
-    try {
-        connected = c.open();
-    } catch (const EngineError&) {
-        connected = false;
-    }
-    if (!connected) {
-        connectFailed(effective);
-        return;
-    }
-    pc_command->setCurrentIndex(PageCommand);
-    m_info->appendPlainText(ConnectSteps::connectedLine());
-
-    const TableLists lists = readTableList(driver_name, db_name, q_sql, cb_noopentmp->isChecked());
-    setTableLists(lists.tables, lists.saveList);
-    cb_tablak->setCurrentIndex(-1);
-    EnableCommands(true);
-}
-
-void Tvelmor2fm::OpenGDBClick() {
-    Interaction::FileDialog d;
-    d.title = QStringLiteral("Adja meg a megnyitandó Interbase database nevét!");
-    d.filter = QStringLiteral("Interbase database (*.GDB)|*.GDB");
-    d.defaultExtension = QStringLiteral("GDB");
-    const auto path = ui().openFile(d);
-    if (!path)
-        return;
-    db_name = *path;
-    cb_dbClick(ConnectSource::File);
-}
-
-void Tvelmor2fm::OpenanInterbasefileanywhere1Click() {
-    pc_command->setCurrentIndex(PageOpenDatabase);
-    p_command->setEnabled(true);
-}
-
-void Tvelmor2fm::b_opendgbClick() {
-    db_name = e_dbserver->text();
-    cb_dbClick(ConnectSource::TypedServer);
-}
-
-void Tvelmor2fm::ConnectAsClick() {
-    const QString remembered = db_name;
-    DisconnnectClick();
-    cb_db->setCurrentIndex(cb_db->findText(remembered, Qt::MatchExactly));
-    cb_dbClick(ConnectSource::LoginPrompt, remembered);
-}
-
-void Tvelmor2fm::DisconnnectClick() {
-    ReleaseBrowseWindows();
-    Connection& c = Tdm::instance()->d_alap;
-    if (c.connected())
-        c.close();
-    db_name.clear();
-    cb_db->setCurrentIndex(-1);
-    m_info->clear();
-    setTableLists({}, {});
-    EnableCommands(false);
-}
-
-void Tvelmor2fm::RefreshClick() {
-    Connection& c = Tdm::instance()->d_alap;
-    if (c.connected())
-        c.close();
-    cb_dbClick(ConnectSource::Alias);
 }
 
 void Tvelmor2fm::OpendBaseClick() {
@@ -763,36 +505,6 @@ void Tvelmor2fm::closeDirectTableView() {
     ds_grid->setQuery(nullptr);
     tFields.clear();
     t.reset();
-}
-
-void Tvelmor2fm::EnsureConnected() {
-    Tdm* dm = Tdm::instance();
-    dm->workingDbName = db_name;
-    Connection& c = dm->d_alap;
-    if (c.connected())
-        return;
-    // The connection keeps the parameter lines of its last connect: emptying them would lose
-    // the file path and password of a file or typed-path connection.
-    if (c.aliasName().isEmpty())
-        c.setDriverName(c.driverName());
-    else
-        c.setAliasName(c.aliasName());
-    m_memo->clear();
-    c.open();
-}
-
-void Tvelmor2fm::ReleaseBrowseWindows() {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (int i = 0; i < cb_tablak->count(); ++i) {
-        const QString t = cb_tablak->itemText(i);
-        const QString names[] = {t + QStringLiteral("_X_Torzsfm"), t + QLatin1Char('_') + t + QStringLiteral("_Torzsfm")};
-        for (QWidget* w : windows)
-            for (const auto& n : names)
-                if (w->objectName().compare(n, Qt::CaseInsensitive) == 0) {
-                    w->close();
-                    w->deleteLater();
-                }
-    }
 }
 
 void Tvelmor2fm::ClearClick() {
@@ -1033,78 +745,4 @@ void Tvelmor2fm::UpdatestructureClick(bool update) {
     m_parancs->setPlainText(struct_lines.join(QLatin1Char('\n')));
     if (update && ui().confirm(QStringLiteral("Indulhat a struktúra módosítás?")))
         ExecuteClick(false);
-}
-
-void Tvelmor2fm::SavealltablesClick() {
-    pc_command->setCurrentIndex(PageSaveDatabase);
-    p_command->setEnabled(true);
-    p_saveall->setVisible(true);
-    b_saveall->setEnabled(true);
-}
-
-void Tvelmor2fm::b_savebrowseClick() {
-    Interaction::FileDialog d;
-    d.title = QStringLiteral("Kérem adja meg a tárolás helyét!");
-    d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
-    d.defaultExtension = QStringLiteral("SQL");
-    d.fileName = cb_db->currentText() + QStringLiteral(".SQL");
-    if (const auto file = ui().saveFile(d))
-        e_saveall->setText(*file);
-}
-
-void Tvelmor2fm::b_selectallClick() {
-    for (int i = 0; i < cb_selecttable->count(); ++i)
-        cb_selecttable->item(i)->setCheckState(Qt::Checked);
-    if (cb_notmp->isChecked())
-        cb_notmpClick();
-}
-
-void Tvelmor2fm::b_selectnoneClick() {
-    for (int i = 0; i < cb_selecttable->count(); ++i)
-        cb_selecttable->item(i)->setCheckState(Qt::Unchecked);
-}
-
-void Tvelmor2fm::cb_notmpClick() {
-    const Qt::CheckState state = cb_notmp->isChecked() ? Qt::Unchecked : Qt::Checked;
-    for (int i = 0; i < cb_selecttable->count(); ++i)
-        if (cb_selecttable->item(i)->text().left(3) == QLatin1String("TMP"))
-            cb_selecttable->item(i)->setCheckState(state);
-}
-
-void Tvelmor2fm::b_saveallClick() {
-    if (e_saveall->text().trimmed().isEmpty()) {
-        b_savebrowse->setFocus();
-        return;
-    }
-    b_saveall->setEnabled(false);
-    const QString file = e_saveall->text();
-    const QString base = file.left(file.size() - 4) + QLatin1Char('_');
-    const bool oneFile = rb_1file->isChecked();
-    bool fileStarted = !cb_overwrite->isChecked();
-    auto stamp = [](const QString& path) {
-        const QFileInfo fi(path);
-        return fi.exists() ? QStringLiteral("%1/%2").arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch()) : QString();
-    };
-    // Each table is read in chunks straight into its script, so a table of millions of rows
-    // needs no more memory than a small one.
-    Query q(QStringLiteral("q_saveall"));
-    q.setParamCheck(false);
-    for (int i = 0; i < cb_selecttable->count(); ++i) {
-        QListWidgetItem* item = cb_selecttable->item(i);
-        act_table = item->text().toUpper();
-        if (item->checkState() != Qt::Checked)
-            continue;
-        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + act_table});
-        if (oneFile) {
-            const QString before = stamp(file);
-            WriteInsertScript(q, file, act_table, cb_withdelete->isChecked(), fileStarted);
-            if (stamp(file) != before)
-                fileStarted = true;
-        } else {
-            WriteInsertScript(q, base + act_table + QStringLiteral(".sql"), act_table, cb_withdelete->isChecked(),
-                              !cb_overwrite->isChecked());
-        }
-    }
-    q.close();
-    p_saveall->setVisible(false);
 }

@@ -96,7 +96,7 @@ bool CommandExecutor::execute(const QString& currentLine, const ExecutorOptions&
     try {
         QString result;
         if (kind == QLatin1String("SELECT")) {
-            m_query.open();
+            m_sink.runStatement([this] { m_query.open(); });
             m_sink.selectOpened();
             m_query.first();
             const QString endTime = logTime();
@@ -104,7 +104,8 @@ bool CommandExecutor::execute(const QString& currentLine, const ExecutorOptions&
             m_sink.setRowsAffected(rows);
             result = QStringLiteral("/* ") + rows + QStringLiteral(" rows selected, end:  ") + endTime + QStringLiteral(" */");
         } else {
-            const qint64 affected = m_query.execSql();
+            qint64 affected = 0;
+            m_sink.runStatement([this, &affected] { affected = m_query.execSql(); });
             const QString endTime = logTime();
             m_sink.setRowsAffected(QString::number(std::max<qint64>(affected, 0)));
             if (kind == QLatin1String("UPDATE") || kind == QLatin1String("INSERT")) {

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <exception>
+#include <functional>
 
 class Query;
 
@@ -43,6 +44,9 @@ public:
     virtual QStringList reportError(std::exception_ptr error) = 0;
     virtual void selectOpened() = 0; // a SELECT is open in the query: show it in the grid
     virtual void queryClosed() = 0;  // the query was closed for the next statement
+    // Runs the server call of one statement (what it throws is the statement's failure). A
+    // window runs it on another thread so that it keeps painting and Halt can cancel it.
+    virtual void runStatement(const std::function<void()>& work) { work(); }
 };
 
 enum class RunEnd { Completed, Halted, Aborted };
