@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
 
 // Runs a blocking call (a statement on the server) on a thread of its own while the calling

@@ -47,6 +47,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QKeySequence>
 
 using namespace velmor2ui;
 
@@ -105,6 +106,10 @@ Tvelmor2fm::Tvelmor2fm(QWidget* parent)
     }
     m_templateRow->addWidget(cbx_alter, 1);
     pc_command->setCurrentIndex(0);
+    // The builder's captions that start a step look like links, so that they get clicked.
+    p_command->setStyleSheet(QStringLiteral("ClickLabel { color: palette(link); text-decoration: underline; }"));
+    if (auto* fieldList = p_fields->findChild<QListWidget*>(QStringLiteral("cb_mezok")))
+        fieldList->setMinimumHeight(12 * fieldList->fontMetrics().height());
 
     q_sql.setParamCheck(false);
     ds_grid = new QueryModel(this);
@@ -134,6 +139,12 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     cb_db = named(new QComboBox(p_top), "cb_db");
     cb_db->setMaxVisibleItems(10);
     cb_db->setMinimumWidth(260);
+    // Editable only so that it can name a database file or server path that is no alias; the
+    // text itself is not typed into.
+    cb_db->setEditable(true);
+    cb_db->setInsertPolicy(QComboBox::NoInsert);
+    cb_db->lineEdit()->setReadOnly(true);
+    cb_db->lineEdit()->installEventFilter(this);
     dbBox->addWidget(cb_db);
     h->addLayout(dbBox);
     auto* tableBox = new QVBoxLayout;
@@ -146,6 +157,9 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     Gauge1 = named(new QProgressBar(p_top), "Gauge1");
     Gauge1->setVisible(false);
     h->addWidget(Gauge1, 1, Qt::AlignBottom);
+    l_running = named(new QLabel(p_top), "l_running");
+    l_running->setVisible(false);
+    h->addWidget(l_running, 0, Qt::AlignBottom);
     h->addStretch();
     l_version = named(new QLabel(QStringLiteral("1.32"), p_top), "l_version");
     h->addWidget(l_version, 0, Qt::AlignBottom);
@@ -176,7 +190,8 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
     sb_nextsql = speedButton(p_buttons, "sb_nextsql", QStringLiteral("&Next"), QStringLiteral("Next SQL from history"));
     sb_font = speedButton(p_buttons, "sb_font", QStringLiteral("&Font"), QString());
     sb_openexec = speedButton(p_buttons, "sb_openexec", QStringLiteral("Open && Exec"), QStringLiteral("Open SQL file"));
-    sb_execall = speedButton(p_buttons, "sb_execall", QStringLiteral("&Exec All"), QStringLiteral("Open / Execute SQL"));
+    // Alt+E is Exec's; Exec All has a key of its own.
+    sb_execall = speedButton(p_buttons, "sb_execall", QStringLiteral("Exec &All"), QStringLiteral("Open / Execute SQL"));
     for (QToolButton* b : {sb_clear, sb_build, sb_execute, sb_halt, sb_opensql, sb_savesql, sb_prevsql, sb_nextsql,
                            sb_font, sb_openexec, sb_execall})
         row1->addWidget(b);
@@ -368,8 +383,12 @@ void Tvelmor2fm::buildMenus() {
     auto add = [this](QMenu* menu, const char* name, const QString& caption, auto handler, bool built = true) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
+        // Nothing starts while a statement runs: the window keeps handling events meanwhile.
         if (built)
-            connect(a, &QAction::triggered, this, guarded(this, [handler](bool) { handler(); }));
+            connect(a, &QAction::triggered, this, guarded(this, [this, handler](bool) {
+                        if (!m_busy)
+                            handler();
+                    }));
         else
             a->setEnabled(false);
         return a;
@@ -402,9 +421,19 @@ void Tvelmor2fm::buildMenus() {
         QAction* build = mnuSqlCommand->addAction(QStringLiteral("Build command"));
         build->setObjectName(QStringLiteral("Buildcommand1"));
     }
-    add(mnuSqlCommand, "Execute", QStringLiteral("&Execute SQL command"), [this] { ExecuteClick(false); });
-    add(mnuSqlCommand, "ExecuteAll", QStringLiteral("&Execute ALL SQL command (eg. Trigger)"),
-        [this] { ExecuteClick(true); });
+    // The keys work wherever the focus is, as long as the Exec buttons could be pressed.
+    QAction* execute = add(mnuSqlCommand, "Execute", QStringLiteral("&Execute SQL command"), [this] {
+        if (sb_execute->isEnabled())
+            ExecuteClick(false);
+    });
+    execute->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+                           QKeySequence(Qt::Key_F9)});
+    QAction* executeAll = add(mnuSqlCommand, "ExecuteAll", QStringLiteral("Execute &ALL SQL command (eg. Trigger)"), [this] {
+        if (sb_execall->isEnabled())
+            ExecuteClick(true);
+    });
+    executeAll->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
     add(mnuSqlCommand, "PreviousSQL", QStringLiteral("&Previous command"), [this] { PreviousSQLClick(true); });
     add(mnuSqlCommand, "NextSQL", QStringLiteral("&Next command"), [this] { PreviousSQLClick(false); });
     mnuSqlCommand->addSeparator();
@@ -453,12 +482,21 @@ void Tvelmor2fm::showEvent(QShowEvent* event) {
 }
 
 void Tvelmor2fm::closeEvent(QCloseEvent* event) {
+    if (m_busy) {
+        // The statement is stopped first; the window closes once it has returned.
+        m_closeRequested = true;
+        sb_haltClick();
+        event->ignore();
+        return;
+    }
     closeDirectTableView();
     QMainWindow::closeEvent(event);
 }
 
 void Tvelmor2fm::EnableCommands(bool value) {
     p_command->setEnabled(value);
+    // Options and Open database may open the command area alone; running SQL needs a connection.
+    p_buttons->setEnabled(value);
     mnuSqlCommand->setEnabled(value);
     mnuResult->setEnabled(value);
     mnuBrowse->setEnabled(value);
@@ -552,6 +590,18 @@ void Tvelmor2fm::BrowseallfieldsClick(bool /*allFields*/) {
 }
 
 namespace {
+QString errorMessage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 // The executor writes into the main window's widgets.
 class WindowSink : public ExecutorSink {
 public:
@@ -571,8 +621,14 @@ public:
     void progressSet(int position) override { w->Gauge1->setValue(position); }
     void progressEnd() override { w->Gauge1->setVisible(false); }
     void processEvents() override { QCoreApplication::processEvents(); }
+    void runStatement(const std::function<void()>& work) override { w->runStatementInBackground(work); }
     void waiting() override { ui().information(QStringLiteral("Waiting")); }
     QStringList reportError(std::exception_ptr error) override {
+        // A statement stopped by Halt is no error to report: the log says it was cancelled.
+        if (w->halt_flag) {
+            w->err_lines = {QStringLiteral("/* Cancelled by Halt: %1 */").arg(errorMessage(error))};
+            return w->err_lines;
+        }
         w->ReportError(w, error);
         return w->err_lines;
     }
@@ -612,6 +668,7 @@ void Tvelmor2fm::ExecuteClick(bool allMode) {
     o.justTheSql = cb_justthesql->isChecked();
     o.reportUnaffected = cb_unaffected->isChecked();
     halt_flag = false;
+    const BusyScope busy(this);
     WindowSink sink(this);
     CommandExecutor executor(q_sql, counters, halt_flag, sink);
     executor.run(m_parancs->toPlainText().split(QLatin1Char('\n')), allMode, o);
@@ -619,7 +676,11 @@ void Tvelmor2fm::ExecuteClick(bool allMode) {
         DBGrid1->selectRow(int(q_sql.recNo()));
 }
 
-void Tvelmor2fm::sb_haltClick() { halt_flag = true; }
+void Tvelmor2fm::sb_haltClick() {
+    halt_flag = true;
+    if (m_statementRunning)
+        Tdm::instance()->d_alap.cancelRunningStatement();
+}
 
 void Tvelmor2fm::ReportError(QObject* /*sender*/, std::exception_ptr error) {
     const ErrorReport report = reportError(error, cb_saveerror->isChecked(), cb_errormessage->isChecked(),
@@ -709,6 +770,7 @@ void Tvelmor2fm::cb_tablakClick() {
         e_sqlname->setText(act_table);
     }
     builder->tableChosen(table, tableFields, same);
+    pc_result->setCurrentIndex(PageTableInfo);
 }
 
 void Tvelmor2fm::SavestructureClick() {
@@ -743,6 +805,7 @@ void Tvelmor2fm::UpdatestructureClick(bool update) {
     pc_command->setCurrentIndex(0);
     ClearClick();
     m_parancs->setPlainText(struct_lines.join(QLatin1Char('\n')));
-    if (update && ui().confirm(QStringLiteral("Indulhat a struktúra módosítás?")))
+    // No is the safe answer: the update drops every foreign key before it rebuilds them.
+    if (update && ui().confirmDefaultNo(QStringLiteral("Indulhat a struktúra módosítás?")))
         ExecuteClick(false);
 }

@@ -11,6 +11,7 @@
 #include "engine/engineerror.h"
 #include "engine/session.h"
 #include "framework/tdm.h"
+#include "output/querymodel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,6 +46,9 @@ QWidget* Tvelmor2fm::buildOpenDatabasePage() {
     v->addLayout(h);
     v->addStretch();
     connect(b_opendgb, &QPushButton::clicked, this, guarded(this, [this] { b_opendgbClick(); }));
+    // Enter in any of the three fields opens, as the page's default button would.
+    for (QLineEdit* e : {e_dbserver, e_username, e_password})
+        connect(e, &QLineEdit::returnPressed, b_opendgb, &QPushButton::click);
     return page;
 }
 
@@ -80,11 +84,60 @@ void Tvelmor2fm::setTableLists(const QStringList& tables, const QStringList& sav
     }
 }
 
-void Tvelmor2fm::connectFailed(const QStringList& params) {
+void Tvelmor2fm::connectFailed(const QStringList& params, const QString& reason) {
+    const QString tried = db_name;
+    db_name.clear();
+    showDatabaseName(QString());
+    EnableCommands(false);
+    // The Open database page stays usable for the next try; nothing that runs SQL does.
+    p_command->setEnabled(true);
     e_username->setText(ConnectSteps::refillValue(params, QStringLiteral("USER NAME")));
     e_password->setText(ConnectSteps::refillValue(params, QStringLiteral("PASSWORD")));
-    e_dbserver->setText(db_name);
+    e_dbserver->setText(tried);
     pc_command->setCurrentIndex(PageOpenDatabase);
+    if (reason.isEmpty())
+        return; // the user cancelled the login
+    m_info->appendPlainText(QStringLiteral("Connection failed: ") + reason);
+    pc_result->setCurrentIndex(PageDbInfo);
+    ui().error(QStringLiteral("Could not connect to %1:\n%2").arg(tried, reason));
+}
+
+void Tvelmor2fm::showDatabaseName(const QString& name) {
+    const int i = name.isEmpty() ? -1 : cb_db->findText(name, Qt::MatchExactly);
+    cb_db->setCurrentIndex(i);
+    if (i < 0)
+        cb_db->setEditText(name);
+    const QString caption = QStringLiteral("Velmor - Manage databases by SQL");
+    setWindowTitle(name.isEmpty() ? caption : name + QStringLiteral(" - ") + caption);
+}
+
+void Tvelmor2fm::forgetDatabase() {
+    setTableLists({}, {});
+    act_table.clear();
+    tableFields.clear();
+    struct_lines.clear();
+    // The builder writes a chosen table into the page shown; with the Command page shown it
+    // only empties its field list and condition records.
+    if (pc_command->currentIndex() >= 1 && pc_command->currentIndex() <= 4)
+        pc_command->setCurrentIndex(PageCommand);
+    builder->tableChosen(QString(), {}, false);
+    act_table.clear();
+    builder->clearPage(1);
+    builder->clearPage(2);
+    for (const char* name : {"e_update", "e_deletefrom"})
+        if (auto* e = findChild<QLineEdit*>(QString::fromLatin1(name)))
+            e->clear();
+    MemoTInfo->clear();
+    m_dbstru->clear();
+    m_memo->clear();
+    e_sqlname->clear();
+    q_sql.close();
+    ds_grid->setQuery(nullptr);
+    closeDirectTableView();
+    l_db->clear();
+    // A script file name belongs to the database it was chosen for.
+    e_saveall->clear();
+    m_confirmedSaveFile.clear();
 }
 
 void Tvelmor2fm::cb_dbClick(ConnectSource source, const QString& name) {
@@ -104,12 +157,14 @@ void Tvelmor2fm::cb_dbClick(ConnectSource source, const QString& name) {
     } else {
         ShowAliasInfo();
     }
+    m_lastSource = source;
+    m_lastTried = db_name;
 
     if (c.connected()) {
         ReleaseBrowseWindows();
         c.close();
     }
-    setTableLists({}, {});
+    forgetDatabase();
 
     if (fileOrTyped) {
         c.setAliasName(QString());
@@ -133,15 +188,17 @@ void Tvelmor2fm::cb_dbClick(ConnectSource source, const QString& name) {
     }
 
     bool connected = false;
+    QString reason;
     try {
         connected = c.open();
-    } catch (const EngineError&) {
-        connected = false;
+    } catch (const AppError& e) {
+        reason = e.message();
     }
     if (!connected) {
-        connectFailed(effective);
+        connectFailed(effective, reason);
         return;
     }
+    showDatabaseName(db_name);
     pc_command->setCurrentIndex(PageCommand);
     m_info->appendPlainText(ConnectSteps::connectedLine());
 
@@ -174,9 +231,10 @@ void Tvelmor2fm::b_opendgbClick() {
 }
 
 void Tvelmor2fm::ConnectAsClick() {
-    const QString remembered = db_name;
+    // After a failed connect the name tried is what a user logs in to.
+    const QString remembered = db_name.isEmpty() ? m_lastTried : db_name;
     DisconnnectClick();
-    cb_db->setCurrentIndex(cb_db->findText(remembered, Qt::MatchExactly));
+    showDatabaseName(remembered);
     cb_dbClick(ConnectSource::LoginPrompt, remembered);
 }
 
@@ -186,9 +244,9 @@ void Tvelmor2fm::DisconnnectClick() {
     if (c.connected())
         c.close();
     db_name.clear();
-    cb_db->setCurrentIndex(-1);
+    showDatabaseName(QString());
     m_info->clear();
-    setTableLists({}, {});
+    forgetDatabase();
     EnableCommands(false);
 }
 
@@ -196,6 +254,14 @@ void Tvelmor2fm::RefreshClick() {
     Connection& c = Tdm::instance()->d_alap;
     if (c.connected())
         c.close();
+    // A file or a typed server path is connected again the way it was opened.
+    if (m_lastSource == ConnectSource::File || m_lastSource == ConnectSource::TypedServer) {
+        db_name = m_lastTried;
+        if (m_lastSource == ConnectSource::TypedServer)
+            e_dbserver->setText(m_lastTried);
+        cb_dbClick(m_lastSource);
+        return;
+    }
     cb_dbClick(ConnectSource::Alias);
 }
 

@@ -7,18 +7,23 @@
 #include "common/interaction.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
+#include "exec/executor.h"
 #include "schema/datascript.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace velmor2ui;
 
@@ -32,6 +37,7 @@ QWidget* Tvelmor2fm::buildSaveDatabasePage() {
     auto* fileRow = new QHBoxLayout;
     b_savebrowse = named(new QPushButton(QStringLiteral("Script file name"), p_saveall), "b_savebrowse");
     e_saveall = named(new QLineEdit(p_saveall), "e_saveall");
+    e_saveall->setMinimumWidth(420); // room for a whole path
     fileRow->addWidget(b_savebrowse);
     fileRow->addWidget(e_saveall, 1);
     v->addLayout(fileRow);
@@ -82,9 +88,11 @@ void Tvelmor2fm::b_savebrowseClick() {
     d.title = QStringLiteral("Kérem adja meg a tárolás helyét!");
     d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
     d.defaultExtension = QStringLiteral("SQL");
-    d.fileName = cb_db->currentText() + QStringLiteral(".SQL");
-    if (const auto file = ui().saveFile(d))
+    d.fileName = e_saveall->text().trimmed().isEmpty() ? proposedScriptName(db_name) : e_saveall->text();
+    if (const auto file = ui().saveFile(d)) {
         e_saveall->setText(*file);
+        m_confirmedSaveFile = *file; // the dialog asked before choosing an existing file
+    }
 }
 
 void Tvelmor2fm::b_selectallClick() {
@@ -106,40 +114,153 @@ void Tvelmor2fm::cb_notmpClick() {
             cb_selecttable->item(i)->setCheckState(state);
 }
 
+namespace {
+constexpr qsizetype saveChunkRows = 10000;
+
+QString plural(qint64 n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+} // namespace
+
+QString proposedScriptName(const QString& dbName) {
+    // A file or server path gives its file's name; an alias is a name already.
+    QString name = dbName.trimmed();
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char(':')));
+    if (cut >= 0) {
+        name = name.mid(cut + 1);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0)
+            name.truncate(dot);
+    }
+    return name.isEmpty() ? QString() : name + QStringLiteral(".SQL");
+}
+
+bool Tvelmor2fm::confirmReplacing(const QStringList& targets) {
+    QStringList existing;
+    for (const QString& f : targets)
+        if (QFileInfo::exists(f) && f != m_confirmedSaveFile)
+            existing << f;
+    if (existing.isEmpty())
+        return true;
+    const qsizetype shown = std::min<qsizetype>(existing.size(), 10);
+    QString list = existing.mid(0, shown).join(QLatin1Char('\n'));
+    if (existing.size() > shown)
+        list += QStringLiteral("\n... (%1 more)").arg(existing.size() - shown);
+    return ui().confirmDefaultNo(QStringLiteral("These files exist and will be replaced:\n%1\n\nReplace them?").arg(list));
+}
+
 void Tvelmor2fm::b_saveallClick() {
     if (e_saveall->text().trimmed().isEmpty()) {
         b_savebrowse->setFocus();
         return;
     }
-    b_saveall->setEnabled(false);
     const QString file = e_saveall->text();
     const QString base = file.left(file.size() - 4) + QLatin1Char('_');
     const bool oneFile = rb_1file->isChecked();
-    bool fileStarted = !cb_overwrite->isChecked();
-    auto stamp = [](const QString& path) {
-        const QFileInfo fi(path);
-        return fi.exists() ? QStringLiteral("%1/%2").arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch()) : QString();
-    };
-    // Each table is read in chunks straight into its script, so a table of millions of rows
-    // needs no more memory than a small one.
-    Query q(QStringLiteral("q_saveall"));
-    q.setParamCheck(false);
-    for (int i = 0; i < cb_selecttable->count(); ++i) {
+    const bool overwrite = cb_overwrite->isChecked();
+    auto targetOf = [&](const QString& table) { return oneFile ? file : base + table + QStringLiteral(".sql"); };
+    QStringList ticked;
+    for (int i = 0; i < cb_selecttable->count(); ++i)
+        if (cb_selecttable->item(i)->checkState() == Qt::Checked)
+            ticked << cb_selecttable->item(i)->text().toUpper();
+    if (overwrite) {
+        QStringList targets;
+        for (const QString& t : ticked)
+            if (!targets.contains(targetOf(t)))
+                targets << targetOf(t);
+        if (!confirmReplacing(targets))
+            return;
+    }
+    b_saveall->setEnabled(false);
+    const BusyScope busy(this);
+    halt_flag = false;
+    Gauge1->setRange(0, std::max<int>(1, int(ticked.size())));
+    Gauge1->setValue(0);
+    Gauge1->setVisible(true);
+    bool fileStarted = !overwrite;
+    qint64 totalRows = 0;
+    int tablesWritten = 0;
+    QStringList files;
+    QString stopped; // why the run ended early
+    for (int i = 0; i < cb_selecttable->count() && stopped.isEmpty(); ++i) {
         QListWidgetItem* item = cb_selecttable->item(i);
         act_table = item->text().toUpper();
         if (item->checkState() != Qt::Checked)
             continue;
-        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + act_table});
-        if (oneFile) {
-            const QString before = stamp(file);
-            WriteInsertScript(q, file, act_table, cb_withdelete->isChecked(), fileStarted);
-            if (stamp(file) != before)
-                fileStarted = true;
-        } else {
-            WriteInsertScript(q, base + act_table + QStringLiteral(".sql"), act_table, cb_withdelete->isChecked(),
-                              !cb_overwrite->isChecked());
+        if (halt_flag) {
+            stopped = QStringLiteral("halted");
+            break;
         }
+        const QString target = targetOf(act_table);
+        ++counters.total;
+        const qint32 number = counters.total;
+        const QString start = logTime();
+        const QStringList statement{QStringLiteral("Select *"), QStringLiteral("From ") + act_table + QLatin1Char(';')};
+        // Each table is read in chunks straight into its script, so a table of millions of rows
+        // needs no more memory than a small one.
+        Query q(QStringLiteral("q_saveall"));
+        q.setParamCheck(false);
+        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + act_table});
+        qint64 rows = 0;
+        const bool append = oneFile ? fileStarted : !overwrite;
+        try {
+            runStatementInBackground([&] {
+                q.openChunked(saveChunkRows, [&] {
+                    WriteInsertScript(q, target, act_table, cb_withdelete->isChecked() && rows == 0, append || rows > 0);
+                    rows += q.recordCount();
+                });
+            });
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            if (halt_flag) {
+                err_lines = {QStringLiteral("/* Cancelled by Halt; %1 holds only part of %2 */").arg(target, act_table)};
+                stopped = QStringLiteral("halted");
+            } else {
+                ReportError(this, error);
+                stopped = QStringLiteral("stopped by an error");
+            }
+            if (!cb_history->isChecked())
+                m_error->clear();
+            m_error->appendPlainText((QStringList{QStringLiteral("/* #%1. command */").arg(number)} + statement + err_lines)
+                                         .join(QLatin1Char('\n')));
+            pc_result->setCurrentIndex(1);
+            ++counters.error;
+            showCounters();
+            if (rows > 0 && !files.contains(target))
+                files << target;
+            totalRows += rows;
+            break;
+        }
+        if (rows > 0) {
+            fileStarted = true;
+            ++tablesWritten;
+            totalRows += rows;
+            if (!files.contains(target))
+                files << target;
+        }
+        const QString rowsText = QString::number(rows);
+        QStringList entry{QStringLiteral("/* #%1. command, start: %2 */").arg(number).arg(start)};
+        entry << statement << QStringLiteral("/* ") + rowsText + QStringLiteral(" rows selected, end:  ") + logTime() + QStringLiteral(" */");
+        entry << (rows > 0 ? QStringLiteral("/* %1 written to %2 */").arg(plural(rows, "row", "rows"), target)
+                           : QStringLiteral("/* no rows: nothing written */"));
+        if (!cb_history->isChecked())
+            m_archiv->clear();
+        m_archiv->appendPlainText(entry.join(QLatin1Char('\n')));
+        pc_result->setCurrentIndex(0);
+        l_db->setText(rowsText);
+        ++counters.done;
+        counters.actual = counters.total;
+        showCounters();
+        Gauge1->setValue(Gauge1->value() + 1);
     }
-    q.close();
+    Gauge1->setVisible(false);
+    QString summary = QStringLiteral("/* Save database: %1, %2 written to %3")
+                          .arg(plural(tablesWritten, "table", "tables"), plural(totalRows, "row", "rows"),
+                               files.size() == 1 ? files.first() : plural(files.size(), "file", "files"));
+    if (!stopped.isEmpty())
+        summary += QStringLiteral("; ") + stopped;
+    m_archiv->appendPlainText(summary + QStringLiteral(" */"));
+    if (stopped.isEmpty())
+        pc_result->setCurrentIndex(0);
     p_saveall->setVisible(false);
 }

@@ -43,5 +43,5 @@ inline QCheckBox* option(QWidget* parent, QLayout* layout, const char* name, con
 
 // Pages of the command page control and of the result page control.
 enum CommandPage { PageCommand = 0, PageOptions = 5, PageSaveDatabase = 6, PageOpenDatabase = 7 };
-enum ResultPage { PageDbInfo = 3 };
+enum ResultPage { PageDbInfo = 3, PageTableInfo = 4 };
 } // namespace velmor2ui
