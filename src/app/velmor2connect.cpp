@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -293,4 +294,13 @@ void Tvelmor2fm::ReleaseBrowseWindows() {
                     w->deleteLater();
                 }
     }
+}
+
+bool Tvelmor2fm::eventFilter(QObject* watched, QEvent* event) {
+    // The alias box's text cannot be typed into: a click on it opens the list, as on a plain box.
+    if (watched == cb_db->lineEdit() && event->type() == QEvent::MouseButtonPress && cb_db->isEnabled()) {
+        cb_db->showPopup();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
