@@ -4,7 +4,6 @@
 #include "engine/query.h"
 #include "engine/session.h"
 #include "engine/standarddriver.h"
-#include "schema/td.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +28,21 @@ QString mySqlSchemaName(const QString& aliasName) {
     if (at >= 0)
         schema.remove(at, 6);
     return schema;
+}
+
+QString mySqlSchema(const QString& aliasName, Query& q_sql) {
+    if (const AliasDef* alias = Session::instance().aliases().find(aliasName)) {
+        const QString configured = paramValue(alias->params, QStringLiteral("DATABASE NAME")).trimmed();
+        if (!configured.isEmpty())
+            return configured;
+    }
+    q_sql.close();
+    q_sql.setSql(QStringLiteral("SELECT DATABASE() AS CURRENT_SCHEMA"));
+    q_sql.open();
+    const Field* current = q_sql.fieldByName(QStringLiteral("CURRENT_SCHEMA"));
+    const QString schema = q_sql.isEmpty() || current->isNull() ? QString() : current->asString();
+    q_sql.close();
+    return schema.isEmpty() ? mySqlSchemaName(aliasName) : schema;
 }
 
 namespace {
@@ -105,10 +119,19 @@ TableLists readTableList(const QString& driverName, const QString& dbName, Query
         out.saveList = out.tables;
         break;
     }
-    case MainEngineKind::MySql:
-        out.tables = Td::instance()->MySqlTables(mySqlSchemaName(dbName));
+    case MainEngineKind::MySql: {
+        // The working connection itself reads the server's information schema: the alias's own
+        // server and login are all it needs.
+        Query q(QStringLiteral("q_mysqltables"), q_sql.databaseName());
+        q.setSql(QStringList{QStringLiteral("Select table_name TNAME"), QStringLiteral("From information_schema.tables"),
+                             QStringLiteral("Where TABLE_SCHEMA= :dbname"), QStringLiteral("Order by table_name")});
+        q.paramByName(QStringLiteral("dbname")).setValue(mySqlSchema(dbName, q_sql));
+        q.open();
+        out.tables = readColumn(q, QStringLiteral("TNAME"));
+        q.close();
         out.saveList = out.tables;
         break;
+    }
     case MainEngineKind::Other:
         break;
     }

@@ -12,6 +12,10 @@ MainEngineKind mainEngineKind(const QString& driverName);
 // The schema a MySQL alias lists: the alias name without its first "mysql_" (any case).
 QString mySqlSchemaName(const QString& aliasName);
 
+// The schema whose tables a MySQL alias lists: the alias's DATABASE NAME, else the connection's
+// current schema (asked on q_sql), else the alias name without its first "mysql_".
+QString mySqlSchema(const QString& aliasName, Query& q_sql);
+
 // What a connect puts into the Tables chooser and into the "Save database" check-list.
 struct TableLists {
     QStringList tables;

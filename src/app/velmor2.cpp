@@ -1,6 +1,7 @@
 #include "app/velmor2.h"
 
 #include "app/connectsteps.h"
+#include "app/velmor2widgets.h"
 #include "app/tablelist.h"
 #include "builder/builderui.h"
 #include "common/guard.h"
@@ -46,44 +47,9 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QKeySequence>
 
-namespace {
-template <typename W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QPlainTextEdit* memo(QWidget* parent, const char* name, bool fixedPitch = false) {
-    auto* m = named(new QPlainTextEdit(parent), name);
-    m->setReadOnly(true);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    if (fixedPitch)
-        m->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    return m;
-}
-
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-    auto* b = named(new QToolButton(parent), name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(false);
-    b->setMinimumWidth(64);
-    return b;
-}
-
-QCheckBox* option(QWidget* parent, QLayout* layout, const char* name, const QString& caption, bool checked) {
-    auto* c = named(new QCheckBox(caption, parent), name);
-    c->setChecked(checked);
-    layout->addWidget(c);
-    return c;
-}
-
-// Pages of the command page control and of the result page control.
-enum CommandPage { PageCommand = 0, PageOptions = 5, PageSaveDatabase = 6, PageOpenDatabase = 7 };
-enum ResultPage { PageDbInfo = 3 };
-} // namespace
+using namespace velmor2ui;
 
 Tvelmor2fm::Tvelmor2fm(QWidget* parent)
     : QMainWindow(parent), q_sql(QStringLiteral("q_sql")), q_tabla(QStringLiteral("q_tabla")) {
@@ -140,6 +106,10 @@ Tvelmor2fm::Tvelmor2fm(QWidget* parent)
     }
     m_templateRow->addWidget(cbx_alter, 1);
     pc_command->setCurrentIndex(0);
+    // The builder's captions that start a step look like links, so that they get clicked.
+    p_command->setStyleSheet(QStringLiteral("ClickLabel { color: palette(link); text-decoration: underline; }"));
+    if (auto* fieldList = p_fields->findChild<QListWidget*>(QStringLiteral("cb_mezok")))
+        fieldList->setMinimumHeight(12 * fieldList->fontMetrics().height());
 
     q_sql.setParamCheck(false);
     ds_grid = new QueryModel(this);
@@ -169,6 +139,12 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     cb_db = named(new QComboBox(p_top), "cb_db");
     cb_db->setMaxVisibleItems(10);
     cb_db->setMinimumWidth(260);
+    // Editable only so that it can name a database file or server path that is no alias; the
+    // text itself is not typed into.
+    cb_db->setEditable(true);
+    cb_db->setInsertPolicy(QComboBox::NoInsert);
+    cb_db->lineEdit()->setReadOnly(true);
+    cb_db->lineEdit()->installEventFilter(this);
     dbBox->addWidget(cb_db);
     h->addLayout(dbBox);
     auto* tableBox = new QVBoxLayout;
@@ -181,6 +157,9 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     Gauge1 = named(new QProgressBar(p_top), "Gauge1");
     Gauge1->setVisible(false);
     h->addWidget(Gauge1, 1, Qt::AlignBottom);
+    l_running = named(new QLabel(p_top), "l_running");
+    l_running->setVisible(false);
+    h->addWidget(l_running, 0, Qt::AlignBottom);
     h->addStretch();
     l_version = named(new QLabel(QStringLiteral("1.32"), p_top), "l_version");
     h->addWidget(l_version, 0, Qt::AlignBottom);
@@ -211,7 +190,8 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
     sb_nextsql = speedButton(p_buttons, "sb_nextsql", QStringLiteral("&Next"), QStringLiteral("Next SQL from history"));
     sb_font = speedButton(p_buttons, "sb_font", QStringLiteral("&Font"), QString());
     sb_openexec = speedButton(p_buttons, "sb_openexec", QStringLiteral("Open && Exec"), QStringLiteral("Open SQL file"));
-    sb_execall = speedButton(p_buttons, "sb_execall", QStringLiteral("&Exec All"), QStringLiteral("Open / Execute SQL"));
+    // Alt+E is Exec's; Exec All has a key of its own.
+    sb_execall = speedButton(p_buttons, "sb_execall", QStringLiteral("Exec &All"), QStringLiteral("Open / Execute SQL"));
     for (QToolButton* b : {sb_clear, sb_build, sb_execute, sb_halt, sb_opensql, sb_savesql, sb_prevsql, sb_nextsql,
                            sb_font, sb_openexec, sb_execall})
         row1->addWidget(b);
@@ -295,78 +275,6 @@ QWidget* Tvelmor2fm::buildOptionsPage() {
     grid->addLayout(left, 0, 0);
     grid->addLayout(right, 0, 1);
     grid->setColumnStretch(2, 1);
-    return page;
-}
-
-QWidget* Tvelmor2fm::buildSaveDatabasePage() {
-    auto* page = new QWidget(pc_command);
-    page->setObjectName(QStringLiteral("ts_settings"));
-    auto* h = new QHBoxLayout(page);
-    p_saveall = named(new QWidget(page), "p_saveall");
-    auto* v = new QVBoxLayout(p_saveall);
-    v->setContentsMargins(0, 0, 0, 0);
-    auto* fileRow = new QHBoxLayout;
-    b_savebrowse = named(new QPushButton(QStringLiteral("Script file name"), p_saveall), "b_savebrowse");
-    e_saveall = named(new QLineEdit(p_saveall), "e_saveall");
-    fileRow->addWidget(b_savebrowse);
-    fileRow->addWidget(e_saveall, 1);
-    v->addLayout(fileRow);
-    rb_1file = named(new QRadioButton(QStringLiteral("1 file / all tables"), p_saveall), "rb_1file");
-    rb_sokfile = named(new QRadioButton(QStringLiteral("1 file / table"), p_saveall), "rb_sokfile");
-    rb_1file->setChecked(true);
-    cb_withdelete = named(new QCheckBox(QStringLiteral("include \"DELETE FROM\""), p_saveall), "cb_withdelete");
-    cb_notmp = named(new QCheckBox(QStringLiteral("ignore TMP* tables"), p_saveall), "cb_notmp");
-    cb_overwrite = named(new QCheckBox(QStringLiteral("overwrite existing file(s)"), p_saveall), "cb_overwrite");
-    for (QCheckBox* c : {cb_withdelete, cb_notmp, cb_overwrite})
-        c->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{rb_1file, rb_sokfile, cb_withdelete, cb_notmp, cb_overwrite})
-        v->addWidget(w);
-    auto* buttons = new QHBoxLayout;
-    b_selectall = named(new QPushButton(QStringLiteral("Select all"), p_saveall), "b_selectall");
-    b_selectnone = named(new QPushButton(QStringLiteral("Select none"), p_saveall), "b_selectnone");
-    b_saveall = named(new QPushButton(QStringLiteral("Go"), p_saveall), "b_saveall");
-    b_saveall->setEnabled(false);
-    buttons->addWidget(b_selectall);
-    buttons->addWidget(b_selectnone);
-    buttons->addWidget(b_saveall);
-    buttons->addStretch();
-    v->addLayout(buttons);
-    v->addStretch();
-    p_saveall->setVisible(false);
-    h->addWidget(p_saveall);
-    cb_selecttable = named(new QListWidget(page), "cb_selecttable");
-    cb_selecttable->setSortingEnabled(true);
-    h->addWidget(cb_selecttable, 1);
-    connect(b_savebrowse, &QPushButton::clicked, this, guarded(this, [this] { b_savebrowseClick(); }));
-    connect(b_selectall, &QPushButton::clicked, this, guarded(this, [this] { b_selectallClick(); }));
-    connect(b_selectnone, &QPushButton::clicked, this, guarded(this, [this] { b_selectnoneClick(); }));
-    connect(cb_notmp, &QCheckBox::clicked, this, guarded(this, [this] { cb_notmpClick(); }));
-    connect(cb_overwrite, &QCheckBox::clicked, this, guarded(this, [this] { cb_notmpClick(); }));
-    connect(b_saveall, &QPushButton::clicked, this, guarded(this, [this] { b_saveallClick(); }));
-    return page;
-}
-
-QWidget* Tvelmor2fm::buildOpenDatabasePage() {
-    auto* page = new QWidget(pc_command);
-    page->setObjectName(QStringLiteral("ts_opendatabase"));
-    auto* v = new QVBoxLayout(page);
-    auto* form = new QFormLayout;
-    e_dbserver = named(new QLineEdit(page), "e_dbserver");
-    e_username = named(new QLineEdit(QStringLiteral("SYSDBA"), page), "e_username");
-    e_password = named(new QLineEdit(Session::instance().settings().ibDefaultPassword, page), "e_password");
-    e_password->setEchoMode(QLineEdit::Password);
-    e_dbserver->setMinimumWidth(420);
-    form->addRow(QStringLiteral("dbserver="), e_dbserver);
-    form->addRow(QStringLiteral("username="), e_username);
-    form->addRow(QStringLiteral("password="), e_password);
-    v->addLayout(form);
-    b_opendgb = named(new QPushButton(QStringLiteral("Open "), page), "b_opendgb");
-    auto* h = new QHBoxLayout;
-    h->addWidget(b_opendgb);
-    h->addStretch();
-    v->addLayout(h);
-    v->addStretch();
-    connect(b_opendgb, &QPushButton::clicked, this, guarded(this, [this] { b_opendgbClick(); }));
     return page;
 }
 
@@ -475,8 +383,12 @@ void Tvelmor2fm::buildMenus() {
     auto add = [this](QMenu* menu, const char* name, const QString& caption, auto handler, bool built = true) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
+        // Nothing starts while a statement runs: the window keeps handling events meanwhile.
         if (built)
-            connect(a, &QAction::triggered, this, guarded(this, [handler](bool) { handler(); }));
+            connect(a, &QAction::triggered, this, guarded(this, [this, handler](bool) {
+                        if (!m_busy)
+                            handler();
+                    }));
         else
             a->setEnabled(false);
         return a;
@@ -509,9 +421,19 @@ void Tvelmor2fm::buildMenus() {
         QAction* build = mnuSqlCommand->addAction(QStringLiteral("Build command"));
         build->setObjectName(QStringLiteral("Buildcommand1"));
     }
-    add(mnuSqlCommand, "Execute", QStringLiteral("&Execute SQL command"), [this] { ExecuteClick(false); });
-    add(mnuSqlCommand, "ExecuteAll", QStringLiteral("&Execute ALL SQL command (eg. Trigger)"),
-        [this] { ExecuteClick(true); });
+    // The keys work wherever the focus is, as long as the Exec buttons could be pressed.
+    QAction* execute = add(mnuSqlCommand, "Execute", QStringLiteral("&Execute SQL command"), [this] {
+        if (sb_execute->isEnabled())
+            ExecuteClick(false);
+    });
+    execute->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+                           QKeySequence(Qt::Key_F9)});
+    QAction* executeAll = add(mnuSqlCommand, "ExecuteAll", QStringLiteral("Execute &ALL SQL command (eg. Trigger)"), [this] {
+        if (sb_execall->isEnabled())
+            ExecuteClick(true);
+    });
+    executeAll->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
     add(mnuSqlCommand, "PreviousSQL", QStringLiteral("&Previous command"), [this] { PreviousSQLClick(true); });
     add(mnuSqlCommand, "NextSQL", QStringLiteral("&Next command"), [this] { PreviousSQLClick(false); });
     mnuSqlCommand->addSeparator();
@@ -560,169 +482,27 @@ void Tvelmor2fm::showEvent(QShowEvent* event) {
 }
 
 void Tvelmor2fm::closeEvent(QCloseEvent* event) {
+    if (m_busy) {
+        // The statement is stopped first; the window closes once it has returned.
+        m_closeRequested = true;
+        sb_haltClick();
+        event->ignore();
+        return;
+    }
     closeDirectTableView();
     QMainWindow::closeEvent(event);
 }
 
-void Tvelmor2fm::FillAliasList() {
-    db_names = ConnectSteps::aliasListNames(Session::instance().databaseNames());
-    cb_db->clear();
-    cb_db->addItems(db_names);
-    cb_db->setCurrentIndex(-1);
-}
-
 void Tvelmor2fm::EnableCommands(bool value) {
     p_command->setEnabled(value);
+    // Options and Open database may open the command area alone; running SQL needs a connection.
+    p_buttons->setEnabled(value);
     mnuSqlCommand->setEnabled(value);
     mnuResult->setEnabled(value);
     mnuBrowse->setEnabled(value);
     mnuSqlCommand->menuAction()->setEnabled(value);
     mnuResult->menuAction()->setEnabled(value);
     mnuBrowse->menuAction()->setEnabled(value);
-}
-
-void Tvelmor2fm::ShowAliasInfo() {
-    const AliasDef* alias = Session::instance().aliases().find(db_name);
-    if (!alias)
-        throw EngineError(10014, 0, QStringLiteral("Unknown database: %1").arg(db_name));
-    alias_params = alias->params;
-    driver_name = alias->driver;
-    m_info->setPlainText(ConnectSteps::aliasInfoLines(db_name, driver_name, alias_params).join(QLatin1Char('\n')));
-}
-
-void Tvelmor2fm::setTableLists(const QStringList& tables, const QStringList& saveList) {
-    QStringList sorted = tables;
-    sorted.sort(Qt::CaseInsensitive);
-    cb_tablak->clear();
-    cb_tablak->addItems(sorted);
-    cb_tablak->setCurrentIndex(-1);
-    QStringList save = saveList;
-    save.sort(Qt::CaseInsensitive);
-    cb_selecttable->clear();
-    for (const auto& name : save) {
-        auto* item = new QListWidgetItem(name, cb_selecttable);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-}
-
-void Tvelmor2fm::connectFailed(const QStringList& params) {
-    e_username->setText(ConnectSteps::refillValue(params, QStringLiteral("USER NAME")));
-    e_password->setText(ConnectSteps::refillValue(params, QStringLiteral("PASSWORD")));
-    e_dbserver->setText(db_name);
-    pc_command->setCurrentIndex(PageOpenDatabase);
-}
-
-void Tvelmor2fm::cb_dbClick(ConnectSource source, const QString& name) {
-    Connection& c = Tdm::instance()->d_alap;
-    const bool fileOrTyped = source == ConnectSource::File || source == ConnectSource::TypedServer;
-    if (!fileOrTyped)
-        db_name = name.isNull() ? cb_db->currentText() : name;
-    if (!fileOrTyped && c.aliasName() == db_name && c.connected())
-        return;
-
-    if (source == ConnectSource::File) {
-        alias_params = ConnectSteps::fileParams(db_name);
-        m_info->setPlainText(alias_params.first());
-    } else if (source == ConnectSource::TypedServer) {
-        alias_params = ConnectSteps::typedServerParams(e_dbserver->text(), e_username->text(), e_password->text());
-        m_info->setPlainText(alias_params.first());
-    } else {
-        ShowAliasInfo();
-    }
-
-    if (c.connected()) {
-        ReleaseBrowseWindows();
-        c.close();
-    }
-    setTableLists({}, {});
-
-    if (fileOrTyped) {
-        c.setAliasName(QString());
-        driver_name = QStringLiteral("INTRBASE");
-        c.setDriverName(driver_name);
-    } else {
-        c.setAliasName(db_name);
-    }
-    c.setLoginPrompt(source == ConnectSource::LoginPrompt);
-    QStringList effective;
-    if (driver_name == QLatin1String("INTRBASE")) {
-        QStringList params = alias_params;
-        if (source != ConnectSource::TypedServer)
-            params << QStringLiteral("PASSWORD=") + Session::instance().settings().ibDefaultPassword;
-        c.setParams(params);
-        effective = params;
-    } else {
-        // The alias's own configuration applies; lines left from a file connection must not.
-        c.setParams({});
-        effective = alias_params;
-    }
-
-    bool connected = false;
-    try {
-        connected = c.open();
-    } catch (const EngineError&) {
-        connected = false;
-    }
-    if (!connected) {
-        connectFailed(effective);
-        return;
-    }
-    pc_command->setCurrentIndex(PageCommand);
-    m_info->appendPlainText(ConnectSteps::connectedLine());
-
-    const TableLists lists = readTableList(driver_name, db_name, q_sql, cb_noopentmp->isChecked());
-    setTableLists(lists.tables, lists.saveList);
-    cb_tablak->setCurrentIndex(-1);
-    EnableCommands(true);
-}
-
-void Tvelmor2fm::OpenGDBClick() {
-    Interaction::FileDialog d;
-    d.title = QStringLiteral("Adja meg a megnyitandó Interbase database nevét!");
-    d.filter = QStringLiteral("Interbase database (*.GDB)|*.GDB");
-    d.defaultExtension = QStringLiteral("GDB");
-    const auto path = ui().openFile(d);
-    if (!path)
-        return;
-    db_name = *path;
-    cb_dbClick(ConnectSource::File);
-}
-
-void Tvelmor2fm::OpenanInterbasefileanywhere1Click() {
-    pc_command->setCurrentIndex(PageOpenDatabase);
-    p_command->setEnabled(true);
-}
-
-void Tvelmor2fm::b_opendgbClick() {
-    db_name = e_dbserver->text();
-    cb_dbClick(ConnectSource::TypedServer);
-}
-
-void Tvelmor2fm::ConnectAsClick() {
-    const QString remembered = db_name;
-    DisconnnectClick();
-    cb_db->setCurrentIndex(cb_db->findText(remembered, Qt::MatchExactly));
-    cb_dbClick(ConnectSource::LoginPrompt, remembered);
-}
-
-void Tvelmor2fm::DisconnnectClick() {
-    ReleaseBrowseWindows();
-    Connection& c = Tdm::instance()->d_alap;
-    if (c.connected())
-        c.close();
-    db_name.clear();
-    cb_db->setCurrentIndex(-1);
-    m_info->clear();
-    setTableLists({}, {});
-    EnableCommands(false);
-}
-
-void Tvelmor2fm::RefreshClick() {
-    Connection& c = Tdm::instance()->d_alap;
-    if (c.connected())
-        c.close();
-    cb_dbClick(ConnectSource::Alias);
 }
 
 void Tvelmor2fm::OpendBaseClick() {
@@ -763,36 +543,6 @@ void Tvelmor2fm::closeDirectTableView() {
     ds_grid->setQuery(nullptr);
     tFields.clear();
     t.reset();
-}
-
-void Tvelmor2fm::EnsureConnected() {
-    Tdm* dm = Tdm::instance();
-    dm->workingDbName = db_name;
-    Connection& c = dm->d_alap;
-    if (c.connected())
-        return;
-    // The connection keeps the parameter lines of its last connect: emptying them would lose
-    // the file path and password of a file or typed-path connection.
-    if (c.aliasName().isEmpty())
-        c.setDriverName(c.driverName());
-    else
-        c.setAliasName(c.aliasName());
-    m_memo->clear();
-    c.open();
-}
-
-void Tvelmor2fm::ReleaseBrowseWindows() {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (int i = 0; i < cb_tablak->count(); ++i) {
-        const QString t = cb_tablak->itemText(i);
-        const QString names[] = {t + QStringLiteral("_X_Torzsfm"), t + QLatin1Char('_') + t + QStringLiteral("_Torzsfm")};
-        for (QWidget* w : windows)
-            for (const auto& n : names)
-                if (w->objectName().compare(n, Qt::CaseInsensitive) == 0) {
-                    w->close();
-                    w->deleteLater();
-                }
-    }
 }
 
 void Tvelmor2fm::ClearClick() {
@@ -840,6 +590,18 @@ void Tvelmor2fm::BrowseallfieldsClick(bool /*allFields*/) {
 }
 
 namespace {
+QString errorMessage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 // The executor writes into the main window's widgets.
 class WindowSink : public ExecutorSink {
 public:
@@ -859,8 +621,14 @@ public:
     void progressSet(int position) override { w->Gauge1->setValue(position); }
     void progressEnd() override { w->Gauge1->setVisible(false); }
     void processEvents() override { QCoreApplication::processEvents(); }
+    void runStatement(const std::function<void()>& work) override { w->runStatementInBackground(work); }
     void waiting() override { ui().information(QStringLiteral("Waiting")); }
     QStringList reportError(std::exception_ptr error) override {
+        // A statement stopped by Halt is no error to report: the log says it was cancelled.
+        if (w->halt_flag) {
+            w->err_lines = {QStringLiteral("/* Cancelled by Halt: %1 */").arg(errorMessage(error))};
+            return w->err_lines;
+        }
         w->ReportError(w, error);
         return w->err_lines;
     }
@@ -901,6 +669,7 @@ void Tvelmor2fm::ExecuteClick(bool allMode) {
     o.justTheSql = cb_justthesql->isChecked();
     o.reportUnaffected = cb_unaffected->isChecked();
     halt_flag = false;
+    const BusyScope busy(this);
     WindowSink sink(this);
     CommandExecutor executor(q_sql, counters, halt_flag, sink);
     executor.run(m_parancs->toPlainText().split(QLatin1Char('\n')), allMode, o);
@@ -908,7 +677,11 @@ void Tvelmor2fm::ExecuteClick(bool allMode) {
         DBGrid1->selectRow(int(q_sql.recNo()));
 }
 
-void Tvelmor2fm::sb_haltClick() { halt_flag = true; }
+void Tvelmor2fm::sb_haltClick() {
+    halt_flag = true;
+    if (m_statementRunning)
+        Tdm::instance()->d_alap.cancelRunningStatement();
+}
 
 void Tvelmor2fm::ReportError(QObject* /*sender*/, std::exception_ptr error) {
     const ErrorReport report = reportError(error, cb_saveerror->isChecked(), cb_errormessage->isChecked(),
@@ -1013,6 +786,7 @@ void Tvelmor2fm::cb_tablakClick() {
         e_sqlname->setText(act_table);
     }
     builder->tableChosen(table, tableFields, same);
+    pc_result->setCurrentIndex(PageTableInfo);
 }
 
 void Tvelmor2fm::SavestructureClick() {
@@ -1047,80 +821,7 @@ void Tvelmor2fm::UpdatestructureClick(bool update) {
     pc_command->setCurrentIndex(0);
     ClearClick();
     m_parancs->setPlainText(struct_lines.join(QLatin1Char('\n')));
-    if (update && ui().confirm(QStringLiteral("Indulhat a struktúra módosítás?")))
+    // No is the safe answer: the update drops every foreign key before it rebuilds them.
+    if (update && ui().confirmDefaultNo(QStringLiteral("Indulhat a struktúra módosítás?")))
         ExecuteClick(false);
-}
-
-void Tvelmor2fm::SavealltablesClick() {
-    pc_command->setCurrentIndex(PageSaveDatabase);
-    p_command->setEnabled(true);
-    p_saveall->setVisible(true);
-    b_saveall->setEnabled(true);
-}
-
-void Tvelmor2fm::b_savebrowseClick() {
-    Interaction::FileDialog d;
-    d.title = QStringLiteral("Kérem adja meg a tárolás helyét!");
-    d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
-    d.defaultExtension = QStringLiteral("SQL");
-    d.fileName = cb_db->currentText() + QStringLiteral(".SQL");
-    if (const auto file = ui().saveFile(d))
-        e_saveall->setText(*file);
-}
-
-void Tvelmor2fm::b_selectallClick() {
-    for (int i = 0; i < cb_selecttable->count(); ++i)
-        cb_selecttable->item(i)->setCheckState(Qt::Checked);
-    if (cb_notmp->isChecked())
-        cb_notmpClick();
-}
-
-void Tvelmor2fm::b_selectnoneClick() {
-    for (int i = 0; i < cb_selecttable->count(); ++i)
-        cb_selecttable->item(i)->setCheckState(Qt::Unchecked);
-}
-
-void Tvelmor2fm::cb_notmpClick() {
-    const Qt::CheckState state = cb_notmp->isChecked() ? Qt::Unchecked : Qt::Checked;
-    for (int i = 0; i < cb_selecttable->count(); ++i)
-        if (cb_selecttable->item(i)->text().left(3) == QLatin1String("TMP"))
-            cb_selecttable->item(i)->setCheckState(state);
-}
-
-void Tvelmor2fm::b_saveallClick() {
-    if (e_saveall->text().trimmed().isEmpty()) {
-        b_savebrowse->setFocus();
-        return;
-    }
-    b_saveall->setEnabled(false);
-    const QString file = e_saveall->text();
-    const QString base = file.left(file.size() - 4) + QLatin1Char('_');
-    const bool oneFile = rb_1file->isChecked();
-    bool fileStarted = !cb_overwrite->isChecked();
-    auto stamp = [](const QString& path) {
-        const QFileInfo fi(path);
-        return fi.exists() ? QStringLiteral("%1/%2").arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch()) : QString();
-    };
-    // Each table is read in chunks straight into its script, so a table of millions of rows
-    // needs no more memory than a small one.
-    Query q(QStringLiteral("q_saveall"));
-    q.setParamCheck(false);
-    for (int i = 0; i < cb_selecttable->count(); ++i) {
-        QListWidgetItem* item = cb_selecttable->item(i);
-        act_table = item->text().toUpper();
-        if (item->checkState() != Qt::Checked)
-            continue;
-        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + act_table});
-        if (oneFile) {
-            const QString before = stamp(file);
-            WriteInsertScript(q, file, act_table, cb_withdelete->isChecked(), fileStarted);
-            if (stamp(file) != before)
-                fileStarted = true;
-        } else {
-            WriteInsertScript(q, base + act_table + QStringLiteral(".sql"), act_table, cb_withdelete->isChecked(),
-                              !cb_overwrite->isChecked());
-        }
-    }
-    q.close();
-    p_saveall->setVisible(false);
 }

@@ -7,8 +7,10 @@
 #include "exec/executor.h"
 
 #include <exception>
+#include <functional>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -31,6 +33,10 @@ class QueryModel;
 class BuilderUi;
 class FileTable;
 class Field;
+
+// The script file the "Save database" page proposes for a database: an alias's name, or the
+// name of a database file (without folder and extension), with ".SQL".
+QString proposedScriptName(const QString& dbName);
 
 // The main window: database and table choosers, the command area, the information area and
 // the result grid.
@@ -72,11 +78,30 @@ public:
     void b_selectnoneClick();
     void cb_notmpClick();
     void b_saveallClick();
+    // Asks before files that exist are replaced (not the one the save dialog already asked about).
+    bool confirmReplacing(const QStringList& targets);
     void UpdatestructureClick(bool update);
 
     // Running SQL.
     void ExecuteClick(bool allMode);
+    // Halt: the run stops before its next line, and a statement running now is cancelled.
     void sb_haltClick();
+    // Runs a statement's server call on another thread; meanwhile the window paints, shows the
+    // running time and takes a click on Halt.
+    void runStatementInBackground(const std::function<void()>& work);
+    bool busy() const { return m_busy; }
+    // While one lives the window runs SQL: busy cursor, running time, only Halt can be pressed.
+    class BusyScope {
+    public:
+        explicit BusyScope(Tvelmor2fm* window);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        Tvelmor2fm* m_window;
+        bool m_outermost;
+    };
     // The application-wide error reporter: builds err_lines, saves and shows them per the options.
     void ReportError(QObject* sender, std::exception_ptr error);
     void OpenSQLClick(bool andExecute);
@@ -123,6 +148,7 @@ public:
     QComboBox* cb_db = nullptr;
     QComboBox* cb_tablak = nullptr;
     QProgressBar* Gauge1 = nullptr;
+    QLabel* l_running = nullptr; // "Running 0:07" while a statement runs
     QLabel* l_version = nullptr;
     QWidget* p_command = nullptr;
     QWidget* p_buttons = nullptr;
@@ -221,7 +247,22 @@ private:
     QWidget* buildOpenDatabasePage();
     QWidget* buildSaveDatabasePage();
     void setTableLists(const QStringList& tables, const QStringList& saveList);
-    void connectFailed(const QStringList& params);
+    // Leaves the window not connected: the reason (empty when the login was cancelled) in a
+    // message and on "DB Info", the Open database page refilled for another try.
+    void connectFailed(const QStringList& params, const QString& reason);
+    // The alias box and the window title name the database connected ("" when none).
+    void showDatabaseName(const QString& name);
+    // Empties everything that belonged to the database connected before.
+    void forgetDatabase();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    ConnectSource m_lastSource = ConnectSource::Alias;
+    QString m_lastTried;         // the name of the last connect tried, connected or not
+    QString m_confirmedSaveFile; // a script file the user already agreed to replace
+    void setBusy(bool busy);
     bool m_shownOnce = false;
+    bool m_busy = false;
+    bool m_statementRunning = false;
+    bool m_closeRequested = false;
+    QList<QPointer<QWidget>> m_disabledWhileBusy;
     class QHBoxLayout* m_templateRow = nullptr;
 };

@@ -18,6 +18,10 @@ public:
     virtual void error(const QString& text, const QString& caption = QString()) = 0;
     // The platform's confirmation box (Yes / No); true for Yes.
     virtual bool confirm(const QString& text, const QString& caption = QString()) = 0;
+    // The same box with No as the default button, for steps that are hard to undo.
+    virtual bool confirmDefaultNo(const QString& text, const QString& caption = QString()) {
+        return confirm(text, caption);
+    }
 
     struct FileDialog {
         QString title;

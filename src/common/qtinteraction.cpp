@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDialog>
@@ -21,6 +22,12 @@ QString captionOr(const QString& caption) {
     return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
 }
 
+// The folder the last file dialog of this run was confirmed in.
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+
 void setupFileDialog(QFileDialog& d, const Interaction::FileDialog& o) {
     d.setWindowTitle(o.title);
     d.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -29,22 +36,46 @@ void setupFileDialog(QFileDialog& d, const Interaction::FileDialog& o) {
         d.setNameFilters(filters);
     if (!o.defaultExtension.isEmpty())
         d.setDefaultSuffix(o.defaultExtension);
-    if (!o.fileName.isEmpty()) {
-        const QFileInfo fi(o.fileName);
-        if (fi.isDir())
-            d.setDirectory(o.fileName);
-        else
-            d.selectFile(o.fileName);
+    const QString start = dialogStartPath(o.fileName, lastFolder());
+    if (start.isEmpty())
+        return;
+    const QFileInfo fi(start);
+    if (fi.isDir()) {
+        d.setDirectory(start);
+    } else {
+        d.setDirectory(fi.absolutePath());
+        d.selectFile(start);
     }
 }
+
+std::optional<QString> runFileDialog(QFileDialog& d) {
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = d.selectedFiles().first();
+    lastFolder() = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
 } // namespace
+
+QString dialogStartPath(const QString& fileName, const QString& lastFolder) {
+    if (lastFolder.isEmpty() || (!fileName.isEmpty() && QFileInfo(fileName).isAbsolute()))
+        return fileName;
+    if (fileName.isEmpty())
+        return lastFolder;
+    return QDir(lastFolder).filePath(fileName);
+}
 
 QStringList qtNameFilters(const QString& filter) {
     QStringList out;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString label = parts[i];
-        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Firebird databases are mostly named .fdb today; whoever asks for .GDB files means them too.
+        const QStringList list = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (list.contains(QStringLiteral("*.GDB"), Qt::CaseInsensitive) &&
+            !list.contains(QStringLiteral("*.FDB"), Qt::CaseInsensitive))
+            patterns += QStringLiteral(" *.FDB");
         // Qt reads the patterns from the parentheses; the label keeps its own text.
         if (!label.contains(QLatin1Char('(')))
             label += QStringLiteral(" (%1)").arg(patterns);
@@ -70,14 +101,17 @@ bool QtInteraction::confirm(const QString& text, const QString& caption) {
            QMessageBox::Yes;
 }
 
+bool QtInteraction::confirmDefaultNo(const QString& text, const QString& caption) {
+    return QMessageBox::question(parentWindow(), captionOr(caption), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 std::optional<QString> QtInteraction::openFile(const FileDialog& options) {
     QFileDialog d(parentWindow());
     setupFileDialog(d, options);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return std::nullopt;
-    return d.selectedFiles().first();
+    return runFileDialog(d);
 }
 
 std::optional<QString> QtInteraction::saveFile(const FileDialog& options) {
@@ -86,9 +120,7 @@ std::optional<QString> QtInteraction::saveFile(const FileDialog& options) {
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     d.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return std::nullopt;
-    return d.selectedFiles().first();
+    return runFileDialog(d);
 }
 
 std::optional<QString> QtInteraction::chooseFont(const QString& initialFont) {

@@ -10,6 +10,7 @@ public:
     void information(const QString& text, const QString& caption) override;
     void error(const QString& text, const QString& caption) override;
     bool confirm(const QString& text, const QString& caption) override;
+    bool confirmDefaultNo(const QString& text, const QString& caption) override;
     std::optional<QString> openFile(const FileDialog& options) override;
     std::optional<QString> saveFile(const FileDialog& options) override;
     std::optional<QString> chooseFont(const QString& initialFont) override;
@@ -17,6 +18,10 @@ public:
     std::optional<QDate> pickDate(const QDate& initial) override;
 };
 
-// "Description (*.EXT)|*.EXT|..." as Qt name filters, each followed by "All files (*)" so any
-// file can be picked (Linux file names differ in letter case).
+// "Description (*.EXT)|*.EXT|..." as Qt name filters, followed by "All files (*)" so any file
+// can be picked. A filter for *.GDB also offers *.FDB. (The dialog matches without regard to case.)
 QStringList qtNameFilters(const QString& filter);
+
+// Where a file dialog starts: a bare or empty file name goes into the folder the last dialog of
+// this run was confirmed in; an absolute path stays as it is.
+QString dialogStartPath(const QString& fileName, const QString& lastFolder);

@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <cerrno>
+#include <cstring>
+
 namespace ConfigPaths {
 QString configDir() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/velmor");
@@ -53,18 +56,58 @@ bool readLines(const QString& path, QVector<RawLine>& lines, QVector<ConfigProbl
     return true;
 }
 
-void writeFile(const QString& path, const QString& text, bool ownerOnly) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+[[noreturn]] void writeFailed(const QString& path, const QString& reason) {
+    throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+// What the system said, without the name of the temporary file the user never asked for.
+QString systemReason(const QSaveFile& f, const QString& path) {
+    QString reason = f.errorString();
+    const qsizetype colon = reason.lastIndexOf(QStringLiteral(": "));
+    if (colon >= 0 && reason.left(colon).contains(QFileInfo(path).fileName()))
+        reason = reason.mid(colon + 2);
+    return reason.isEmpty() || reason == QLatin1String("Unknown error") ? QStringLiteral("the file could not be written")
+                                                                       : reason;
+}
+
+} // namespace
+
+void ensureOwnerOnlyFolder(const QString& dir) {
+    const QFileInfo info(dir);
+    if (!info.exists()) {
+        QDir().mkpath(info.absolutePath());
+        // Created owner-only: no moment in which others may look in.
+        if (!QDir().mkdir(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
+            !QFileInfo(dir).isDir())
+            writeFailed(dir, QString::fromLocal8Bit(strerror(errno)));
+        return;
+    }
+    // Our own folder is tightened when an older version left it open; any other folder a file
+    // is saved in is the user's business.
+    if (QFileInfo(dir).absoluteFilePath() == QFileInfo(ConfigPaths::configDir()).absoluteFilePath())
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void writeConfigFile(const QString& path, const QByteArray& data) {
+    ensureOwnerOnlyFolder(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
-    f.write(text.toUtf8());
+        writeFailed(path, systemReason(f, path));
+    // Owner-only before the first byte: a password never stands in a file others may read.
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString reason = systemReason(f, path);
+        f.cancelWriting();
+        writeFailed(path, reason);
+    }
+    // A short write must not reach the file: nothing is committed unless every byte went out.
+    if (f.write(data) != data.size() || !f.flush()) {
+        const QString reason = systemReason(f, path);
+        f.cancelWriting();
+        writeFailed(path, reason);
+    }
     if (!f.commit())
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
-    if (ownerOnly)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        writeFailed(path, systemReason(f, path));
 }
-} // namespace
 
 QVector<ConfigProblem> Aliases::load(const QString& path) {
     m_aliases.clear();
@@ -131,7 +174,7 @@ void Aliases::save(const QString& path) const {
         for (const auto& p : a.params)
             text += p + QLatin1Char('\n');
     }
-    writeFile(path, text, true);
+    writeConfigFile(path, text.toUtf8());
 }
 
 QStringList Aliases::names() const {
@@ -194,7 +237,7 @@ void Settings::save(const QString& path) const {
         "# Code page of SQL, script, log and export text files.\n"
         "textEncoding=%3\n")
                        .arg(ibDefaultPassword, debugSqlDir, textEncoding);
-    writeFile(path, text, true);
+    writeConfigFile(path, text.toUtf8());
 }
 
 QString paramValue(const QStringList& params, const QString& name) {

@@ -55,6 +55,13 @@ struct Settings {
     void save(const QString& path) const;             // owner-only permissions (it holds a password)
 };
 
+// Writes a file of the config folder all or nothing: the old file stays unless every byte of the
+// new one was written, and the new one is owner-only from its first byte. Throws AppError naming
+// the file and the system's reason ("No space left on device").
+void writeConfigFile(const QString& path, const QByteArray& data);
+// Creates a missing folder owner-only; the existing config folder is made owner-only.
+void ensureOwnerOnlyFolder(const QString& dir);
+
 // The value of the first parameter line "NAME=value" whose name matches (case ignored), or "".
 QString paramValue(const QStringList& params, const QString& name);
 // Sets or adds a parameter line.

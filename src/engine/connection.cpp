@@ -64,6 +64,13 @@ void Connection::close() {
     driver->close();
 }
 
+bool Connection::cancelRunningStatement() {
+    // Called while another thread runs a statement on the driver: the driver stays in place
+    // until that statement returns (nothing closes a connection that is busy).
+    DriverConnection* d = m_driver.get();
+    return d && d->cancelRunningStatement();
+}
+
 namespace {
 DriverConnection* openDriver(const Connection* c) {
     if (!c->driver())

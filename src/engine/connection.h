@@ -31,6 +31,9 @@ public:
     bool open();
     void close();
     bool connected() const { return m_driver != nullptr; }
+    // Stops the statement running on this connection (from another thread than the one
+    // running it); false when the driver cannot.
+    bool cancelRunningStatement();
 
     // The driver name and parameter lines of the last successful connect.
     const QString& activeDriverName() const { return m_activeDriver; }

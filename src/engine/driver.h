@@ -84,6 +84,10 @@ public:
     virtual bool inTransaction() const = 0;
     // Ends the implicit transaction of a statement run outside an explicit one.
     virtual void finishStatement(bool succeeded) = 0;
+    // Asks the server to stop the statement running on this connection now; called from another
+    // thread than the one waiting for the statement, which then fails with the server's
+    // "cancelled" error. False when the driver cannot cancel or nothing could be asked.
+    virtual bool cancelRunningStatement() { return false; }
 };
 
 // The driver for a configured driver name, or an EngineError when there is none.

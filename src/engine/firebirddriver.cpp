@@ -6,6 +6,7 @@
 #include <ibase.h>
 
 #include <QByteArray>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -154,6 +155,7 @@ public:
         if (isc_attach_database(status, 0, db.constData(), &m_db, static_cast<short>(dpb.size()), dpb.data()))
             throw errorFromStatus(status);
         m_alive = std::make_shared<Alive>();
+        m_cancelHandle.store(m_db);
     }
 
     void close() override {
@@ -165,8 +167,20 @@ public:
         m_tr = 0;
         m_explicit = false;
         m_alive->value = false;
+        m_cancelHandle.store(0);
         isc_detach_database(status, &m_db);
         m_db = 0;
+    }
+
+    bool cancelRunningStatement() override {
+        // The client library takes a cancel request from any thread while another one waits
+        // for the statement; the statement then fails with "operation was cancelled" and the
+        // attachment stays usable.
+        isc_db_handle handle = m_cancelHandle.load();
+        if (!handle)
+            return false;
+        ISC_STATUS_ARRAY status;
+        return fb_cancel_operation(status, &handle, fb_cancel_raise) == 0;
     }
 
     std::unique_ptr<DriverStatement> prepare(const QString& sql) override {
@@ -228,6 +242,7 @@ private:
     }
 
     isc_db_handle m_db = 0;
+    std::atomic<isc_db_handle> m_cancelHandle{0}; // read by the thread that cancels
     isc_tr_handle m_tr = 0;
     bool m_explicit = false;
     std::shared_ptr<Alive> m_alive;

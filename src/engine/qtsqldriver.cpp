@@ -1018,6 +1018,7 @@ struct Link {
     TextLiterals textLiterals = TextLiterals::Standard; // ODBC: how texts are written into statements
     QString password;                                   // kept out of messages
     std::optional<QSqlDatabase> db;
+    qint64 serverThreadId = 0; // QMYSQL: the server's id of this connection, for KILL QUERY
     std::vector<QtSqlStatement*> statements;
 };
 
@@ -1199,6 +1200,7 @@ public:
     bool inTransaction() const override { return m_inTransaction; }
     // Without an explicit transaction the server commits every statement itself.
     void finishStatement(bool) override {}
+    bool cancelRunningStatement() override;
 
 private:
     QSqlDatabase& db() {
@@ -1207,12 +1209,20 @@ private:
         return *m_link->db;
     }
     void readCharsetWidth();
+    void readServerThreadId();
     void chooseTextLiterals();
 
     QtSqlFlavor m_flavor;
     QString m_name;
     std::shared_ptr<Link> m_link;
     bool m_inTransaction = false;
+    // How to reach the server again: KILL QUERY has to come through a second connection.
+    struct Reach {
+        QString host;
+        int port = -1;
+        QString user;
+        QString password;
+    } m_reach;
 };
 
 void QtSqlConnection::open(const ConnectParams& p) {
@@ -1255,6 +1265,7 @@ void QtSqlConnection::open(const ConnectParams& p) {
         }
         db.setUserName(paramValue(lines, QStringLiteral("USER NAME")));
         db.setPassword(password);
+        m_reach = {db.hostName(), db.port(), db.userName(), password};
         db.setDatabaseName(paramValue(lines, QStringLiteral("DATABASE NAME")));
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(connectTimeoutSeconds));
     }
@@ -1269,9 +1280,10 @@ void QtSqlConnection::open(const ConnectParams& p) {
     m_link->nativeMySql = !viaOdbc;
     m_link->password = password;
     m_link->db = db;
-    if (m_link->nativeMySql)
+    if (m_link->nativeMySql) {
         readCharsetWidth();
-    else
+        readServerThreadId();
+    } else
         chooseTextLiterals();
 }
 
@@ -1286,6 +1298,40 @@ void QtSqlConnection::readCharsetWidth() {
         if (n > 0)
             m_link->bytesPerChar = n;
     }
+}
+
+void QtSqlConnection::readServerThreadId() {
+    QSqlQuery q(*m_link->db);
+    if (q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next())
+        m_link->serverThreadId = q.value(0).toLongLong();
+}
+
+// MariaDB stops a statement only when asked from another connection: one is opened for the
+// request with the same host, port and login, and closed again.
+bool QtSqlConnection::cancelRunningStatement() {
+    const std::shared_ptr<Link> link = m_link;
+    if (!link || !link->nativeMySql || link->serverThreadId <= 0)
+        return false;
+    static QAtomicInteger<quint64> counter;
+    const QString name = QStringLiteral("velmor-qtsql-cancel-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    bool done = false;
+    {
+        QSqlDatabase killer = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        killer.setHostName(m_reach.host);
+        if (m_reach.port > 0)
+            killer.setPort(m_reach.port);
+        killer.setUserName(m_reach.user);
+        killer.setPassword(m_reach.password);
+        killer.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(connectTimeoutSeconds));
+        if (killer.open()) {
+            QSqlQuery q(killer);
+            done = q.exec(QStringLiteral("KILL QUERY %1").arg(link->serverThreadId));
+            q.finish();
+            killer.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
 }
 
 void QtSqlConnection::chooseTextLiterals() {

@@ -97,7 +97,7 @@ bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, cons
         if (select) {
             m_query.setParamCheck(false);
             m_query.setSql(m_buffer);
-            m_query.open();
+            m_sink.runStatement([this] { m_query.open(); });
             m_sink.selectOpened();
             m_query.first();
             const QString endTime = logTime();
@@ -105,7 +105,8 @@ bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, cons
             m_sink.setRowsAffected(rows);
             result = QStringLiteral("/* ") + rows + QStringLiteral(" rows selected, end:  ") + endTime + QStringLiteral(" */");
         } else {
-            const qint64 affected = ScriptSteps::run(m_query, piece, dialect);
+            qint64 affected = 0;
+            m_sink.runStatement([this, &affected, &piece, dialect] { affected = ScriptSteps::run(m_query, piece, dialect); });
             const QString endTime = logTime();
             m_sink.setRowsAffected(QString::number(std::max<qint64>(affected, 0)));
             if (kind == QLatin1String("UPDATE") || kind == QLatin1String("INSERT")) {

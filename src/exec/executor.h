@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <exception>
+#include <functional>
 
 class Query;
 
@@ -47,6 +48,9 @@ public:
     virtual void queryClosed() = 0;  // the query was closed for the next statement
     // USE db switched the connection's schema (MySQL): the table list should follow.
     virtual void schemaChanged(const QString& schema) { (void)schema; }
+    // Runs the server call of one statement (what it throws is the statement's failure). A
+    // window runs it on another thread so that it keeps painting and Halt can cancel it.
+    virtual void runStatement(const std::function<void()>& work) { work(); }
 };
 
 enum class RunEnd { Completed, Halted, Aborted };

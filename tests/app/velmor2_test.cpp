@@ -28,7 +28,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QRadioButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMap>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <iostream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,7 +263,10 @@ TEST_F(MainWindow, typedServerPathConnectsAndAWrongPasswordRefillsTheOpenPage) {
     w->e_password->setText(QStringLiteral("rossz"));
     QTest::mouseClick(w->b_opendgb, Qt::LeftButton);
     EXPECT_FALSE(dm->d_alap.connected());
-    EXPECT_TRUE(fake.shown.isEmpty()); // a failed connect shows no message
+    // The reason is shown once, and stays on "DB Info".
+    ASSERT_EQ(fake.texts(QStringLiteral("error")).size(), 1);
+    EXPECT_TRUE(fake.texts(QStringLiteral("error"))[0].contains(QStringLiteral("password"), Qt::CaseInsensitive));
+    EXPECT_TRUE(w->m_info->toPlainText().contains(QStringLiteral("Connection failed: ")));
     EXPECT_EQ(w->pc_command->currentIndex(), 7);
     EXPECT_EQ(w->e_dbserver->text(), db.database());
     EXPECT_EQ(w->e_username->text(), QStringLiteral("SYSDBA"));
@@ -284,10 +295,11 @@ TEST_F(MainWindow, connectAsAsksForLoginAndUsesTheTypedPassword) {
     EXPECT_EQ(w->db_name, QStringLiteral("SZERVER"));
     EXPECT_EQ(items(w->cb_tablak), (QStringList{"ARU", "V_VEVO", "VEVO"}));
 
-    // Cancelling the login leaves the program disconnected, quietly.
+    // Cancelling the login leaves the program disconnected, quietly: the one message is the
+    // first connect's wrong password.
     w->action(QStringLiteral("ConnectAs"))->trigger();
     EXPECT_FALSE(dm->d_alap.connected());
-    EXPECT_EQ(fake.texts(QStringLiteral("error")), QStringList());
+    EXPECT_EQ(fake.texts(QStringLiteral("error")).size(), 1);
 }
 
 TEST_F(MainWindow, mySqlAliasListsTheSchemaNamedAfterIt) {
@@ -489,10 +501,18 @@ TEST_F(MainWindow, saveStructureThenUpdateStructureMendsTheDatabase) {
     EXPECT_EQ(w->m_parancs->toPlainText(), QStringLiteral("ALTER TABLE ARU ADD NEV            VARCHAR(40);"));
     EXPECT_TRUE(fake.texts(QStringLiteral("confirm")).isEmpty());
 
+    // The update drops every foreign key: No is the default answer. No changes nothing.
+    fake.fileAnswers.enqueue(file);
+    fake.confirmAnswers.enqueue(false);
+    w->action(QStringLiteral("Updatestructure"))->trigger();
+    EXPECT_EQ(fake.texts(QStringLiteral("confirm")), QStringList{QStringLiteral("Indulhat a struktúra módosítás?")});
+    EXPECT_TRUE(fake.shown.last().defaultNo);
+    EXPECT_EQ(w->l_allcommands->text(), QStringLiteral("0"));
+
     fake.fileAnswers.enqueue(file);
     fake.confirmAnswers.enqueue(true);
     w->action(QStringLiteral("Updatestructure"))->trigger();
-    EXPECT_EQ(fake.texts(QStringLiteral("confirm")), QStringList{QStringLiteral("Indulhat a struktúra módosítás?")});
+    EXPECT_EQ(fake.texts(QStringLiteral("confirm")).size(), 2);
     EXPECT_EQ(w->l_error->text(), QStringLiteral("0")) << w->m_error->toPlainText().toStdString();
     fake.fileAnswers.enqueue(file);
     w->action(QStringLiteral("CheckStructure"))->trigger();
@@ -557,4 +577,327 @@ TEST_F(MainWindow, aFolderOfFileTablesConnectsAndListsItsTables) {
     EXPECT_EQ(w->l_error->text(), QStringLiteral("0")) << w->m_error->toPlainText().toStdString();
     ASSERT_EQ(w->DBGrid1->model()->rowCount(), 1);
     EXPECT_EQ(w->DBGrid1->model()->index(0, 0).data().toString(), QStringLiteral("Pécs"));
+}
+
+namespace {
+QStringList checkedOrAll(const QListWidget* l) {
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+} // namespace
+
+TEST_F(MainWindow, connectingByPathAfterAnAliasNamesThePathAndForgetsTheOldDatabase) {
+    FbTempDb first(QStringLiteral("first"));
+    first.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6), NEV VARCHAR(40))"),
+                QStringLiteral("INSERT INTO ARU VALUES ('A1', 'alma')")});
+    FbTempDb second(QStringLiteral("second"));
+    second.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER)")});
+    addAlias(QStringLiteral("DEMO"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + first.path()});
+    start();
+    choose(QStringLiteral("DEMO"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("DEMO - Velmor - Manage databases by SQL"));
+    w->cb_tablak->setCurrentIndex(w->cb_tablak->findText(QStringLiteral("ARU")));
+    emit w->cb_tablak->activated(w->cb_tablak->currentIndex());
+    // Choosing a table shows what it is.
+    EXPECT_EQ(w->pc_result->tabText(w->pc_result->currentIndex()), QStringLiteral("Table Info"));
+    w->m_parancs->setPlainText(QStringLiteral("select * from ARU;"));
+    QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+    ASSERT_EQ(w->DBGrid1->model()->rowCount(), 1);
+    w->e_saveall->setText(QStringLiteral("/tmp/DEMO.SQL"));
+    auto* fieldList = w->findChild<QListWidget*>(QStringLiteral("cb_mezok"));
+    ASSERT_EQ(checkedOrAll(fieldList), (QStringList{"KOD", "NEV"}));
+
+    const struct {
+        const char* how;
+        std::function<void()> connect;
+    } ways[] = {
+        {"Open an INTERBASE file",
+         [&] {
+             fake.fileAnswers.enqueue(second.path());
+             w->action(QStringLiteral("OpenGDB"))->trigger();
+         }},
+        {"a typed path on Open database",
+         [&] {
+             w->action(QStringLiteral("OpenanInterbasefileanywhere1"))->trigger();
+             w->e_dbserver->setText(second.path());
+             QTest::mouseClick(w->b_opendgb, Qt::LeftButton);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        choose(QStringLiteral("DEMO"));
+        w->cb_tablak->setCurrentIndex(w->cb_tablak->findText(QStringLiteral("ARU")));
+        emit w->cb_tablak->activated(w->cb_tablak->currentIndex());
+        QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+        way.connect();
+        ASSERT_TRUE(dm->d_alap.connected());
+        EXPECT_EQ(w->cb_db->currentText(), second.path());
+        EXPECT_EQ(w->windowTitle(), second.path() + QStringLiteral(" - Velmor - Manage databases by SQL"));
+        EXPECT_EQ(items(w->cb_tablak), QStringList{"VEVO"});
+        EXPECT_EQ(w->act_table, QString());
+        EXPECT_EQ(w->e_sqlname->text(), QString());
+        EXPECT_EQ(w->MemoTInfo->toPlainText(), QString());
+        EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
+        EXPECT_EQ(fieldList->count(), 0);
+        EXPECT_TRUE(w->fieldConditions.empty());
+        EXPECT_EQ(w->e_saveall->text(), QString());
+    }
+
+    // Refresh connects the same file again, not an alias of that name.
+    w->action(QStringLiteral("Refresh"))->trigger();
+    ASSERT_TRUE(dm->d_alap.connected());
+    EXPECT_EQ(w->db_name, second.path());
+    EXPECT_EQ(items(w->cb_tablak), QStringList{"VEVO"});
+    EXPECT_TRUE(fake.texts(QStringLiteral("error")).isEmpty());
+}
+
+TEST_F(MainWindow, aFailedConnectSaysWhyOnceAndLeavesTheWindowNotConnected) {
+    FbTempDb db(QStringLiteral("fixture"));
+    db.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6))"), QStringLiteral("INSERT INTO ARU VALUES ('A1')")});
+    addAlias(QStringLiteral("DEMO"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
+    start();
+    choose(QStringLiteral("DEMO"));
+    w->m_parancs->setPlainText(QStringLiteral("select * from ARU;"));
+    QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+    ASSERT_EQ(w->DBGrid1->model()->rowCount(), 1);
+
+    QTemporaryDir dir;
+    const QString missing = dir.path() + QStringLiteral("/nincs.fdb");
+    fake.fileAnswers.enqueue(missing);
+    w->action(QStringLiteral("OpenGDB"))->trigger();
+    EXPECT_FALSE(dm->d_alap.connected());
+    const QStringList errors = fake.texts(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not connect to ") + missing)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("nincs.fdb")));
+    const QString info = w->m_info->toPlainText();
+    EXPECT_TRUE(info.startsWith(QStringLiteral("SERVER NAME=") + missing));
+    EXPECT_TRUE(info.contains(QStringLiteral("Connection failed: "))) << info.toStdString();
+    EXPECT_EQ(w->pc_result->tabText(w->pc_result->currentIndex()), QStringLiteral("DB Info"));
+
+    // Nothing of the old database is left to look connected, and nothing runs SQL.
+    EXPECT_EQ(w->db_name, QString());
+    EXPECT_EQ(w->cb_db->currentText(), QString());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Velmor - Manage databases by SQL"));
+    EXPECT_EQ(w->cb_tablak->count(), 0);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
+    EXPECT_FALSE(w->sb_execute->isEnabled());
+    EXPECT_FALSE(w->mnuSqlCommand->isEnabled());
+    EXPECT_EQ(w->pc_command->currentIndex(), 7);
+    EXPECT_TRUE(w->e_dbserver->isEnabled()); // ready for another try
+    EXPECT_EQ(w->e_dbserver->text(), missing);
+    QTest::keyClick(w->m_parancs, Qt::Key_F9);
+    EXPECT_EQ(w->l_allcommands->text(), QStringLiteral("1"));
+    EXPECT_EQ(fake.texts(QStringLiteral("error")).size(), 1);
+}
+
+TEST_F(MainWindow, saveDatabaseProposesANamePerConnectionAsksBeforeReplacingAndLogsWhatItWrote) {
+    FbTempDb first(QStringLiteral("first"));
+    first.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6))"), QStringLiteral("INSERT INTO ARU VALUES ('A1')"),
+                QStringLiteral("INSERT INTO ARU VALUES ('A2')"), QStringLiteral("CREATE TABLE URES (A INTEGER)")});
+    FbTempDb second(QStringLiteral("second"));
+    second.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER)"), QStringLiteral("INSERT INTO VEVO VALUES (7)")});
+    addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + first.path()});
+    start();
+    choose(QStringLiteral("BOLT"));
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/BOLT.SQL");
+
+    w->action(QStringLiteral("Savealltables"))->trigger();
+    fake.fileAnswers.enqueue(file);
+    QTest::mouseClick(w->b_savebrowse, Qt::LeftButton);
+    EXPECT_EQ(fake.shown.last().file.fileName, QStringLiteral("BOLT.SQL"));
+    EXPECT_TRUE(fake.shown.last().file.overwritePrompt);
+    EXPECT_EQ(w->e_saveall->text(), file);
+    QTest::mouseClick(w->b_selectall, Qt::LeftButton);
+    QTest::mouseClick(w->b_saveall, Qt::LeftButton);
+    EXPECT_TRUE(fake.texts(QStringLiteral("confirm")).isEmpty());
+    EXPECT_EQ(TextFileReader::readAllLines(file).size(), 3);
+    const QString log = w->m_archiv->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Select *\nFrom ARU;\n/* 2 rows selected, end:  "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("/* 2 rows written to ") + file + QStringLiteral(" */")));
+    EXPECT_TRUE(log.contains(QStringLiteral("From URES;\n/* 0 rows selected")));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("/* Save database: 1 table, 2 rows written to ") + file + QStringLiteral(" */")));
+    EXPECT_EQ(w->l_allcommands->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->l_success->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->pc_result->currentIndex(), 0);
+
+    // Another database: the name is proposed afresh, after the file of that database.
+    fake.fileAnswers.enqueue(second.path());
+    w->action(QStringLiteral("OpenGDB"))->trigger();
+    ASSERT_TRUE(dm->d_alap.connected());
+    w->action(QStringLiteral("Savealltables"))->trigger();
+    EXPECT_EQ(w->e_saveall->text(), QString());
+    QTest::mouseClick(w->b_savebrowse, Qt::LeftButton); // cancelled
+    EXPECT_EQ(fake.shown.last().file.fileName, QFileInfo(second.path()).completeBaseName() + QStringLiteral(".SQL"));
+
+    // The earlier export typed in again: replaced only after a question whose default is No.
+    const QStringList before = TextFileReader::readAllLines(file);
+    w->e_saveall->setText(file);
+    QTest::mouseClick(w->b_selectall, Qt::LeftButton);
+    fake.confirmAnswers.enqueue(false);
+    QTest::mouseClick(w->b_saveall, Qt::LeftButton);
+    ASSERT_EQ(fake.texts(QStringLiteral("confirm")).size(), 1);
+    EXPECT_TRUE(fake.texts(QStringLiteral("confirm"))[0].contains(file));
+    EXPECT_TRUE(fake.shown.last().defaultNo);
+    EXPECT_EQ(TextFileReader::readAllLines(file), before);
+    EXPECT_TRUE(w->b_saveall->isEnabled());
+
+    fake.confirmAnswers.enqueue(true);
+    QTest::mouseClick(w->b_saveall, Qt::LeftButton);
+    EXPECT_EQ(TextFileReader::readAllLines(file),
+              (QStringList{"Delete From VEVO;", "Insert Into VEVO (ID) Values (7);"}));
+}
+
+TEST_F(MainWindow, keysRunStatementsAndEnterInTheOpenPageOpens) {
+    FbTempDb db(QStringLiteral("fixture"));
+    start();
+    // Enter in the password field presses "Open ".
+    w->action(QStringLiteral("OpenanInterbasefileanywhere1"))->trigger();
+    w->e_dbserver->setText(db.path());
+    QTest::keyClick(w->e_password, Qt::Key_Return);
+    ASSERT_TRUE(dm->d_alap.connected());
+
+    w->m_parancs->setPlainText(QStringLiteral("select 1 from rdb$database;\nselect 2 from rdb$database;"));
+    w->m_parancs->setFocus();
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int total; // counters after the key
+        int error;
+    } keys[] = {
+        {"Ctrl+Enter runs the statements", Qt::Key_Return, Qt::ControlModifier, 2, 0},
+        {"Ctrl+Enter on the keypad too", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, 4, 0},
+        {"F9 too", Qt::Key_F9, Qt::NoModifier, 6, 0},
+        // Exec All sends the whole text as one statement, which the server refuses.
+        {"Ctrl+Shift+Enter runs it all as one", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, 7, 1},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        QTest::keyClick(w->m_parancs, Qt::Key(k.key), k.modifiers);
+        EXPECT_EQ(w->l_allcommands->text(), QString::number(k.total));
+        EXPECT_EQ(w->l_error->text(), QString::number(k.error));
+    }
+    // The command text is left as it was: the keys typed no line break into it.
+    EXPECT_EQ(w->m_parancs->toPlainText(), QStringLiteral("select 1 from rdb$database;\nselect 2 from rdb$database;"));
+
+    // Each button of the bar has its own Alt key.
+    QMap<QKeySequence, QStringList> byKey;
+    for (QToolButton* b : w->p_buttons->findChildren<QToolButton*>())
+        if (!QKeySequence::mnemonic(b->text()).isEmpty())
+            byKey[QKeySequence::mnemonic(b->text())] << b->text();
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.value().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(w->sb_execall->text(), QStringLiteral("Exec &All"));
+}
+
+TEST_F(MainWindow, aMariaDbAliasWrittenAsTheReadmeShowsListsItsTables) {
+    using namespace testservers;
+    // Exactly the lines of the README's example, and no other alias beside it.
+    addAlias(QStringLiteral("SHOP"), QStringLiteral("MYSQL"),
+             {QStringLiteral("SERVER NAME=") + mysqlHost(), QStringLiteral("PORT=%1").arg(mysqlPort()),
+              QStringLiteral("DATABASE NAME=") + mysqlDatabase(), QStringLiteral("USER NAME=") + mysqlUser(),
+              QStringLiteral("PASSWORD=") + mysqlPassword()});
+    QString reachable;
+    try {
+        Query q(QStringLiteral("prep"), QStringLiteral("SHOP"));
+        q.setParamCheck(false);
+        q.setSql(QStringLiteral("DROP TABLE IF EXISTS velmor_readme"));
+        q.execSql();
+        q.setSql(QStringLiteral("CREATE TABLE velmor_readme (a INT)"));
+        q.execSql();
+        Session::instance().closeAll();
+    } catch (const AppError& e) {
+        reachable = e.message();
+    }
+    VELMOR_REQUIRE_SERVER(reachable.isEmpty(), reachable);
+    start();
+    choose(QStringLiteral("SHOP"));
+    ASSERT_TRUE(dm->d_alap.connected());
+    EXPECT_TRUE(fake.texts(QStringLiteral("error")).isEmpty()) << fake.texts(QStringLiteral("error")).join(' ').toStdString();
+    EXPECT_TRUE(items(w->cb_tablak).contains(QStringLiteral("velmor_readme")));
+    EXPECT_EQ(items(w->cb_selecttable), items(w->cb_tablak));
+    EXPECT_TRUE(w->sb_execute->isEnabled());
+}
+
+TEST_F(MainWindow, haltCancelsALongStatementAndTheConnectionGoesOn) {
+    QString why;
+    VELMOR_REQUIRE_SERVER(testservers::firebirdServerReachable(&why), why);
+    FbTempDb db(QStringLiteral("fixture"), true);
+    addAlias(QStringLiteral("SZERVER"), QStringLiteral("INTRBASE"),
+             {QStringLiteral("SERVER NAME=") + db.database(), QStringLiteral("USER NAME=SYSDBA")});
+    start();
+    choose(QStringLiteral("SZERVER"));
+    ASSERT_TRUE(dm->d_alap.connected());
+    // Minutes of work when nobody stops it.
+    w->m_parancs->setPlainText(QStringLiteral("select count(*) from rdb$relation_fields a, rdb$relation_fields b,\n"
+                                              "rdb$relation_fields c, rdb$relation_fields d;"));
+    struct {
+        bool busyCursor = false;
+        bool running = false;
+        QString runningText;
+        bool executeEnabled = true;
+        bool aliasBoxEnabled = true;
+        bool haltEnabled = false;
+        bool painted = false;
+    } seen;
+    QElapsedTimer sinceHalt;
+    QTimer::singleShot(1500, w.get(), [&] {
+        seen.busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        seen.running = w->l_running->isVisible();
+        seen.runningText = w->l_running->text();
+        seen.executeEnabled = w->sb_execute->isEnabled();
+        seen.aliasBoxEnabled = w->cb_db->isEnabled();
+        seen.haltEnabled = w->sb_halt->isEnabled();
+        seen.painted = !w->grab().isNull();
+        sinceHalt.start();
+        QTest::mouseClick(w->sb_halt, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+    const qint64 haltToEnd = sinceHalt.isValid() ? sinceHalt.elapsed() : -1;
+    EXPECT_TRUE(seen.busyCursor);
+    EXPECT_TRUE(seen.running);
+    EXPECT_TRUE(seen.runningText.startsWith(QStringLiteral("Running 0:0"))) << seen.runningText.toStdString();
+    EXPECT_FALSE(seen.executeEnabled);
+    EXPECT_FALSE(seen.aliasBoxEnabled);
+    EXPECT_TRUE(seen.haltEnabled);
+    EXPECT_TRUE(seen.painted);
+    ASSERT_GE(haltToEnd, 0) << "the statement ended before Halt";
+    // Far less than the statement would take: it was stopped on the server.
+    EXPECT_LT(haltToEnd, 5000);
+    std::cout << "[ halt ] the run ended " << haltToEnd << " ms after Halt\n";
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(w->l_running->isVisible());
+    EXPECT_TRUE(w->sb_execute->isEnabled());
+    EXPECT_TRUE(fake.texts(QStringLiteral("error")).isEmpty()); // Halt is no error to report
+    EXPECT_EQ(w->l_error->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w->m_error->toPlainText().contains(QStringLiteral("/* Cancelled by Halt: ")))
+        << w->m_error->toPlainText().toStdString();
+    EXPECT_EQ(w->m_archiv->toPlainText(), QString());
+
+    // The same connection runs the next statement.
+    w->m_parancs->setPlainText(QStringLiteral("select count(*) from rdb$database;"));
+    QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+    EXPECT_EQ(w->l_success->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->l_db->text(), QStringLiteral("1"));
+    EXPECT_TRUE(dm->d_alap.connected());
+}
+
+TEST(MainWindowNames, saveDatabaseProposesTheDatabasesOwnName) {
+    const struct {
+        const char* dbName;
+        const char* proposed;
+    } cases[] = {
+        {"DEMO", "DEMO.SQL"},
+        {"/home/me/data/raktar.fdb", "raktar.SQL"},
+        {"127.0.0.1/3050:/srv/db/KONYV.GDB", "KONYV.SQL"},
+        {"szerver:alias_nev", "alias_nev.SQL"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(proposedScriptName(QString::fromUtf8(c.dbName)), QString::fromUtf8(c.proposed)) << c.dbName;
 }

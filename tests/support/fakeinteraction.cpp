@@ -24,6 +24,12 @@ bool FakeInteraction::confirm(const QString& text, const QString& caption) {
     return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
 }
 
+bool FakeInteraction::confirmDefaultNo(const QString& text, const QString& caption) {
+    const bool answer = confirm(text, caption);
+    shown.last().defaultNo = true;
+    return answer;
+}
+
 std::optional<QString> FakeInteraction::openFile(const FileDialog& options) {
     shown.push_back({QStringLiteral("open"), options.title, {}, options});
     return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.dequeue();

@@ -17,6 +17,7 @@ public:
         QString text; // message text, or the dialog's title
         QString caption;
         FileDialog file; // for file dialogs
+        bool defaultNo = false; // a confirmation whose default button is No
     };
     QList<Shown> shown;
 
@@ -36,6 +37,7 @@ public:
     void information(const QString& text, const QString& caption) override;
     void error(const QString& text, const QString& caption) override;
     bool confirm(const QString& text, const QString& caption) override;
+    bool confirmDefaultNo(const QString& text, const QString& caption) override;
     std::optional<QString> openFile(const FileDialog& options) override;
     std::optional<QString> saveFile(const FileDialog& options) override;
     std::optional<QString> chooseFont(const QString& initialFont) override;
