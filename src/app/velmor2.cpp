@@ -3,6 +3,8 @@
 #include "app/connectsteps.h"
 #include "app/tablelist.h"
 #include "builder/builderui.h"
+#include "clone/dbclonefm.h"
+#include "compare/compare.h"
 #include "common/guard.h"
 #include "common/interaction.h"
 #include "common/textfile.h"
@@ -497,8 +499,8 @@ void Tvelmor2fm::buildMenus() {
     mnuDatabase->addSeparator();
     add(mnuDatabase, "Savealltables", QStringLiteral("Save all tables"), [this] { SavealltablesClick(); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "Compare", QStringLiteral("Compare"), none, false);
-    add(mnuDatabase, "Clone1", QStringLiteral("Clone"), none, false);
+    add(mnuDatabase, "Compare", QStringLiteral("Compare"), [this] { CompareClick(); });
+    add(mnuDatabase, "Clone1", QStringLiteral("Clone"), [this] { Clone1Click(); });
     mnuDatabase->addSeparator();
     add(mnuDatabase, "info", QStringLiteral("Info"), [this] { InfoClick(); });
 
@@ -1107,4 +1109,21 @@ void Tvelmor2fm::b_saveallClick() {
     }
     q.close();
     p_saveall->setVisible(false);
+}
+
+void Tvelmor2fm::CompareClick() {
+    if (!compareFm)
+        compareFm = new TcompareFm(this);
+    compareFm->setWindowFlag(Qt::Window);
+    compareFm->show();
+    compareFm->raise();
+    compareFm->activateWindow();
+}
+
+void Tvelmor2fm::Clone1Click() {
+    if (!cloneFm)
+        cloneFm = new TDBClonefm(this);
+    cloneFm->show();
+    cloneFm->raise();
+    cloneFm->activateWindow();
 }
