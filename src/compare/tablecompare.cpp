@@ -87,6 +87,25 @@ bool mergeableKey(const Field& a, const Field& b) {
             (isIntegerType(a.dataType()) && isIntegerType(b.dataType())));
 }
 
+// Two values whose stored form is the same have the same script text: most rows of two tables
+// that agree are settled without writing any text.
+bool sameStoredValue(const Field& a, qsizetype ar, const Field& b, qsizetype br) {
+    const FieldDef& x = a.def();
+    const FieldDef& y = b.def();
+    if (x.dataType != y.dataType || x.exact != y.exact || x.scale != y.scale ||
+        a.isNullAt(ar) != b.isNullAt(br))
+        return false;
+    if (a.isNullAt(ar))
+        return true;
+    if (isIntKind(x.storeKind) && isIntKind(y.storeKind))
+        return a.intAt(ar) == b.intAt(br);
+    if (x.storeKind == StoreKind::Double && y.storeKind == StoreKind::Double)
+        return a.floatAt(ar) == b.floatAt(br);
+    if (isBytesKind(x.storeKind) && isBytesKind(y.storeKind))
+        return a.bytesAt(ar) == b.bytesAt(br);
+    return false;
+}
+
 class TableComparison {
 public:
     TableComparison(const QString& table, CompareSink& sink, const QString& mainDb, const QString& secondDb)
@@ -340,14 +359,15 @@ private:
             const Field& m = main.field(i);
             if (m.isNullAt(row))
                 continue; // a value taken away in the main database is left as it is
-            const QString value = compareValueText(m, row);
             bool differs = m_changed.contains(mainCols[i]);
             if (!differs) {
                 const Field* s = secondField(i);
-                differs = !s || compareValueText(*s, secondRow) != value;
+                differs = !s || (!sameStoredValue(m, row, *s, secondRow) &&
+                                 compareValueText(*s, secondRow) != compareValueText(m, row));
             }
             if (!differs)
                 continue;
+            const QString value = compareValueText(m, row);
             sets += sets.isEmpty() ? QStringLiteral(" Set ") : QStringLiteral(", ");
             sets += sqlName(mainCols[i]) + QLatin1Char('=') + value;
         }
