@@ -137,6 +137,8 @@ TEST_F(Clone, newTablesAreCopiedValueForValueAndASecondRunKeepsOneCopyOfKeyedRow
     EXPECT_EQ(q.field(2)->intAt(0), (13 * 3600 + 45 * 60) * 10000 + 1234);
     q.close();
 
+    EXPECT_EQ(tdm.workingEngineKind, QString()); // the main window's engine kind is not the clone's business
+
     LogSink again;
     EXPECT_EQ(CloneRun(o, again), CloneEnd::Completed);
     EXPECT_EQ(count(QStringLiteral("ALLTYPES"), QStringLiteral("dbc")), 2);

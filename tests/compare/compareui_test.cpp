@@ -90,6 +90,14 @@ TEST_F(CompareWindow, comparesTheChosenTableAndSavesTheScript) {
     EXPECT_TRUE(f.readAll().contains("Insert Into T (ID,V) values (1,'egy');\r\n"));
 }
 
+TEST_F(CompareWindow, withoutPathsTheRunStopsAtTheMainDatabase) {
+    TcompareFm w;
+    w.Compare->trigger();
+    EXPECT_EQ(fake.texts(QStringLiteral("information")),
+              QStringList{QStringLiteral("Nem sikerült kapcsolódni a fő adatbázishoz.")});
+    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+}
+
 TEST_F(CompareWindow, aFileThatIsNotADatabaseIsNotConnected) {
     const QString bad = dir.path() + QStringLiteral("/nem.fdb");
     {

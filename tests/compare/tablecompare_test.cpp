@@ -4,6 +4,7 @@
 #include "compare/tablecompare.h"
 #include "engine/field.h"
 #include "engine/query.h"
+#include "exec/executor.h"
 #include "exec/scriptrunner.h"
 #include "fbtempdb.h"
 #include "framework/tdm.h"
@@ -124,6 +125,35 @@ protected:
             path, true, q, [&](const QStringList& l) { log << l; }, [](const QString&) {});
     }
 
+    // Runs the script as the Command page does (Open && Exec): the executor cuts it into statements.
+    CommandCounters runInExecutor(const QStringList& script) {
+        class Sink : public ExecutorSink {
+        public:
+            QStringList errors;
+            void clearArchive() override {}
+            void appendArchive(const QStringList&) override {}
+            void clearErrorLog() override {}
+            void appendErrorLog(const QStringList& l) override { errors += l; }
+            void showResultPage(int) override {}
+            void setRowsAffected(const QString&) override {}
+            void showCounters(const CommandCounters&) override {}
+            void progressStart(int, int) override {}
+            void progressSet(int) override {}
+            void progressEnd() override {}
+            void processEvents() override {}
+            void waiting() override {}
+            QStringList reportError(std::exception_ptr) override { return {QStringLiteral("failed")}; }
+            void selectOpened() override {}
+            void queryClosed() override {}
+        } sink;
+        Query q(QStringLiteral("q_sql"), QStringLiteral("db2"));
+        CommandCounters counters;
+        const bool halt = false;
+        CommandExecutor(q, counters, halt, sink).run(script, false, ExecutorOptions{});
+        EXPECT_TRUE(sink.errors.isEmpty()) << str(sink.errors);
+        return counters;
+    }
+
     Tdm tdm;
     FbTempDb main{QStringLiteral("db1")};
     FbTempDb second{QStringLiteral("db2")};
@@ -168,8 +198,9 @@ TEST_F(Compare, scriptBringsTheSecondTableInLineAndASecondRunFindsNothing) {
         "'it''s a /' || '* test',NULL,NULL,6);")))
         << str(script);
 
-    const ScriptRunResult run = runSaved(script);
-    EXPECT_EQ(run.failed, 0) << str(run.summary);
+    const CommandCounters run = runInExecutor(script);
+    EXPECT_EQ(run.error, 0);
+    EXPECT_EQ(run.done, script.size() - 2);
     QStringList mainRows = tableRows(QStringLiteral("ITEMS"), QStringLiteral("db1"));
     QStringList secondRows = tableRows(QStringLiteral("ITEMS"), QStringLiteral("db2"));
     // Row 3 keeps its N and T (changed to NULL in the main database); all else is equal.
