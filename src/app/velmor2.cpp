@@ -4,6 +4,8 @@
 #include "app/velmor2widgets.h"
 #include "app/tablelist.h"
 #include "builder/builderui.h"
+#include "clone/dbclonefm.h"
+#include "compare/compare.h"
 #include "common/guard.h"
 #include "common/interaction.h"
 #include "common/textfile.h"
@@ -409,8 +411,8 @@ void Tvelmor2fm::buildMenus() {
     mnuDatabase->addSeparator();
     add(mnuDatabase, "Savealltables", QStringLiteral("Save all tables"), [this] { SavealltablesClick(); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "Compare", QStringLiteral("Compare"), none, false);
-    add(mnuDatabase, "Clone1", QStringLiteral("Clone"), none, false);
+    add(mnuDatabase, "Compare", QStringLiteral("Compare"), [this] { CompareClick(); });
+    add(mnuDatabase, "Clone1", QStringLiteral("Clone"), [this] { Clone1Click(); });
     mnuDatabase->addSeparator();
     add(mnuDatabase, "info", QStringLiteral("Info"), [this] { InfoClick(); });
 
@@ -824,4 +826,20 @@ void Tvelmor2fm::UpdatestructureClick(bool update) {
     // No is the safe answer: the update drops every foreign key before it rebuilds them.
     if (update && ui().confirmDefaultNo(QStringLiteral("Indulhat a struktúra módosítás?")))
         ExecuteClick(false);
+}
+void Tvelmor2fm::CompareClick() {
+    if (!compareFm)
+        compareFm = new TcompareFm(this);
+    compareFm->setWindowFlag(Qt::Window);
+    compareFm->show();
+    compareFm->raise();
+    compareFm->activateWindow();
+}
+
+void Tvelmor2fm::Clone1Click() {
+    if (!cloneFm)
+        cloneFm = new TDBClonefm(this);
+    cloneFm->show();
+    cloneFm->raise();
+    cloneFm->activateWindow();
 }

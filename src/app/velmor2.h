@@ -33,6 +33,8 @@ class QueryModel;
 class BuilderUi;
 class FileTable;
 class Field;
+class TcompareFm;
+class TDBClonefm;
 
 // The script file the "Save database" page proposes for a database: an alias's name, or the
 // name of a database file (without folder and extension), with ".SQL".
@@ -108,6 +110,8 @@ public:
     void SaveSQLClick(bool history);
     void PreviousSQLClick(bool back);
     void ClearhistoryClick();
+    void CompareClick(); // the compare window, not modal
+    void Clone1Click();  // the clone window, not modal
     void showCounters();
     // Record navigator of the grid.
     void navigate(int button); // 0 first, 1 prior, 2 next, 3 last
@@ -137,6 +141,8 @@ public:
     QueryModel* ds_grid = nullptr; // the grid's data source: q_sql after a SELECT
     // The direct table view: a dBase file opened into the grid, apart from the working connection.
     std::unique_ptr<FileTable> t;
+    TcompareFm* compareFm = nullptr; // made on first use, then reused
+    TDBClonefm* cloneFm = nullptr;
     std::vector<std::unique_ptr<Field>> tFields;
     qsizetype tRow = 0;
     void closeDirectTableView();

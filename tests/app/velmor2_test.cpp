@@ -1,4 +1,6 @@
 #include "app/velmor2.h"
+#include "clone/dbclonefm.h"
+#include "compare/compare.h"
 
 #include "engine/engineerror.h"
 #include "engine/filetable.h"
@@ -900,4 +902,20 @@ TEST(MainWindowNames, saveDatabaseProposesTheDatabasesOwnName) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(proposedScriptName(QString::fromUtf8(c.dbName)), QString::fromUtf8(c.proposed)) << c.dbName;
+}
+
+TEST_F(MainWindow, compareAndCloneOpenTheirOwnWindowsWithoutBlockingTheMainOne) {
+    start();
+    w->action(QStringLiteral("Compare"))->trigger();
+    w->action(QStringLiteral("Compare"))->trigger();
+    w->action(QStringLiteral("Clone1"))->trigger();
+    const auto compares = w->findChildren<TcompareFm*>();
+    const auto clones = w->findChildren<TDBClonefm*>();
+    ASSERT_EQ(compares.size(), 1); // reused, not made again
+    ASSERT_EQ(clones.size(), 1);
+    EXPECT_TRUE(compares[0]->isVisible());
+    EXPECT_TRUE(clones[0]->isVisible());
+    EXPECT_FALSE(compares[0]->isModal());
+    EXPECT_FALSE(clones[0]->isModal());
+    EXPECT_EQ(compares[0]->windowTitle(), QStringLiteral("compare table"));
 }

@@ -1,0 +1,350 @@
+#include "clone/clonetable.h"
+
+#include "common/sqlnames.h"
+#include "compare/ibtable.h"
+#include "engine/connection.h"
+#include "engine/engineerror.h"
+#include "engine/field.h"
+#include "engine/query.h"
+#include "engine/session.h"
+
+#include <QElapsedTimer>
+#include <optional>
+
+namespace {
+
+constexpr qint64 kEventsEveryMs = 50;
+constexpr qsizetype kChunkRows = 4096;
+
+// The first lines of an engine message: enough to see which value or constraint failed.
+QString shortMessage(const std::exception& e) {
+    const auto* app = dynamic_cast<const AppError*>(&e);
+    const QString text = app ? app->message() : QString::fromLocal8Bit(e.what());
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 3).join(QLatin1Char(' '));
+}
+
+// One field of the table being copied.
+struct Tdatafields {
+    QString fname;
+    IbColumn source;
+    QString ttype;   // target type name
+    int tlength = 0; // target character length (VARCHAR)
+    bool tnotnull = false;
+    bool texists = false;
+    bool deferNotNull = false; // added nullable, made NOT NULL after the copy
+};
+
+bool isType(const QString& t, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (t == QLatin1String(n))
+            return true;
+    return false;
+}
+
+class TableCopy {
+public:
+    TableCopy(const QString& table, const CloneOptions& o, CloneSink& sink)
+        : m_table(table), m_t(sqlName(table)), m_o(o), m_sink(sink) {}
+
+    bool run() {
+        const bool exists = ibRelationExists(m_table, m_o.targetDb);
+        if (m_o.createTables || exists) {
+            m_source = readIbTable(m_table, m_o.sourceDb);
+            if (!exists && m_source.exists && !createTable())
+                return true;
+        }
+        if (!m_source.exists) {
+            m_sink.log(m_table + QStringLiteral(" does not exist in target"));
+            return true;
+        }
+        if (!prepareFields())
+            return true;
+        return copyRows();
+    }
+
+private:
+    void ddl(const QStringList& lines) {
+        Query q(QStringLiteral("q_clone_ddl"), m_o.targetDb);
+        q.setParamCheck(false);
+        q.setSql(lines);
+        q.execSql();
+    }
+
+    QString createName() const {
+        if (!isEngineConstraintName(m_source.keyConstraint))
+            return m_source.keyConstraint;
+        return (QStringLiteral("PK_") + m_table).left(31);
+    }
+
+    bool createTable() {
+        QStringList lines{QStringLiteral("CREATE TABLE ") + m_t + QStringLiteral(" (")};
+        bool first = true;
+        for (const IbColumn& c : m_source.columns) {
+            lines << (first ? QStringLiteral(" ") : QStringLiteral(",")) + sqlName(c.name) +
+                         QLatin1Char(' ') + ibColumnDefinition(c);
+            first = false;
+        }
+        if (!m_source.keyFields.isEmpty()) {
+            QStringList keys;
+            for (const QString& k : m_source.keyFields)
+                keys << sqlName(k);
+            lines << QStringLiteral(",Constraint ") + sqlName(createName()) +
+                         QStringLiteral(" Primary Key (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        lines << QStringLiteral(")");
+        try {
+            ddl(lines);
+        } catch (const std::exception& e) {
+            m_sink.log(m_table + QStringLiteral(" not created: ") + shortMessage(e));
+            return false;
+        }
+        return true;
+    }
+
+    bool targetHasRows() {
+        Query q(QStringLiteral("q_clone_rows"), m_o.targetDb);
+        q.setParamCheck(false);
+        q.setSql(QStringLiteral("select first 1 1 from ") + m_t);
+        q.open();
+        return !q.isEmpty();
+    }
+
+    bool prepareFields() {
+        const IbTable target = readIbTable(m_table, m_o.targetDb);
+        std::optional<bool> hasRows;
+        for (const IbColumn& c : m_source.columns) {
+            if (c.computed())
+                continue; // the value comes from the expression
+            Tdatafields f;
+            f.fname = c.name;
+            f.source = c;
+            if (const IbColumn* t = target.column(c.name)) {
+                if (t->computed()) {
+                    m_sink.log(m_table + QLatin1Char('.') + c.name +
+                               QStringLiteral(" is computed in target, not copied"));
+                    continue;
+                }
+                f.texists = true;
+                f.ttype = MapInterBaseTypeName(t->type.typeName);
+                f.tlength = t->characterLength();
+                f.tnotnull = t->notNull();
+            } else if (m_o.createFields) {
+                if (c.ownNotNull && !c.hasDefault()) {
+                    if (!hasRows)
+                        hasRows = targetHasRows();
+                    f.deferNotNull = *hasRows;
+                }
+                try {
+                    ddl({QStringLiteral("ALTER TABLE ") + m_t + QStringLiteral(" ADD ") + sqlName(c.name),
+                         ibColumnDefinition(c, !f.deferNotNull)});
+                } catch (const std::exception& e) {
+                    m_sink.log(m_table + QLatin1Char('.') + c.name + QStringLiteral(" not added: ") +
+                               shortMessage(e));
+                    continue;
+                }
+                f.texists = true;
+                f.ttype = MapInterBaseTypeName(c.type.typeName);
+                f.tlength = c.characterLength();
+                f.tnotnull = c.notNull();
+            } else {
+                m_sink.log(m_table + QLatin1Char('.') + c.name +
+                           QStringLiteral(" not in target, not copied"));
+                continue;
+            }
+            m_fields << f;
+        }
+        m_targetKey = target.keyFields;
+        QStringList missing;
+        for (const QString& k : m_targetKey) {
+            bool found = false;
+            for (const Tdatafields& f : m_fields)
+                found = found || f.fname == k;
+            if (!found)
+                missing << k;
+        }
+        if (!missing.isEmpty()) {
+            m_sink.log(m_table + QStringLiteral(": primary key field(s) ") + missing.join(QLatin1Char(',')) +
+                       QStringLiteral(" not in source, table skipped"));
+            return false;
+        }
+        if (m_fields.isEmpty()) {
+            m_sink.log(m_table + QStringLiteral(": no field to copy, table skipped"));
+            return false;
+        }
+        return true;
+    }
+
+    QStringList statement() const {
+        QStringList lines{(m_targetKey.isEmpty() ? QStringLiteral("INSERT INTO ")
+                                                 : QStringLiteral("UPDATE OR INSERT INTO ")) +
+                          m_t + QLatin1Char('(')};
+        for (int i = 0; i < m_fields.size(); ++i)
+            lines << (i ? QStringLiteral(",") : QString()) + sqlName(m_fields[i].fname);
+        lines << QStringLiteral(") values (");
+        // Parameters by position: field names may hold blanks or differ only in letter case.
+        for (int i = 0; i < m_fields.size(); ++i)
+            lines << (i ? QStringLiteral(",:P") : QStringLiteral(":P")) + QString::number(i + 1);
+        lines << QStringLiteral(")");
+        return lines;
+    }
+
+    // The row's key (or its first two values) for the log.
+    QString rowName(const Query& src, qsizetype row) const {
+        QStringList parts;
+        if (!m_source.keyFields.isEmpty()) {
+            for (const QString& k : m_source.keyFields)
+                for (int i = 0; i < m_fields.size(); ++i)
+                    if (m_fields[i].fname == k)
+                        parts << src.field(i)->textAt(row);
+        }
+        if (parts.isEmpty())
+            for (int i = 0; i < std::min<int>(2, src.fieldCount()); ++i)
+                parts << src.field(i)->textAt(row);
+        return parts.join(QLatin1Char(' '));
+    }
+
+    static QString textOfValue(const Field& f, qsizetype row) {
+        if (isTextType(f.dataType()))
+            return f.textAt(row);
+        if (f.isExactNumeric() || isIntegerType(f.dataType()) || f.dataType() == DataType::Float)
+            return f.decimalTextAt(row);
+        const QVariant v = exactParamValue(f, row);
+        if (v.metaType().id() == QMetaType::QDate)
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return v.toString();
+    }
+
+    QVariant value(const Tdatafields& d, const Field& f, const Query& src, qsizetype row) {
+        if (f.isNullAt(row)) {
+            if (!d.tnotnull && !d.deferNotNull)
+                return {};
+            if (isType(d.ttype, {"VARCHAR", "TEXT", "CHAR", "BLOB", "MEMO", "CSTRING"}))
+                return QString();
+            if (isType(d.ttype,
+                       {"DOUBLE PRECISION", "FLOAT", "INTEGER", "SMALLINT", "INT64", "BIGINT", "D_FLOAT"}))
+                return 0;
+            return {}; // no substitute: the row fails and is logged
+        }
+        if (d.ttype == QLatin1String("VARCHAR") || d.ttype == QLatin1String("TEXT")) {
+            QString text = textOfValue(f, row);
+            if (d.ttype == QLatin1String("VARCHAR") && d.tlength > 0 && text.size() > d.tlength) {
+                qsizetype n = d.tlength;
+                if (text[n - 1].isHighSurrogate())
+                    --n;
+                text.truncate(n);
+                m_sink.log(m_table + QLatin1Char('.') + d.fname + QStringLiteral(" cut to ") +
+                           QString::number(d.tlength) + QStringLiteral(" characters: ") + rowName(src, row));
+            }
+            return text;
+        }
+        return exactParamValue(f, row);
+    }
+
+    bool copyRows() {
+        Connection* target = Session::instance().connection(m_o.targetDb);
+        Query ins(QStringLiteral("q_clone"), m_o.targetDb);
+        ins.setSql(statement());
+        std::vector<Param*> params;
+        for (int i = 0; i < m_fields.size(); ++i)
+            params.push_back(&ins.paramByName(QStringLiteral("P") + QString::number(i + 1)));
+
+        QStringList names;
+        for (const Tdatafields& f : m_fields)
+            names << sqlName(f.fname);
+        qint64 total = 0;
+        {
+            Query count(QStringLiteral("q_clone_count"), m_o.sourceDb);
+            count.setParamCheck(false);
+            count.setSql(QStringLiteral("select count(*) darab From ") + m_t);
+            count.open();
+            total = count.field(0)->asLargeInt();
+        }
+        m_sink.progressStart(total);
+        m_sink.progressSet(1);
+
+        Query src(QStringLiteral("q_clone_source"), m_o.sourceDb);
+        src.setParamCheck(false);
+        src.setSql(QStringLiteral("select ") + names.join(QLatin1Char(',')) + QStringLiteral(" From ") + m_t);
+        qint64 ok = 0, failed = 0, seen = 0, sinceCommit = 0;
+        bool stopped = false;
+        QElapsedTimer events;
+        events.start();
+        target->startTransaction();
+        try {
+            src.openChunked(kChunkRows, [&] {
+                for (qsizetype row = 0; row < src.recordCount() && !stopped; ++row) {
+                    for (int i = 0; i < m_fields.size(); ++i) {
+                        const QVariant v = value(m_fields[i], *src.field(i), src, row);
+                        if (v.isValid())
+                            params[size_t(i)]->setValue(v);
+                        else
+                            params[size_t(i)]->clear(src.field(i)->dataType());
+                    }
+                    try {
+                        ins.execSql();
+                        ++ok;
+                    } catch (const std::exception& e) {
+                        ++failed;
+                        m_sink.log(QStringLiteral("hiba: ") + rowName(src, row) + QStringLiteral(": ") +
+                                   shortMessage(e));
+                    }
+                    ++seen;
+                    if (++sinceCommit >= m_o.commitEvery) {
+                        target->commit();
+                        target->startTransaction();
+                        sinceCommit = 0;
+                    }
+                    if (events.elapsed() >= kEventsEveryMs) {
+                        m_sink.progressSet(seen);
+                        m_sink.processEvents();
+                        events.restart();
+                    }
+                    stopped = m_sink.stopRequested();
+                }
+                if (stopped)
+                    throw StopCopy();
+            });
+        } catch (const StopCopy&) {
+        } catch (...) {
+            target->commit();
+            throw;
+        }
+        target->commit();
+        m_sink.progressSet(seen);
+        for (const Tdatafields& f : m_fields)
+            if (f.deferNotNull)
+                setNotNull(f.fname);
+        QString line = m_table + (stopped ? QStringLiteral(" stopped, ") : QStringLiteral(" done, ")) +
+                       QString::number(ok) + QStringLiteral(" records copied");
+        if (failed > 0)
+            line += QStringLiteral(", ") + QString::number(failed) + QStringLiteral(" failed");
+        m_sink.log(line + QStringLiteral(". Primary key= ") + m_targetKey.join(QLatin1Char(',')));
+        return !stopped;
+    }
+
+    void setNotNull(const QString& field) {
+        try {
+            ddl({QStringLiteral("ALTER TABLE ") + m_t + QStringLiteral(" ALTER ") + sqlName(field) +
+                 QStringLiteral(" SET NOT NULL")});
+        } catch (const std::exception& e) {
+            m_sink.log(m_table + QLatin1Char('.') + field + QStringLiteral(" stays nullable: ") +
+                       shortMessage(e));
+        }
+    }
+
+    struct StopCopy {};
+
+    QString m_table;
+    QString m_t;
+    const CloneOptions& m_o;
+    CloneSink& m_sink;
+    IbTable m_source;
+    QVector<Tdatafields> m_fields;
+    QStringList m_targetKey;
+};
+
+} // namespace
+
+bool CloneOneTable(const QString& table, const CloneOptions& options, CloneSink& sink) {
+    return TableCopy(table, options, sink).run();
+}
