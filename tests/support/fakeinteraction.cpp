@@ -1,5 +1,7 @@
 #include "fakeinteraction.h"
 
+#include "common/msg.h"
+
 FakeInteraction::FakeInteraction() { setInteraction(this); }
 FakeInteraction::~FakeInteraction() { setInteraction(nullptr); }
 
@@ -54,4 +56,33 @@ bool FakeInteraction::login(const QString& databaseName, QString& user, QString&
 std::optional<QDate> FakeInteraction::pickDate(const QDate& initial) {
     shown.push_back({QStringLiteral("date"), initial.toString(Qt::ISODate), {}, {}});
     return dateAnswers.isEmpty() ? std::nullopt : dateAnswers.dequeue();
+}
+
+int FakeInteraction::messageDialog(const QString& text, int kind, const QStringList& buttons) {
+    Shown s{QStringLiteral("message"), text, msgCaption(kind), {}};
+    s.buttons = buttons;
+    shown.push_back(s);
+    return messageAnswers.isEmpty() ? 0 : messageAnswers.dequeue();
+}
+
+std::optional<Interaction::SaveChoice> FakeInteraction::saveFileFiltered(const FileDialog& options, int filterIndex) {
+    Shown s{QStringLiteral("save"), options.title, {}, options};
+    s.filterIndex = filterIndex;
+    shown.push_back(s);
+    const std::optional<QString> name = fileAnswers.isEmpty() ? std::nullopt : fileAnswers.dequeue();
+    const int chosen = filterAnswers.isEmpty() ? filterIndex : filterAnswers.dequeue();
+    if (!name)
+        return std::nullopt;
+    return SaveChoice{*name, chosen};
+}
+
+bool FakeInteraction::printDialog(QPrinter&) {
+    shown.push_back({QStringLiteral("print"), {}, {}, {}});
+    return printDialogAnswers.isEmpty() ? false : printDialogAnswers.dequeue();
+}
+
+void FakeInteraction::printPreview(QPrinter& printer, const QString& title, const std::function<void(QPrinter&)>& paint) {
+    shown.push_back({QStringLiteral("preview"), title, {}, {}});
+    if (onPrintPreview)
+        onPrintPreview(printer, paint);
 }

@@ -13,10 +13,13 @@ public:
     ~FakeInteraction() override;
 
     struct Shown {
-        QString kind; // "information", "error", "confirm", "open", "save", "font", "login", "date"
+        QString kind; // "information", "error", "confirm", "open", "save", "font", "login", "date", "message",
+                      // "print", "preview"
         QString text; // message text, or the dialog's title
         QString caption;
         FileDialog file; // for file dialogs
+        QStringList buttons; // the message dialog's buttons
+        int filterIndex = 0; // the filter a filtered save dialog started on
     };
     QList<Shown> shown;
 
@@ -30,6 +33,14 @@ public:
     };
     QQueue<Login> loginAnswers;
     QQueue<std::optional<QDate>> dateAnswers;
+    QQueue<int> messageAnswers; // an empty queue answers 0, as closing the dialog does
+    // Filtered save dialogs answer from fileAnswers, with the filter they started on unless
+    // filterAnswers holds one.
+    QQueue<int> filterAnswers;
+    QQueue<bool> printDialogAnswers;
+    // What the print preview does with the printer and the painting (tests print to PDF here);
+    // without it the preview only records its title.
+    std::function<void(QPrinter&, const std::function<void(QPrinter&)>&)> onPrintPreview;
 
     QStringList texts(const QString& kind) const;
 
@@ -41,4 +52,8 @@ public:
     std::optional<QString> chooseFont(const QString& initialFont) override;
     bool login(const QString& databaseName, QString& user, QString& password) override;
     std::optional<QDate> pickDate(const QDate& initial) override;
+    int messageDialog(const QString& text, int kind, const QStringList& buttons) override;
+    std::optional<SaveChoice> saveFileFiltered(const FileDialog& options, int filterIndex) override;
+    bool printDialog(QPrinter& printer) override;
+    void printPreview(QPrinter& printer, const QString& title, const std::function<void(QPrinter&)>& paint) override;
 };
