@@ -4,10 +4,14 @@
 
 QString msgCaption(int kind) {
     switch (kind) {
-    case 0: return QStringLiteral("   Kérem, döntsön!");
-    case 1: return QStringLiteral("   Figyelmeztetés");
-    case 2: return QStringLiteral("   Hiba történt");
-    default: return QStringLiteral("   Párbeszéd ablak");
+    case 0:
+        return QStringLiteral("   Kérem, döntsön!");
+    case 1:
+        return QStringLiteral("   Figyelmeztetés");
+    case 2:
+        return QStringLiteral("   Hiba történt");
+    default:
+        return QStringLiteral("   Párbeszéd ablak");
     }
 }
 

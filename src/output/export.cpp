@@ -2,15 +2,15 @@
 
 #include "common/interaction.h"
 #include "common/msg.h"
+#include "common/textfile.h"
 #include "engine/engineerror.h"
+#include "engine/filetable.h"
 #include "engine/query.h"
 #include "output/exportfile.h"
 #include "output/exportprogress.h"
 #include "output/filereplace.h"
 #include "output/workbook.h"
 #include "schema/datascript.h"
-#include "common/textfile.h"
-#include "engine/filetable.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -35,14 +35,15 @@ void writeHeader(WorkbookWriter& book, const Query& q) {
 }
 
 // Writes one data set from the sheet named baseName on, adding overflow sheets as rows run out.
-void writeDataSetSheets(WorkbookWriter& book, Query& q, const QString& baseName, qint64 maxRows, QStringList& taken,
-                        ExportProgress* progress) {
+void writeDataSetSheets(WorkbookWriter& book, Query& q, const QString& baseName, qint64 maxRows,
+                        QStringList& taken, ExportProgress* progress) {
     if (!q.active())
         q.open();
     if (q.fieldCount() > book.maxColumns())
-        throw AppError(QStringLiteral("The result has %1 fields; a sheet of this file type holds at most %2 columns.")
-                           .arg(q.fieldCount())
-                           .arg(book.maxColumns()));
+        throw AppError(
+            QStringLiteral("The result has %1 fields; a sheet of this file type holds at most %2 columns.")
+                .arg(q.fieldCount())
+                .arg(book.maxColumns()));
     const qsizetype rows = q.recordCount();
     ExportPump pump(progress, rows);
     book.addSheet(baseName);
@@ -58,7 +59,8 @@ void writeDataSetSheets(WorkbookWriter& book, Query& q, const QString& baseName,
         ++sheetRow;
         if (sheetRow >= maxRows) {
             ++overflow;
-            const QString name = validSheetName(baseName + QLatin1Char('_') + QString::number(overflow), taken);
+            const QString name =
+                validSheetName(baseName + QLatin1Char('_') + QString::number(overflow), taken);
             book.addSheet(name);
             taken << name;
             writeHeader(book, q);
@@ -76,8 +78,10 @@ bool isLeftAligned(DataType t) {
     case DataType::Memo:
     case DataType::FmtMemo:
     case DataType::Blob:
-    case DataType::Bytes: return true;
-    default: return false;
+    case DataType::Bytes:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -89,8 +93,10 @@ bool isZeroWhenNull(DataType t) {
     case DataType::Largeint:
     case DataType::Float:
     case DataType::Currency:
-    case DataType::BCD: return true;
-    default: return false;
+    case DataType::BCD:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -104,8 +110,8 @@ WorkbookLimits& workbookLimits() {
     return limits;
 }
 
-QString ExportToExcel(const std::vector<Query*>& dataSets, const QStringList& sheetNames, const QString& fileName,
-                      ExportProgress* progress) {
+QString ExportToExcel(const std::vector<Query*>& dataSets, const QStringList& sheetNames,
+                      const QString& fileName, ExportProgress* progress) {
     QString name = fileName;
     if (name.isEmpty())
         name = Tqexportfm::instance().AskExportFileName(QString(), 2);
@@ -138,7 +144,8 @@ QString ExportToExcel(const std::vector<Query*>& dataSets, const QStringList& sh
     book->save();
     book.reset();
     target.commit();
-    if (ShowMsgDialog(QStringLiteral("A fájl: ") + name + QStringLiteral("elkészült: \rKívánja megnyitni?"), 0) == 0)
+    if (ShowMsgDialog(QStringLiteral("A fájl: ") + name + QStringLiteral("elkészült: \rKívánja megnyitni?"),
+                      0) == 0)
         OpenInExcel(name);
     return name;
 }
@@ -180,7 +187,8 @@ void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* pr
             // One line per row: line breaks inside a value become blanks.
             if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
                 value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-                value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                value.replace(QLatin1Char('\r'), QLatin1Char(' '))
+                    .replace(QLatin1Char('\n'), QLatin1Char(' '));
             }
             const qsizetype pad = qMax<qsizetype>(0, c.width - value.size());
             if (c.left) {

@@ -35,8 +35,8 @@ QString ExportDataSet(Query& dataSet, const QString& sqlTableName, ExportProgres
 // rows run out) of a workbook: fileName, or the one the user picks when it is empty. Asks
 // whether to open the finished workbook. The file name, or empty when none was chosen or a data
 // set failed (then no file is replaced).
-QString ExportToExcel(const std::vector<Query*>& dataSets, const QStringList& sheetNames, const QString& fileName,
-                      ExportProgress* progress);
+QString ExportToExcel(const std::vector<Query*>& dataSets, const QStringList& sheetNames,
+                      const QString& fileName, ExportProgress* progress);
 
 // Shows the file in the desktop's spreadsheet program: LibreOffice as a new untitled document
 // made from it when installed, else whatever the desktop opens it with; the error "Excel not

@@ -6,9 +6,10 @@
 #include <QFileInfo>
 
 namespace {
-const char* const filterText = "Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|dBaseIII tábla (DBF)|*.DBF|"
-                               "Szövegfájl (TXT)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|"
-                               "Excel tábla makrobarát (XLSM)|*.XLSM";
+const char* const filterText =
+    "Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|dBaseIII tábla (DBF)|*.DBF|"
+    "Szövegfájl (TXT)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|"
+    "Excel tábla makrobarát (XLSM)|*.XLSM";
 
 // Where the file-name part of a path starts (0-based).
 qsizetype fileNameStart(const QString& path) {
@@ -17,7 +18,8 @@ qsizetype fileNameStart(const QString& path) {
 }
 } // namespace
 
-Tqexportfm::Tqexportfm() : title(QStringLiteral("Eredmény mentése más táblába")), filter(QString::fromUtf8(filterText)) {
+Tqexportfm::Tqexportfm()
+    : title(QStringLiteral("Eredmény mentése más táblába")), filter(QString::fromUtf8(filterText)) {
     QString rest = filter;
     while (!rest.isEmpty()) {
         const qsizetype bar = rest.indexOf(QLatin1Char('|'));

@@ -12,7 +12,8 @@
 
 FileReplacement::FileReplacement(const QString& target) : m_target(QFileInfo(target).absoluteFilePath()) {
     const QFileInfo info(m_target);
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
     temp.setAutoRemove(false);
     if (!temp.open())
         throw AppError(QStringLiteral("Cannot write %1: %2")
@@ -30,14 +31,15 @@ void FileReplacement::commit() {
     // rename() replaces the target in one step: there is never a moment without a file.
     // A temporary file gets owner-only rights; the export keeps the rights of the file it
     // replaces, or gets those of an ordinary file.
-    const QFile::Permissions rights = QFile::exists(m_target)
-                                          ? QFile::permissions(m_target)
-                                          : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions rights =
+        QFile::exists(m_target) ? QFile::permissions(m_target)
+                                : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(m_temp, rights);
     const QByteArray from = QFile::encodeName(m_temp);
     const QByteArray to = QFile::encodeName(m_target);
     if (std::rename(from.constData(), to.constData()) != 0)
-        throw AppError(QStringLiteral("Cannot write %1: %2")
-                           .arg(QDir::toNativeSeparators(m_target), QString::fromLocal8Bit(std::strerror(errno))));
+        throw AppError(
+            QStringLiteral("Cannot write %1: %2")
+                .arg(QDir::toNativeSeparators(m_target), QString::fromLocal8Bit(std::strerror(errno))));
     m_committed = true;
 }

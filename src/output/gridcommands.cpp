@@ -69,7 +69,8 @@ qsizetype locatePrefixRow(const Query& q, int field, const QString& text) {
     for (qsizetype r = 0; r < q.recordCount(); ++r) {
         if (f->isNullAt(r))
             continue;
-        const qsizetype n = utf8 ? commonPrefixUtf8(f->bytesAt(r), folded) : commonPrefix(f->displayTextAt(r), folded);
+        const qsizetype n =
+            utf8 ? commonPrefixUtf8(f->bytesAt(r), folded) : commonPrefix(f->displayTextAt(r), folded);
         if (n > bestLength) {
             bestLength = n;
             best = r;
@@ -119,7 +120,8 @@ QString memoDisplayText(const Query& q, int field, qsizetype row) {
     for (qsizetype at = 0; at < shown; at += 16) {
         dump += QStringLiteral("%1 ").arg(at, 8, 16, QLatin1Char('0'));
         for (qsizetype k = at; k < qMin(at + 16, shown); ++k)
-            dump += QStringLiteral(" %1").arg(static_cast<unsigned char>(bytes[size_t(k)]), 2, 16, QLatin1Char('0'));
+            dump += QStringLiteral(" %1").arg(static_cast<unsigned char>(bytes[size_t(k)]), 2, 16,
+                                              QLatin1Char('0'));
         dump += QLatin1Char('\n');
     }
     return dump;
@@ -165,7 +167,9 @@ bool GridCommands::gridShowsResult() const {
     return c.q_sql->active() && (!c.ds_grid || c.ds_grid->query() == c.q_sql);
 }
 
-bool GridCommands::resultHoldsRows() const { return gridShowsResult() && c.q_sql->recordCount() > 0; }
+bool GridCommands::resultHoldsRows() const {
+    return gridShowsResult() && c.q_sql->recordCount() > 0;
+}
 
 TRtfViewfm* GridCommands::viewer() {
     if (!m_viewer)
@@ -206,9 +210,10 @@ void GridCommands::SavetoCommandareaClick() {
         return;
     const qsizetype rows = c.q_sql->recordCount();
     if (rows > commandAreaRowsWithoutAsking &&
-        !ui().confirm(QStringLiteral("The result has %1 rows. Put all of them into the command area as INSERT "
-                                     "statements?")
-                          .arg(rows)))
+        !ui().confirm(
+            QStringLiteral("The result has %1 rows. Put all of them into the command area as INSERT "
+                           "statements?")
+                .arg(rows)))
         return;
     QString table = c.e_sqlname ? c.e_sqlname->text() : QString();
     if (table.isEmpty())

@@ -7,9 +7,13 @@
 #include <QLocale>
 
 namespace {
-bool isText(DataType t) { return t == DataType::String || t == DataType::FixedChar || t == DataType::WideString; }
+bool isText(DataType t) {
+    return t == DataType::String || t == DataType::FixedChar || t == DataType::WideString;
+}
 
-bool isFloat(DataType t) { return t == DataType::Float || t == DataType::Currency || t == DataType::BCD; }
+bool isFloat(DataType t) {
+    return t == DataType::Float || t == DataType::Currency || t == DataType::BCD;
+}
 
 // An exact number rounded to 3 decimals half away from zero, on its digits (no double between).
 QString exactRoundedText(int64_t scaled, int scale) {
@@ -84,7 +88,8 @@ QString listingText(const Query& q, const QString& title) {
     QString line;
     for (int c = 0; c < q.fieldCount(); ++c) {
         const Field* f = q.field(c);
-        appendPadded(line, f->displayLabel().left(f->displayWidth()), f->displayWidth(), isText(f->dataType()));
+        appendPadded(line, f->displayLabel().left(f->displayWidth()), f->displayWidth(),
+                     isText(f->dataType()));
     }
     out += line;
     out += QLatin1String("\n\n");

@@ -48,8 +48,10 @@ QByteArray rtfDocument(const QStringList& lines, const RtfFont& font) {
 void WriteRtf(const QString& path, const QStringList& lines, const RtfFont& font) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw AppError(
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     const QByteArray doc = rtfDocument(lines, font);
     if (file.write(doc) != doc.size() || !file.commit())
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw AppError(
+            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }

@@ -9,11 +9,11 @@
 #include "output/rtf.h"
 
 #include <QFont>
-#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -94,7 +94,9 @@ void TRtfViewfm::b_printClick() {
     re1->print(&m_printer);
 }
 
-void TRtfViewfm::b_printdialogClick() { ui().printDialog(m_printer); }
+void TRtfViewfm::b_printdialogClick() {
+    ui().printDialog(m_printer);
+}
 
 void TRtfViewfm::b_fontClick() {
     const auto chosen = ui().chooseFont(re1->font().toString());

@@ -149,9 +149,10 @@ void TTextEditfm::NyomtatoraClick() {
 
 void TTextEditfm::VisszaClick() {
     if (Memo1->document()->isModified()) {
-        const int answer = ShowMsgDialog(QStringLiteral("Menti a változtatásokat?"), 0,
-                                         {QStringLiteral("Mentés és kilépés"), QStringLiteral("Kilépés mentés nélkül"),
-                                          QStringLiteral("Szerkesztés folytatása")});
+        const int answer =
+            ShowMsgDialog(QStringLiteral("Menti a változtatásokat?"), 0,
+                          {QStringLiteral("Mentés és kilépés"), QStringLiteral("Kilépés mentés nélkül"),
+                           QStringLiteral("Szerkesztés folytatása")});
         if (answer == 2)
             return;
         if (answer == 0)

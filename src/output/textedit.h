@@ -19,12 +19,12 @@ public:
 
     QString FileName; // set by the opener
 
-    void ujratoltesClick();   // reload
-    void MentesClick();       // save
+    void ujratoltesClick();    // reload
+    void MentesClick();        // save
     void MentesmaskentClick(); // save as
-    void KepernyoreClick();   // print preview
-    void NyomtatoraClick();   // print
-    void VisszaClick();       // leave, asking about unsaved changes
+    void KepernyoreClick();    // print preview
+    void NyomtatoraClick();    // print
+    void VisszaClick();        // leave, asking about unsaved changes
 
     TqrTextNez& report() { return m_report; }
 

@@ -9,13 +9,13 @@
 #include <QTextOption>
 
 TqrTextNez::TqrTextNez() {
-    m_printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                                        QPageLayout::Millimeter));
+    m_printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                        QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
 }
 
 void TqrTextNez::paint(QPrinter& printer) const {
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                                      QPageLayout::Millimeter));
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     printer.setDocName(reportTitle);
     QTextDocument doc;
     QFont font(QStringLiteral("Arial"));
@@ -37,4 +37,6 @@ void TqrTextNez::Preview() {
     ui().printPreview(m_printer, reportTitle, [this](QPrinter& p) { paint(p); });
 }
 
-void TqrTextNez::Print() { paint(m_printer); }
+void TqrTextNez::Print() {
+    paint(m_printer);
+}

@@ -51,12 +51,13 @@ void setExactNumber(SheetCell& cell, const QString& decimal) {
 }
 
 [[noreturn]] void tooLong(const Field& field, qsizetype row, qsizetype length) {
-    throw AppError(QStringLiteral("Row %1, field %2: the text of %3 characters does not fit into a spreadsheet cell "
-                                  "(at most %4 characters).")
-                       .arg(row + 1)
-                       .arg(field.fieldName())
-                       .arg(length)
-                       .arg(maxCellTextLength));
+    throw AppError(
+        QStringLiteral("Row %1, field %2: the text of %3 characters does not fit into a spreadsheet cell "
+                       "(at most %4 characters).")
+            .arg(row + 1)
+            .arg(field.fieldName())
+            .arg(length)
+            .arg(maxCellTextLength));
 }
 } // namespace
 
@@ -159,9 +160,12 @@ bool workbookFormatOf(const QString& extension, WorkbookWriter::Format& format) 
 
 std::unique_ptr<WorkbookWriter> createWorkbookWriter(WorkbookWriter::Format format, const QString& path) {
     switch (format) {
-    case WorkbookWriter::Format::Xls: return createXlsWriter(path);
-    case WorkbookWriter::Format::Xlsx: return createXlsxWriter(path, false);
-    case WorkbookWriter::Format::Xlsm: return createXlsxWriter(path, true);
+    case WorkbookWriter::Format::Xls:
+        return createXlsWriter(path);
+    case WorkbookWriter::Format::Xlsx:
+        return createXlsxWriter(path, false);
+    case WorkbookWriter::Format::Xlsm:
+        return createXlsxWriter(path, true);
     }
     return nullptr;
 }

@@ -2,20 +2,18 @@
 // exists as a library here, so the records are written by hand and libgsf builds the container.
 // The shared string table must stand before the sheets in the stream, so the sheets' records
 // are kept in memory until save().
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-utils.h>
-
-#include "output/workbook.h"
-
 #include "engine/engineerror.h"
+#include "output/workbook.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <cstring>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
 #include <vector>
 
 namespace {
@@ -99,10 +97,10 @@ QByteArray font() {
 
 QByteArray xf(quint16 format, bool style) {
     QByteArray d;
-    put16(d, 0);                        // font
-    put16(d, format);                   // number format
-    put16(d, style ? 0xFFF5 : 0x0001);  // locked; a style has no parent, a cell's parent is style 0
-    d.append(char(0x20));               // aligned to the bottom
+    put16(d, 0);                       // font
+    put16(d, format);                  // number format
+    put16(d, style ? 0xFFF5 : 0x0001); // locked; a style has no parent, a cell's parent is style 0
+    d.append(char(0x20));              // aligned to the bottom
     d.append(char(0));
     d.append(char(0));
     d.append(char(style ? 0x00 : 0xFC)); // a cell format gives all its attributes itself
@@ -124,9 +122,7 @@ public:
         m_sheet = &m_sheets.back();
     }
 
-    void setColumnWidth(int column, double width) override {
-        m_sheet->widths.push_back({column, width});
-    }
+    void setColumnWidth(int column, double width) override { m_sheet->widths.push_back({column, width}); }
 
     void writeRow(qint64 row, const std::vector<SheetCell>& cells) override {
         QByteArray& b = m_sheet->body;
@@ -290,7 +286,8 @@ private:
             d.clear();
             put16(d, quint16(column));
             put16(d, quint16(column));
-            put16(d, quint16(qBound(0.0, width * 256.0 + 182.0, 65535.0))); // 1/256 of a character, with padding
+            put16(d,
+                  quint16(qBound(0.0, width * 256.0 + 182.0, 65535.0))); // 1/256 of a character, with padding
             put16(d, cellXf);
             put16(d, 0);
             put16(d, 0);
@@ -305,8 +302,8 @@ private:
         record(out, 0x0200, d); // DIMENSIONS
         out.append(s.body);
         d.clear();
-        for (quint16 v : {quint16(selected ? 0x06B6 : 0x00B6), quint16(0), quint16(0), quint16(64), quint16(0),
-                          quint16(0), quint16(0), quint16(0), quint16(0)})
+        for (quint16 v : {quint16(selected ? 0x06B6 : 0x00B6), quint16(0), quint16(0), quint16(64),
+                          quint16(0), quint16(0), quint16(0), quint16(0), quint16(0)})
             put16(d, v);
         record(out, 0x023E, d); // WINDOW2
         record(out, 0x000A, {});
@@ -319,7 +316,8 @@ private:
         const QByteArray name = QFile::encodeName(m_path);
         GsfOutput* sink = gsf_output_stdio_new(name.constData(), &error);
         if (!sink) {
-            const QString why = error ? QString::fromUtf8(error->message) : QStringLiteral("cannot create the file");
+            const QString why =
+                error ? QString::fromUtf8(error->message) : QStringLiteral("cannot create the file");
             if (error)
                 g_error_free(error);
             throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), why));
@@ -328,17 +326,21 @@ private:
         GsfOutput* stream = gsf_outfile_new_child(container, "Workbook", FALSE);
         bool ok = stream != nullptr;
         if (ok)
-            ok = gsf_output_write(stream, size_t(globals.size()), reinterpret_cast<const guint8*>(globals.constData()));
+            ok = gsf_output_write(stream, size_t(globals.size()),
+                                  reinterpret_cast<const guint8*>(globals.constData()));
         for (const QByteArray& s : sheets)
             if (ok)
-                ok = gsf_output_write(stream, size_t(s.size()), reinterpret_cast<const guint8*>(s.constData()));
+                ok = gsf_output_write(stream, size_t(s.size()),
+                                      reinterpret_cast<const guint8*>(s.constData()));
         if (stream) {
             ok = gsf_output_close(stream) && ok;
             g_object_unref(stream);
         }
         ok = gsf_output_close(GSF_OUTPUT(container)) && ok;
         g_object_unref(container);
-        ok = gsf_output_close(sink) && ok;
+        // The container closes its sink itself.
+        if (!gsf_output_is_closed(sink))
+            ok = gsf_output_close(sink) && ok;
         g_object_unref(sink);
         if (!ok)
             throw AppError(QStringLiteral("Cannot write %1: the workbook could not be written whole")
@@ -355,4 +357,6 @@ private:
 };
 } // namespace
 
-std::unique_ptr<WorkbookWriter> createXlsWriter(const QString& path) { return std::make_unique<XlsWriter>(path); }
+std::unique_ptr<WorkbookWriter> createXlsWriter(const QString& path) {
+    return std::make_unique<XlsWriter>(path);
+}

@@ -1,8 +1,7 @@
 // XLSX and XLSM workbooks with libxlsxwriter in constant-memory mode: each sheet's rows go to a
 // temporary file as they come, so memory stays flat however many rows are written.
-#include "output/workbook.h"
-
 #include "engine/engineerror.h"
+#include "output/workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,23 +110,31 @@ public:
             const auto col = lxw_col_t(c);
             lxw_error e = LXW_NO_ERROR;
             switch (cell.kind) {
-            case SheetCell::Kind::Empty: continue;
+            case SheetCell::Kind::Empty:
+                continue;
             case SheetCell::Kind::Text:
                 m_text.assign(cell.utf8.data(), cell.utf8.size());
                 e = worksheet_write_string(m_sheet, r, col, m_text.c_str(), nullptr);
                 break;
-            case SheetCell::Kind::Number: e = worksheet_write_number(m_sheet, r, col, cell.number, nullptr); break;
+            case SheetCell::Kind::Number:
+                e = worksheet_write_number(m_sheet, r, col, cell.number, nullptr);
+                break;
             case SheetCell::Kind::Boolean:
                 e = worksheet_write_boolean(m_sheet, r, col, cell.number != 0 ? 1 : 0, nullptr);
                 break;
-            case SheetCell::Kind::Date: e = worksheet_write_number(m_sheet, r, col, cell.number, m_date); break;
-            case SheetCell::Kind::Time: e = worksheet_write_number(m_sheet, r, col, cell.number, m_time); break;
+            case SheetCell::Kind::Date:
+                e = worksheet_write_number(m_sheet, r, col, cell.number, m_date);
+                break;
+            case SheetCell::Kind::Time:
+                e = worksheet_write_number(m_sheet, r, col, cell.number, m_time);
+                break;
             case SheetCell::Kind::DateTime:
                 e = worksheet_write_number(m_sheet, r, col, cell.number, m_dateTime);
                 break;
             }
             if (e != LXW_NO_ERROR)
-                fail(m_path, QStringLiteral("row %1, column %2: %3").arg(row + 1).arg(c + 1).arg(lxw_strerror(e)));
+                fail(m_path,
+                     QStringLiteral("row %1, column %2: %3").arg(row + 1).arg(c + 1).arg(lxw_strerror(e)));
         }
     }
 
