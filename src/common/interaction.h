@@ -24,9 +24,9 @@ public:
 
     struct FileDialog {
         QString title;
-        QString filter;              // "Description (*.EXT)|*.EXT|..." pairs; matched without regard to case
-        QString defaultExtension;    // added to a typed name without extension, e.g. "SQL"
-        QString fileName;            // initial file name or folder
+        QString filter;           // "Description (*.EXT)|*.EXT|..." pairs; matched without regard to case
+        QString defaultExtension; // added to a typed name without extension, e.g. "SQL"
+        QString fileName;         // initial file name or folder
         bool overwritePrompt = true; // save dialogs: ask before replacing a file
     };
     // The chosen path, or nothing when cancelled.
@@ -57,8 +57,7 @@ public:
     // The print dialog on a printer the caller keeps; false when cancelled.
     virtual bool printDialog(QPrinter& printer) = 0;
     // The print preview of what paint draws on the printer; returns when the preview is closed.
-    virtual void printPreview(QPrinter& printer, const QString& title,
-                              const std::function<void(QPrinter&)>& paint) = 0;
+    virtual void printPreview(QPrinter& printer, const QString& title, const std::function<void(QPrinter&)>& paint) = 0;
 };
 
 // The installed interaction (the program installs QtInteraction at start, tests their fake).

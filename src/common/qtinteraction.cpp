@@ -20,9 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QWidget* parentWindow() {
-    return QApplication::activeWindow();
-}
+QWidget* parentWindow() { return QApplication::activeWindow(); }
 
 QString captionOr(const QString& caption) {
     return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
@@ -73,8 +71,8 @@ void QtInteraction::error(const QString& text, const QString& caption) {
 }
 
 bool QtInteraction::confirm(const QString& text, const QString& caption) {
-    return QMessageBox::question(parentWindow(), captionOr(caption), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parentWindow(), captionOr(caption), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 std::optional<QString> QtInteraction::openFile(const FileDialog& options) {
@@ -157,8 +155,7 @@ int QtInteraction::messageDialog(const QString& text, int kind, const QStringLis
     return form.run();
 }
 
-std::optional<Interaction::SaveChoice> QtInteraction::saveFileFiltered(const FileDialog& options,
-                                                                       int filterIndex) {
+std::optional<Interaction::SaveChoice> QtInteraction::saveFileFiltered(const FileDialog& options, int filterIndex) {
     QFileDialog d(parentWindow());
     setupFileDialog(d, options);
     d.setAcceptMode(QFileDialog::AcceptSave);
@@ -180,8 +177,7 @@ bool QtInteraction::printDialog(QPrinter& printer) {
     return d.exec() == QDialog::Accepted;
 }
 
-void QtInteraction::printPreview(QPrinter& printer, const QString& title,
-                                 const std::function<void(QPrinter&)>& paint) {
+void QtInteraction::printPreview(QPrinter& printer, const QString& title, const std::function<void(QPrinter&)>& paint) {
     QPrintPreviewDialog d(&printer, parentWindow());
     d.setWindowTitle(title);
     QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&paint](QPrinter* p) { paint(*p); });

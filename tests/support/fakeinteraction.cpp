@@ -2,12 +2,8 @@
 
 #include "common/msg.h"
 
-FakeInteraction::FakeInteraction() {
-    setInteraction(this);
-}
-FakeInteraction::~FakeInteraction() {
-    setInteraction(nullptr);
-}
+FakeInteraction::FakeInteraction() { setInteraction(this); }
+FakeInteraction::~FakeInteraction() { setInteraction(nullptr); }
 
 QStringList FakeInteraction::texts(const QString& kind) const {
     QStringList out;
@@ -63,15 +59,16 @@ std::optional<QDate> FakeInteraction::pickDate(const QDate& initial) {
 }
 
 int FakeInteraction::messageDialog(const QString& text, int kind, const QStringList& buttons) {
-    shown.push_back({QStringLiteral("message"), text, msgCaption(kind), {}});
-    messageButtons.push_back(buttons);
+    Shown s{QStringLiteral("message"), text, msgCaption(kind), {}};
+    s.buttons = buttons;
+    shown.push_back(s);
     return messageAnswers.isEmpty() ? 0 : messageAnswers.dequeue();
 }
 
-std::optional<Interaction::SaveChoice> FakeInteraction::saveFileFiltered(const FileDialog& options,
-                                                                         int filterIndex) {
-    shown.push_back({QStringLiteral("save"), options.title, {}, options});
-    filterIndexes.push_back(filterIndex);
+std::optional<Interaction::SaveChoice> FakeInteraction::saveFileFiltered(const FileDialog& options, int filterIndex) {
+    Shown s{QStringLiteral("save"), options.title, {}, options};
+    s.filterIndex = filterIndex;
+    shown.push_back(s);
     const std::optional<QString> name = fileAnswers.isEmpty() ? std::nullopt : fileAnswers.dequeue();
     const int chosen = filterAnswers.isEmpty() ? filterIndex : filterAnswers.dequeue();
     if (!name)
@@ -84,8 +81,7 @@ bool FakeInteraction::printDialog(QPrinter&) {
     return printDialogAnswers.isEmpty() ? false : printDialogAnswers.dequeue();
 }
 
-void FakeInteraction::printPreview(QPrinter& printer, const QString& title,
-                                   const std::function<void(QPrinter&)>& paint) {
+void FakeInteraction::printPreview(QPrinter& printer, const QString& title, const std::function<void(QPrinter&)>& paint) {
     shown.push_back({QStringLiteral("preview"), title, {}, {}});
     if (onPrintPreview)
         onPrintPreview(printer, paint);

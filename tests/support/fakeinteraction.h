@@ -13,15 +13,15 @@ public:
     ~FakeInteraction() override;
 
     struct Shown {
-        QString kind; // "information", "error", "confirm", "open", "save", "font", "login", "date",
-                      // "message", "print", "preview"
+        QString kind; // "information", "error", "confirm", "open", "save", "font", "login", "date", "message",
+                      // "print", "preview"
         QString text; // message text, or the dialog's title
         QString caption;
         FileDialog file; // for file dialogs
+        QStringList buttons; // the message dialog's buttons
+        int filterIndex = 0; // the filter a filtered save dialog started on
     };
     QList<Shown> shown;
-    QList<QStringList> messageButtons; // the buttons of each message dialog, in order
-    QList<int> filterIndexes;          // the filter each filtered save dialog started on
 
     QQueue<bool> confirmAnswers;
     QQueue<std::optional<QString>> fileAnswers; // open and save dialogs
@@ -55,6 +55,5 @@ public:
     int messageDialog(const QString& text, int kind, const QStringList& buttons) override;
     std::optional<SaveChoice> saveFileFiltered(const FileDialog& options, int filterIndex) override;
     bool printDialog(QPrinter& printer) override;
-    void printPreview(QPrinter& printer, const QString& title,
-                      const std::function<void(QPrinter&)>& paint) override;
+    void printPreview(QPrinter& printer, const QString& title, const std::function<void(QPrinter&)>& paint) override;
 };
