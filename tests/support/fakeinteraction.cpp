@@ -59,16 +59,14 @@ std::optional<QDate> FakeInteraction::pickDate(const QDate& initial) {
 }
 
 int FakeInteraction::messageDialog(const QString& text, int kind, const QStringList& buttons) {
-    Shown s{QStringLiteral("message"), text, msgCaption(kind), {}};
-    s.buttons = buttons;
-    shown.push_back(s);
+    shown.push_back({QStringLiteral("message"), text, msgCaption(kind), {}});
+    messageButtons.push_back(buttons);
     return messageAnswers.isEmpty() ? 0 : messageAnswers.dequeue();
 }
 
 std::optional<Interaction::SaveChoice> FakeInteraction::saveFileFiltered(const FileDialog& options, int filterIndex) {
-    Shown s{QStringLiteral("save"), options.title, {}, options};
-    s.filterIndex = filterIndex;
-    shown.push_back(s);
+    shown.push_back({QStringLiteral("save"), options.title, {}, options});
+    filterIndexes.push_back(filterIndex);
     const std::optional<QString> name = fileAnswers.isEmpty() ? std::nullopt : fileAnswers.dequeue();
     const int chosen = filterAnswers.isEmpty() ? filterIndex : filterAnswers.dequeue();
     if (!name)

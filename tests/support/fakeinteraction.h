@@ -18,10 +18,10 @@ public:
         QString text; // message text, or the dialog's title
         QString caption;
         FileDialog file; // for file dialogs
-        QStringList buttons; // the message dialog's buttons
-        int filterIndex = 0; // the filter a filtered save dialog started on
     };
     QList<Shown> shown;
+    QList<QStringList> messageButtons; // the buttons of each message dialog, in order
+    QList<int> filterIndexes;          // the filter each filtered save dialog started on
 
     QQueue<bool> confirmAnswers;
     QQueue<std::optional<QString>> fileAnswers; // open and save dialogs
