@@ -12,6 +12,7 @@
 #include "exec/errorreport.h"
 #include "exec/history.h"
 #include "exec/scriptrunner.h"
+#include "output/gridcommands.h"
 #include "output/querymodel.h"
 #include "schema/datascript.h"
 #include "schema/structure.h"
@@ -124,6 +125,26 @@ Tvelmor2fm::Tvelmor2fm(QWidget* parent)
                 if (current.isValid() && q_sql.active())
                     q_sql.setRecNo(current.row());
             });
+    GridControls grid;
+    grid.q_sql = &q_sql;
+    grid.ds_grid = ds_grid;
+    grid.DBGrid1 = DBGrid1;
+    grid.cb_tablak = cb_tablak;
+    grid.cb_mezok = builder->cb_mezok;
+    grid.m_parancs = m_parancs;
+    grid.pc_result = pc_result;
+    grid.m_memo = m_memo;
+    grid.e_keres = e_keres;
+    grid.e_sqlname = e_sqlname;
+    grid.progress = pb_grid;
+    grid.sb_lista = sb_lista;
+    grid.sb_savetable = sb_savetable;
+    grid.sb_saveexcel = sb_saveexcel;
+    grid.List = action(QStringLiteral("List"));
+    grid.SaveasTable = action(QStringLiteral("SaveasTable"));
+    grid.SaveforExcel = action(QStringLiteral("SaveforExcel"));
+    grid.SavetoCommandarea = action(QStringLiteral("SavetoCommandarea"));
+    gridCommands = new GridCommands(grid, this);
 }
 
 Tvelmor2fm::~Tvelmor2fm() {
@@ -340,12 +361,13 @@ QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
     auto* v = new QVBoxLayout(p_grid);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
-    auto* bar = named(new QWidget(p_grid), "p_gridbar");
+    auto* bar = named(new QWidget(p_grid), "p_grid_top");
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [name, caption] : {std::pair{"sb_preview", "Preview"}, std::pair{"sb_savegrid", "Save"},
-                                        std::pair{"sb_toxls", "to XLS"}}) {
-        auto* b = speedButton(bar, name, QString::fromLatin1(caption), QString());
+    sb_lista = speedButton(bar, "sb_lista", QStringLiteral("Preview"), QStringLiteral("List (Preview) table"));
+    sb_savetable = speedButton(bar, "sb_savetable", QStringLiteral("Save"), QStringLiteral("Save as a table"));
+    sb_saveexcel = speedButton(bar, "sb_saveexcel", QStringLiteral("to XLS"), QStringLiteral("Save by Excel"));
+    for (QToolButton* b : {sb_lista, sb_savetable, sb_saveexcel}) {
         b->setEnabled(false);
         h->addWidget(b);
     }
@@ -363,9 +385,9 @@ QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
     }
     h->addSpacing(12);
     h->addWidget(new QLabel(QStringLiteral("Locate:"), bar));
-    e_locate = named(new QLineEdit(bar), "e_locate");
-    e_locate->setEnabled(false);
-    h->addWidget(e_locate);
+    e_keres = named(new QLineEdit(bar), "e_keres");
+    e_keres->setEnabled(false);
+    h->addWidget(e_keres);
     pb_grid = named(new QProgressBar(bar), "pb_grid");
     pb_grid->setMaximumWidth(80);
     pb_grid->setTextVisible(false);

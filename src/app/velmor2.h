@@ -197,9 +197,14 @@ public:
     QToolButton* b_clearhistory = nullptr;
     QToolButton* b_savehistory = nullptr;
 
-    QLineEdit* e_locate = nullptr;
+    QLineEdit* e_keres = nullptr;
     QLineEdit* e_sqlname = nullptr;
     QProgressBar* pb_grid = nullptr;
+    // The result grid's toolbar and "&Result" commands.
+    QToolButton* sb_lista = nullptr;
+    QToolButton* sb_savetable = nullptr;
+    QToolButton* sb_saveexcel = nullptr;
+    class GridCommands* gridCommands = nullptr;
 
     QCheckBox* cb_clearsql = nullptr;
     QCheckBox* cb_qualified = nullptr;

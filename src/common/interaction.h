@@ -3,7 +3,10 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+class QPrinter;
 
 // Every modal interaction with the user goes through this one interface: the program shows
 // real Qt dialogs (QtInteraction), tests install a scripted fake that answers from a queue and
@@ -42,6 +45,23 @@ public:
 
     // The date picker. Nothing when cancelled.
     virtual std::optional<QDate> pickDate(const QDate& initial) = 0;
+
+    // The message dialog with the caller's buttons (never empty here): the index of the button
+    // pressed; closing it any other way answers 0.
+    virtual int messageDialog(const QString& text, int kind, const QStringList& buttons) = 0;
+
+    // A save dialog that starts on the 1-based filter filterIndex of options.filter and tells
+    // which filter the user ended on (0 when it was none of them, such as "All files").
+    struct SaveChoice {
+        QString fileName;
+        int filterIndex = 0;
+    };
+    virtual std::optional<SaveChoice> saveFileFiltered(const FileDialog& options, int filterIndex) = 0;
+
+    // The print dialog on a printer the caller keeps; false when cancelled.
+    virtual bool printDialog(QPrinter& printer) = 0;
+    // The print preview of what paint draws on the printer; returns when the preview is closed.
+    virtual void printPreview(QPrinter& printer, const QString& title, const std::function<void(QPrinter&)>& paint) = 0;
 };
 
 // The installed interaction (the program installs QtInteraction at start, tests their fake).

@@ -1,5 +1,7 @@
 #include "common/qtinteraction.h"
 
+#include "common/msgform.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
@@ -13,6 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QVBoxLayout>
 
 namespace {
@@ -175,4 +180,38 @@ std::optional<QDate> QtInteraction::pickDate(const QDate& initial) {
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     return calendar->selectedDate();
+}
+
+int QtInteraction::messageDialog(const QString& text, int kind, const QStringList& buttons) {
+    Tmsgfm form(text, kind, buttons, parentWindow());
+    return form.run();
+}
+
+std::optional<Interaction::SaveChoice> QtInteraction::saveFileFiltered(const FileDialog& options, int filterIndex) {
+    QFileDialog d(parentWindow());
+    setupFileDialog(d, options);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    const QStringList filters = qtNameFilters(options.filter);
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        d.selectNameFilter(filters[filterIndex - 1]);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    const qsizetype chosen = filters.indexOf(d.selectedNameFilter());
+    // The appended "All files" entry is none of the caller's filters.
+    const int own = int(options.filter.count(QLatin1Char('|')) + 1) / 2;
+    return SaveChoice{d.selectedFiles().first(), chosen >= 0 && chosen < own ? int(chosen) + 1 : 0};
+}
+
+bool QtInteraction::printDialog(QPrinter& printer) {
+    QPrintDialog d(&printer, parentWindow());
+    return d.exec() == QDialog::Accepted;
+}
+
+void QtInteraction::printPreview(QPrinter& printer, const QString& title, const std::function<void(QPrinter&)>& paint) {
+    QPrintPreviewDialog d(&printer, parentWindow());
+    d.setWindowTitle(title);
+    QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&paint](QPrinter* p) { paint(*p); });
+    d.exec();
 }

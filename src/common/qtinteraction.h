@@ -16,6 +16,10 @@ public:
     std::optional<QString> chooseFont(const QString& initialFont) override;
     bool login(const QString& databaseName, QString& user, QString& password) override;
     std::optional<QDate> pickDate(const QDate& initial) override;
+    int messageDialog(const QString& text, int kind, const QStringList& buttons) override;
+    std::optional<SaveChoice> saveFileFiltered(const FileDialog& options, int filterIndex) override;
+    bool printDialog(QPrinter& printer) override;
+    void printPreview(QPrinter& printer, const QString& title, const std::function<void(QPrinter&)>& paint) override;
 };
 
 // "Description (*.EXT)|*.EXT|..." as Qt name filters, followed by "All files (*)" so any file

@@ -1,5 +1,7 @@
 #include "fakeinteraction.h"
 
+#include "common/msg.h"
+
 FakeInteraction::FakeInteraction() { setInteraction(this); }
 FakeInteraction::~FakeInteraction() { setInteraction(nullptr); }
 
@@ -60,4 +62,31 @@ bool FakeInteraction::login(const QString& databaseName, QString& user, QString&
 std::optional<QDate> FakeInteraction::pickDate(const QDate& initial) {
     shown.push_back({QStringLiteral("date"), initial.toString(Qt::ISODate), {}, {}});
     return dateAnswers.isEmpty() ? std::nullopt : dateAnswers.dequeue();
+}
+
+int FakeInteraction::messageDialog(const QString& text, int kind, const QStringList& buttons) {
+    shown.push_back({QStringLiteral("message"), text, msgCaption(kind), {}});
+    messageButtons.push_back(buttons);
+    return messageAnswers.isEmpty() ? 0 : messageAnswers.dequeue();
+}
+
+std::optional<Interaction::SaveChoice> FakeInteraction::saveFileFiltered(const FileDialog& options, int filterIndex) {
+    shown.push_back({QStringLiteral("save"), options.title, {}, options});
+    filterIndexes.push_back(filterIndex);
+    const std::optional<QString> name = fileAnswers.isEmpty() ? std::nullopt : fileAnswers.dequeue();
+    const int chosen = filterAnswers.isEmpty() ? filterIndex : filterAnswers.dequeue();
+    if (!name)
+        return std::nullopt;
+    return SaveChoice{*name, chosen};
+}
+
+bool FakeInteraction::printDialog(QPrinter&) {
+    shown.push_back({QStringLiteral("print"), {}, {}, {}});
+    return printDialogAnswers.isEmpty() ? false : printDialogAnswers.dequeue();
+}
+
+void FakeInteraction::printPreview(QPrinter& printer, const QString& title, const std::function<void(QPrinter&)>& paint) {
+    shown.push_back({QStringLiteral("preview"), title, {}, {}});
+    if (onPrintPreview)
+        onPrintPreview(printer, paint);
 }

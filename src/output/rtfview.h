@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPrinter>
+#include <QString>
+#include <QWidget>
+
+class Query;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The listing viewer: any open data set as a fixed-width listing, to print, save as rich text
+// or export to a file or table.
+class TRtfViewfm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TRtfViewfm(QWidget* parent = nullptr);
+
+    // Set by the opener before the window is shown.
+    ::Query* Query = nullptr;
+    QString Title;
+
+    // Fills re1 with the listing of the data set (empty when it is not open).
+    void ShowData(::Query* dataSet);
+    // Shows the window, or brings it to the front when it is shown already.
+    void showViewer();
+
+    void b_printClick();
+    void b_printdialogClick();
+    void b_fontClick();
+    void b_txtClick();
+    void b_saveClick();
+
+    // The printer "Nyomtat" prints on; the print dialog sets it up.
+    QPrinter& printer() { return m_printer; }
+
+    QPushButton* b_save = nullptr;
+    QPushButton* b_txt = nullptr;
+    QPushButton* b_print = nullptr;
+    QPushButton* b_printdialog = nullptr;
+    QPushButton* b_font = nullptr;
+    QPushButton* b_vissza = nullptr;
+    QProgressBar* pbar = nullptr;
+    QPlainTextEdit* re1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QPrinter m_printer;
+};
