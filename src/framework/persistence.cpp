@@ -330,8 +330,11 @@ void writeAudit(const QString& databaseName, const QString& table, const QString
         q.paramByName(QStringLiteral("AKCIO")).setValue(QString(action));
         if (row) {
             q.paramByName(QStringLiteral("MEZO")).setValue(row->field);
-            bind(q, QStringLiteral("MIROL"), row->oldValue, DataType::Memo);
-            bind(q, QStringLiteral("MIRE"), row->newValue, DataType::Memo);
+            // An insert has no old value: NULL, not an empty text.
+            bind(q, QStringLiteral("MIROL"), row->oldValue.isEmpty() ? QVariant() : QVariant(row->oldValue),
+                 DataType::Memo);
+            bind(q, QStringLiteral("MIRE"), row->newValue.isEmpty() ? QVariant() : QVariant(row->newValue),
+                 DataType::Memo);
         }
         q.execSql();
     };
