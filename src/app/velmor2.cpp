@@ -17,6 +17,7 @@
 #include "engine/engineerror.h"
 #include "engine/filetable.h"
 #include "engine/session.h"
+#include "framework/tablewindow.h"
 #include "framework/tdm.h"
 
 #include <QAction>
@@ -782,6 +783,9 @@ void Tvelmor2fm::EnsureConnected() {
 }
 
 void Tvelmor2fm::ReleaseBrowseWindows() {
+    // Every master data window goes, dictionary windows of other modules included: their forms
+    // and statements belong to the connection that is closing.
+    TableWindowRegistry::instance().releaseAll();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (int i = 0; i < cb_tablak->count(); ++i) {
         const QString t = cb_tablak->itemText(i);
@@ -832,11 +836,14 @@ void Tvelmor2fm::OptionsClick() {
 
 void Tvelmor2fm::InfoClick() { pc_result->setCurrentIndex(PageDbInfo); }
 
-void Tvelmor2fm::BrowseallfieldsClick(bool /*allFields*/) {
+void Tvelmor2fm::BrowseallfieldsClick(bool allFields) {
     if (db_name.isEmpty() || act_table.isEmpty())
         return;
     EnsureConnected();
-    // The master data window joins here when the framework is built.
+    QStringList names, values;
+    ASelectedRecord selected;
+    OpenTableWindow(allFields ? act_table + QStringLiteral(",X") : act_table, QString(), QStringLiteral("musz_reopen"),
+                    true, false, names, values, selected);
 }
 
 namespace {
