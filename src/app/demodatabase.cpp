@@ -1,5 +1,6 @@
 #include "app/demodatabase.h"
 
+#include "common/sqlnames.h"
 #include "engine/configfiles.h"
 #include "engine/connection.h"
 #include "engine/firebirddriver.h"
@@ -12,24 +13,113 @@
 
 namespace DemoDatabase {
 
+namespace {
+// One control row of a generated form.
+struct ControlRow {
+    const char* modul;
+    int sorrend;
+    const char* mezo;
+    const char* megnevezes;
+    const char* oszlopnev;
+    const char* editmask = "";
+    const char* notnull = "";
+    int valid = 0;
+    const char* button = "";
+    const char* szot = "";
+    const char* plusField1 = "";
+    int plusField1Width = 0;
+    const char* szotmezo = "";
+};
+
+QString text(const char* value) {
+    return sqlStringLiteral(QString::fromUtf8(value));
+}
+
+// The forms a new user sees under "Browse by VEZERLO".
+QStringList vezerloRows() {
+    const ControlRow rows[] = {
+        {"UGYFEL", 10, "AZON", "Azonosító", "Azon.", "", "I"},
+        {"UGYFEL", 20, "NEV", "Név", "Név", "", "I", 99},
+        {"UGYFEL", 30, "IRSZ", "Irányítószám", "Irsz.", "", "", 0, "SZOT", "VAROS", "VAROS.NEV,IRSZ=IRSZ", 20,
+         "UGYFEL_VAROS"},
+        {"UGYFEL", 40, "CIM", "Cím", "Cím"},
+        {"UGYFEL", 50, "ADOSZAM", "Adószám", "Adószám"},
+        {"UGYFEL", 60, "SZULDAT", "Születési dátum", "Szül. dátum", "", "", 4, "DATE"},
+        {"UGYFEL", 70, "HITELKERET", "Hitelkeret", "Hitelkeret", "#,##0.00"},
+        {"UGYFEL", 80, "AKTIV", "Aktív (I/N)", "Aktív", "", "", 7, "IN"},
+        {"UGYFEL", 90, "MEGJEGYZES", "Megjegyzés", "Megjegyzés"},
+        {"UGYFEL", 100, "MODOSITVA", "Módosítva", "Módosítva"},
+        {"VAROS", 10, "IRSZ", "Irányítószám", "Irsz.", "", "I", 2},
+        {"VAROS", 20, "NEV", "Település", "Település", "", "I", 99},
+        {"VAROS", 30, "MEGYE", "Megye", "Megye", "", "", 99},
+        {"TERMEK", 10, "KOD", "Termékkód", "Kód", "", "I", 10},
+        {"TERMEK", 20, "MEGNEVEZES", "Megnevezés", "Megnevezés", "", "I", 2},
+        {"TERMEK", 30, "EGYSEGAR", "Egységár", "Egységár", "#,##0.00"},
+        {"TERMEK", 40, "AFA", "ÁFA %", "ÁFA"},
+        {"RENDELES", 10, "SORSZAM", "Sorszám", "Sorszám"},
+        {"RENDELES", 20, "UGYFEL_AZON", "Ügyfél", "Ügyfél", "", "I", 0, "SZOT", "UGYFEL",
+         "UGYFEL.NEV,AZON=UGYFEL_AZON", 30},
+        {"RENDELES", 30, "DATUM", "Dátum", "Dátum", "", "", 1, "DATE"},
+        {"RENDELES", 40, "OSSZEG", "Összeg", "Összeg", "#,##0.00"},
+    };
+    QStringList out;
+    for (const ControlRow& r : rows) {
+        out << QStringLiteral(
+                   "INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, "
+                   "VALID, VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PVEZERLO, "
+                   "PLUSFIELD1, PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) VALUES (") +
+                   QStringList{text(r.modul),
+                               QString::number(r.sorrend),
+                               text(r.mezo),
+                               text(r.megnevezes),
+                               text(r.oszlopnev),
+                               text(r.editmask),
+                               text(r.notnull),
+                               QString::number(r.valid),
+                               QStringLiteral("''"),
+                               QStringLiteral("''"),
+                               text(r.button),
+                               QStringLiteral("0"),
+                               text(r.szot),
+                               QStringLiteral("0"),
+                               text(r.szotmezo),
+                               QStringLiteral("''"),
+                               QStringLiteral("''"),
+                               text(r.plusField1),
+                               QStringLiteral("''"),
+                               QStringLiteral("''"),
+                               QString::number(r.plusField1Width),
+                               QStringLiteral("0"),
+                               QStringLiteral("0")}
+                       .join(QStringLiteral(", ")) +
+                   QLatin1Char(')');
+    }
+    return out;
+}
+} // namespace
+
 QStringList script() {
-    return {
+    QStringList script{
         // Domains
         QStringLiteral("CREATE DOMAIN D_NEV AS VARCHAR(60) NOT NULL"),
         QStringLiteral("CREATE DOMAIN D_IGENNEM AS CHAR(1) DEFAULT 'N' CHECK (VALUE IN ('I','N'))"),
         // Tables
-        QStringLiteral("CREATE TABLE VAROS (IRSZ CHAR(4) NOT NULL, NEV VARCHAR(40) NOT NULL, MEGYE VARCHAR(30), "
-                       "CONSTRAINT PK_VAROS PRIMARY KEY (IRSZ))"),
-        QStringLiteral("CREATE TABLE UGYFEL (AZON INTEGER NOT NULL, NEV D_NEV, IRSZ CHAR(4), CIM VARCHAR(80), "
-                       "ADOSZAM VARCHAR(13), SZULDAT DATE, HITELKERET NUMERIC(15,2), AKTIV D_IGENNEM, "
-                       "MEGJEGYZES BLOB SUB_TYPE 1, MODOSITVA TIMESTAMP, "
-                       "CONSTRAINT PK_UGYFEL PRIMARY KEY (AZON), "
-                       "CONSTRAINT FK_UGYFEL_VAROS FOREIGN KEY (IRSZ) REFERENCES VAROS (IRSZ))"),
-        QStringLiteral("CREATE TABLE TERMEK (KOD VARCHAR(10) NOT NULL, MEGNEVEZES VARCHAR(60) NOT NULL, "
-                       "EGYSEGAR NUMERIC(12,2), AFA SMALLINT DEFAULT 27, CONSTRAINT PK_TERMEK PRIMARY KEY (KOD))"),
-        QStringLiteral("CREATE TABLE RENDELES (SORSZAM INTEGER NOT NULL, UGYFEL_AZON INTEGER NOT NULL, DATUM DATE, "
-                       "OSSZEG NUMERIC(15,2), CONSTRAINT PK_RENDELES PRIMARY KEY (SORSZAM), "
-                       "CONSTRAINT FK_RENDELES_UGYFEL FOREIGN KEY (UGYFEL_AZON) REFERENCES UGYFEL (AZON))"),
+        QStringLiteral(
+            "CREATE TABLE VAROS (IRSZ CHAR(4) NOT NULL, NEV VARCHAR(40) NOT NULL, MEGYE VARCHAR(30), "
+            "CONSTRAINT PK_VAROS PRIMARY KEY (IRSZ))"),
+        QStringLiteral(
+            "CREATE TABLE UGYFEL (AZON INTEGER NOT NULL, NEV D_NEV, IRSZ CHAR(4), CIM VARCHAR(80), "
+            "ADOSZAM VARCHAR(13), SZULDAT DATE, HITELKERET NUMERIC(15,2), AKTIV D_IGENNEM, "
+            "MEGJEGYZES BLOB SUB_TYPE 1, MODOSITVA TIMESTAMP, "
+            "CONSTRAINT PK_UGYFEL PRIMARY KEY (AZON), "
+            "CONSTRAINT FK_UGYFEL_VAROS FOREIGN KEY (IRSZ) REFERENCES VAROS (IRSZ))"),
+        QStringLiteral(
+            "CREATE TABLE TERMEK (KOD VARCHAR(10) NOT NULL, MEGNEVEZES VARCHAR(60) NOT NULL, "
+            "EGYSEGAR NUMERIC(12,2), AFA SMALLINT DEFAULT 27, CONSTRAINT PK_TERMEK PRIMARY KEY (KOD))"),
+        QStringLiteral(
+            "CREATE TABLE RENDELES (SORSZAM INTEGER NOT NULL, UGYFEL_AZON INTEGER NOT NULL, DATUM DATE, "
+            "OSSZEG NUMERIC(15,2), CONSTRAINT PK_RENDELES PRIMARY KEY (SORSZAM), "
+            "CONSTRAINT FK_RENDELES_UGYFEL FOREIGN KEY (UGYFEL_AZON) REFERENCES UGYFEL (AZON))"),
         QStringLiteral("CREATE TABLE RENDELES_TETEL (SORSZAM INTEGER NOT NULL, TETEL SMALLINT NOT NULL, "
                        "KOD VARCHAR(10) NOT NULL, MENNYISEG NUMERIC(12,3), AR NUMERIC(12,2), "
                        "CONSTRAINT PK_RENDELES_TETEL PRIMARY KEY (SORSZAM, TETEL), "
@@ -58,15 +148,30 @@ QStringList script() {
         QStringLiteral("CREATE TABLE TABLAK (TABLANEV VARCHAR(31) NOT NULL, MEGNEVEZES VARCHAR(60), "
                        "NEZHETI_JOG VARCHAR(1), IRHATJA_JOG VARCHAR(1), WINDOWSTATE VARCHAR(10), "
                        "CONSTRAINT PK_TABLAK PRIMARY KEY (TABLANEV))"),
-        QStringLiteral("CREATE TABLE VEZERLO (MODUL VARCHAR(40) NOT NULL, SORREND INTEGER NOT NULL, "
-                       "MEZO VARCHAR(31), MEGNEVEZES VARCHAR(30), OSZLOPNEV VARCHAR(30), NEZHETI_JOG VARCHAR(1), "
-                       "IRHATJA_JOG VARCHAR(1), EDITMASK VARCHAR(20), CHARCASE VARCHAR(1), PWDCHAR VARCHAR(1), "
-                       "NOTNULL VARCHAR(1), ECOLOR VARCHAR(20), VALID INTEGER, VALT_MEZO VARCHAR(60), "
-                       "VALT_ VARCHAR(31), BUTTON VARCHAR(20), FUNKCIO INTEGER, SZOT_ VARCHAR(60), KEYNUM INTEGER, "
-                       "SZOTMEZO VARCHAR(31), SZOTWHERE VARCHAR(200), PVEZERLO VARCHAR(31), "
-                       "PLUSFIELD1 VARCHAR(100), PLUSFIELD2 VARCHAR(100), PLUSFIELD3 VARCHAR(100), "
-                       "PLUSFIELD1H INTEGER, PLUSFIELD2H INTEGER, PLUSFIELD3H INTEGER, "
-                       "CONSTRAINT PK_VEZERLO PRIMARY KEY (MODUL, SORREND))"),
+        QStringLiteral(
+            "CREATE TABLE VEZERLO (MODUL VARCHAR(63) NOT NULL, SORREND INTEGER NOT NULL, "
+            "MEZO VARCHAR(31), MEGNEVEZES VARCHAR(30), OSZLOPNEV VARCHAR(30), NEZHETI_JOG VARCHAR(1), "
+            "IRHATJA_JOG VARCHAR(1), EDITMASK VARCHAR(30), CHARCASE VARCHAR(1), PWDCHAR VARCHAR(1), "
+            "NOTNULL VARCHAR(1), ECOLOR VARCHAR(20), VALID INTEGER, VALT_MEZO VARCHAR(63), "
+            "VALT_ VARCHAR(31), BUTTON VARCHAR(20), FUNKCIO INTEGER, SZOT_ VARCHAR(63), KEYNUM INTEGER, "
+            "SZOTMEZO VARCHAR(31), SZOTWHERE VARCHAR(250), PVEZERLO VARCHAR(31), "
+            "PLUSFIELD1 VARCHAR(250), PLUSFIELD2 VARCHAR(250), PLUSFIELD3 VARCHAR(250), "
+            "PLUSFIELD1H INTEGER, PLUSFIELD2H INTEGER, PLUSFIELD3H INTEGER, "
+            "CONSTRAINT PK_VEZERLO PRIMARY KEY (MODUL, SORREND))"),
+        QStringLiteral("CREATE TABLE PVEZERLO (PANEL VARCHAR(31) NOT NULL, SZOTMEZO VARCHAR(31) NOT NULL, "
+                       "QMEZO VARCHAR(31) NOT NULL, SZOTMEZO2 VARCHAR(250), MUVELET VARCHAR(1), "
+                       "CONSTRAINT PK_PVEZERLO PRIMARY KEY (PANEL, QMEZO))"),
+        QStringLiteral("CREATE TABLE DIFOLC (MODUL VARCHAR(63) NOT NULL, SORREND INTEGER NOT NULL, "
+                       "MEZO VARCHAR(31) NOT NULL, ERTEK VARCHAR(100), CONSTRAINT PK_DIFOLC PRIMARY KEY "
+                       "(MODUL, SORREND))"),
+        // Audit rows: every saved change of a framework window, with who and when.
+        QStringLiteral(
+            "CREATE TABLE DOKU (ID BIGINT GENERATED BY DEFAULT AS IDENTITY, JUZER VARCHAR(31), "
+            "MIKOR VARCHAR(19) NOT NULL, TABLA VARCHAR(31) NOT NULL, KULCSERTEK VARCHAR(200), "
+            "AKCIO VARCHAR(1) NOT NULL, MEZO VARCHAR(31), MIROL BLOB SUB_TYPE TEXT, MIRE BLOB SUB_TYPE TEXT, "
+            "CONSTRAINT PK_DOKU PRIMARY KEY (ID), CONSTRAINT CK_DOKU_AKCIO CHECK (AKCIO IN ('I', 'U', "
+            "'D')))"),
+        QStringLiteral("CREATE INDEX IX_DOKU_TABLA_KULCS ON DOKU (TABLA, KULCSERTEK)"),
         // Data
         QStringLiteral("INSERT INTO VAROS VALUES ('1011', 'Budapest', 'Pest')"),
         QStringLiteral("INSERT INTO VAROS VALUES ('4024', 'Debrecen', 'Hajdú-Bihar')"),
@@ -74,26 +179,34 @@ QStringList script() {
         QStringLiteral("INSERT INTO VAROS VALUES ('7621', 'Pécs', 'Baranya')"),
         QStringLiteral("INSERT INTO VAROS VALUES ('9021', 'Győr', 'Győr-Moson-Sopron')"),
         QStringLiteral("INSERT INTO VAROS VALUES ('3525', 'Miskolc', 'Borsod-Abaúj-Zemplén')"),
-        QStringLiteral("INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
-                       "VALUES (1, 'Kovács Árpád', '1011', 'Fő utca 12.', '12345676-1-41', '1975-03-14', 500000.00, "
-                       "'I', 'Törzsvásárló, havi számlázás.')"),
-        QStringLiteral("INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
-                       "VALUES (2, 'Szőke Éva', '4024', 'Piac utca 5.', NULL, '1982-11-02', 150000.50, 'I', NULL)"),
-        QStringLiteral("INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
-                       "VALUES (3, 'Öreg Ügyes Kft.', '6720', 'Tisza Lajos körút 2.', '23456789-2-06', NULL, "
-                       "2500000.00, 'I', 'Árvíztűrő tükörfúrógép beszállító.')"),
-        QStringLiteral("INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
-                       "VALUES (4, 'Hegedűs Zoltán', '7621', 'Király utca 40.', NULL, '1990-07-21', 0, 'N', NULL)"),
-        QStringLiteral("INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
-                       "VALUES (5, 'Győri Kőfaragó Bt.', '9021', 'Baross út 7.', '34567890-2-08', NULL, 750000.00, "
-                       "'I', NULL)"),
+        QStringLiteral(
+            "INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
+            "VALUES (1, 'Kovács Árpád', '1011', 'Fő utca 12.', '12345676-1-41', '1975-03-14', 500000.00, "
+            "'I', 'Törzsvásárló, havi számlázás.')"),
+        QStringLiteral(
+            "INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
+            "VALUES (2, 'Szőke Éva', '4024', 'Piac utca 5.', NULL, '1982-11-02', 150000.50, 'I', NULL)"),
+        QStringLiteral(
+            "INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
+            "VALUES (3, 'Öreg Ügyes Kft.', '6720', 'Tisza Lajos körút 2.', '23456789-2-06', NULL, "
+            "2500000.00, 'I', 'Árvíztűrő tükörfúrógép beszállító.')"),
+        QStringLiteral(
+            "INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
+            "VALUES (4, 'Hegedűs Zoltán', '7621', 'Király utca 40.', NULL, '1990-07-21', 0, 'N', NULL)"),
+        QStringLiteral(
+            "INSERT INTO UGYFEL (AZON, NEV, IRSZ, CIM, ADOSZAM, SZULDAT, HITELKERET, AKTIV, MEGJEGYZES) "
+            "VALUES (5, 'Győri Kőfaragó Bt.', '9021', 'Baross út 7.', '34567890-2-08', NULL, 750000.00, "
+            "'I', NULL)"),
         QStringLiteral("INSERT INTO TERMEK VALUES ('CSAV-M6', 'Csavar M6 (100 db)', 1290.00, 27)"),
         QStringLiteral("INSERT INTO TERMEK VALUES ('FURO-10', 'Fúrószár 10 mm', 2450.00, 27)"),
         QStringLiteral("INSERT INTO TERMEK VALUES ('KONYV-01', 'Műszaki kézikönyv', 5900.00, 5)"),
         QStringLiteral("INSERT INTO TERMEK VALUES ('KESZTYU', 'Védőkesztyű, bőr', 1890.00, 27)"),
-        QStringLiteral("INSERT INTO RENDELES (SORSZAM, UGYFEL_AZON, DATUM, OSSZEG) VALUES (1001, 1, '2026-01-15', 5160.00)"),
-        QStringLiteral("INSERT INTO RENDELES (SORSZAM, UGYFEL_AZON, DATUM, OSSZEG) VALUES (1002, 3, '2026-02-03', 14700.00)"),
-        QStringLiteral("INSERT INTO RENDELES (SORSZAM, UGYFEL_AZON, DATUM, OSSZEG) VALUES (1003, 1, '2026-03-28', 5900.00)"),
+        QStringLiteral("INSERT INTO RENDELES (SORSZAM, UGYFEL_AZON, DATUM, OSSZEG) VALUES (1001, 1, "
+                       "'2026-01-15', 5160.00)"),
+        QStringLiteral("INSERT INTO RENDELES (SORSZAM, UGYFEL_AZON, DATUM, OSSZEG) VALUES (1002, 3, "
+                       "'2026-02-03', 14700.00)"),
+        QStringLiteral("INSERT INTO RENDELES (SORSZAM, UGYFEL_AZON, DATUM, OSSZEG) VALUES (1003, 1, "
+                       "'2026-03-28', 5900.00)"),
         QStringLiteral("INSERT INTO RENDELES (UGYFEL_AZON, DATUM, OSSZEG) VALUES (5, '2026-04-09', 3780.00)"),
         QStringLiteral("INSERT INTO RENDELES_TETEL VALUES (1001, 1, 'CSAV-M6', 4, 1290.00)"),
         QStringLiteral("INSERT INTO RENDELES_TETEL VALUES (1002, 1, 'FURO-10', 6, 2450.00)"),
@@ -102,42 +215,12 @@ QStringList script() {
         QStringLiteral("INSERT INTO TABLAK VALUES ('UGYFEL', 'Ügyfelek', NULL, NULL, 'NORMAL')"),
         QStringLiteral("INSERT INTO TABLAK VALUES ('VAROS', 'Települések', NULL, NULL, 'NORMAL')"),
         QStringLiteral("INSERT INTO TABLAK VALUES ('TERMEK', 'Termékek', NULL, 'X', 'NORMAL')"),
-        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
-                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
-                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
-                       "VALUES ('UGYFEL', 10, 'AZON', 'Azonosító', 'Azon.', '', 'I', 0, '', '', '', 0, '', 0, '', '', "
-                       "'', '', '', 0, 0, 0)"),
-        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
-                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
-                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
-                       "VALUES ('UGYFEL', 20, 'NEV', 'Név', 'Név', '', 'I', 0, '', '', '', 0, '', 0, '', '', "
-                       "'', '', '', 0, 0, 0)"),
-        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
-                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
-                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
-                       "VALUES ('UGYFEL', 30, 'IRSZ', 'Irányítószám', 'Irsz.', '', '', 0, '', '', 'SZOT', 0, "
-                       "'VAROS', 0, '', '', 'VAROS.NEV', '', '', 150, 0, 0)"),
-        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
-                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
-                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
-                       "VALUES ('UGYFEL', 40, 'CIM', 'Cím', 'Cím', '', '', 0, '', '', '', 0, '', 0, '', '', "
-                       "'', '', '', 0, 0, 0)"),
-        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
-                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
-                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
-                       "VALUES ('UGYFEL', 50, 'ADOSZAM', 'Adószám', 'Adószám', '', '', 0, '', '', '', 0, '', 0, "
-                       "'', '', '', '', '', 0, 0, 0)"),
-        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
-                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
-                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
-                       "VALUES ('UGYFEL', 60, 'SZULDAT', 'Születési dátum', 'Szül. dátum', '', '', 0, '', '', "
-                       "'DATE', 0, '', 0, '', '', '', '', '', 0, 0, 0)"),
-        QStringLiteral("INSERT INTO VEZERLO (MODUL, SORREND, MEZO, MEGNEVEZES, OSZLOPNEV, EDITMASK, NOTNULL, VALID, "
-                       "VALT_MEZO, VALT_, BUTTON, FUNKCIO, SZOT_, KEYNUM, SZOTMEZO, SZOTWHERE, PLUSFIELD1, "
-                       "PLUSFIELD2, PLUSFIELD3, PLUSFIELD1H, PLUSFIELD2H, PLUSFIELD3H) "
-                       "VALUES ('UGYFEL', 70, 'HITELKERET', 'Hitelkeret', 'Hitelkeret', '#,##0.00', '', 0, '', '', "
-                       "'', 0, '', 0, '', '', '', '', '', 0, 0, 0)"),
+        QStringLiteral("INSERT INTO TABLAK VALUES ('RENDELES', 'Rendelések', NULL, NULL, 'NORMAL')"),
+        QStringLiteral("INSERT INTO PVEZERLO VALUES ('UGYFEL_VAROS', 'IRSZ', 'IRSZ', NULL, NULL)"),
+        QStringLiteral("INSERT INTO DIFOLC VALUES ('VAROS', 10, 'MEGYE', '$Pest')"),
     };
+    script << vezerloRows();
+    return script;
 }
 
 void create(const QString& path) {
@@ -180,7 +263,8 @@ bool ensureOnFirstStart() {
         }
         QFile::rename(part, path);
     }
-    AliasDef demo{QStringLiteral("DEMO"), QStringLiteral("INTRBASE"),
+    AliasDef demo{QStringLiteral("DEMO"),
+                  QStringLiteral("INTRBASE"),
                   {QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")}};
     session.aliases().set(demo);
     session.aliases().save(aliasFile);

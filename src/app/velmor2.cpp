@@ -21,6 +21,7 @@
 #include "engine/engineerror.h"
 #include "engine/filetable.h"
 #include "engine/session.h"
+#include "framework/tablewindow.h"
 #include "framework/tdm.h"
 
 #include <QAction>
@@ -606,11 +607,14 @@ void Tvelmor2fm::OptionsClick() {
 
 void Tvelmor2fm::InfoClick() { pc_result->setCurrentIndex(PageDbInfo); }
 
-void Tvelmor2fm::BrowseallfieldsClick(bool /*allFields*/) {
+void Tvelmor2fm::BrowseallfieldsClick(bool allFields) {
     if (db_name.isEmpty() || act_table.isEmpty())
         return;
     EnsureConnected();
-    // The master data window joins here when the framework is built.
+    QStringList names, values;
+    ASelectedRecord selected;
+    OpenTableWindow(allFields ? act_table + QStringLiteral(",X") : act_table, QString(), QStringLiteral("musz_reopen"),
+                    true, false, names, values, selected);
 }
 
 namespace {

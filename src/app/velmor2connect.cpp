@@ -10,6 +10,7 @@
 #include "common/interaction.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
+#include "framework/tablewindow.h"
 #include "framework/tdm.h"
 #include "output/querymodel.h"
 
@@ -283,6 +284,9 @@ void Tvelmor2fm::EnsureConnected() {
 }
 
 void Tvelmor2fm::ReleaseBrowseWindows() {
+    // Every master data window goes, dictionary windows of other modules included: their forms
+    // and statements belong to the connection that is closing.
+    TableWindowRegistry::instance().releaseAll();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (int i = 0; i < cb_tablak->count(); ++i) {
         const QString t = cb_tablak->itemText(i);

@@ -1,6 +1,7 @@
 #include "common/qtinteraction.h"
 
 #include "common/msgform.h"
+#include "common/getdatum.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -21,7 +22,9 @@
 #include <QVBoxLayout>
 
 namespace {
-QWidget* parentWindow() { return QApplication::activeWindow(); }
+QWidget* parentWindow() {
+    return QApplication::activeWindow();
+}
 
 QString captionOr(const QString& caption) {
     return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
@@ -102,8 +105,8 @@ void QtInteraction::error(const QString& text, const QString& caption) {
 }
 
 bool QtInteraction::confirm(const QString& text, const QString& caption) {
-    return QMessageBox::question(parentWindow(), captionOr(caption), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(parentWindow(), captionOr(caption), text,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool QtInteraction::confirmDefaultNo(const QString& text, const QString& caption) {
@@ -166,20 +169,12 @@ bool QtInteraction::login(const QString& databaseName, QString& user, QString& p
 }
 
 std::optional<QDate> QtInteraction::pickDate(const QDate& initial) {
-    QDialog d(parentWindow());
-    d.setWindowTitle(QStringLiteral("Dátum"));
-    auto* layout = new QVBoxLayout(&d);
-    auto* calendar = new QCalendarWidget(&d);
-    calendar->setSelectedDate(initial.isValid() ? initial : QDate::currentDate());
-    layout->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, &d, &QDialog::accept);
-    layout->addWidget(buttons);
-    if (d.exec() != QDialog::Accepted)
+    TgetdatumFm d(parentWindow());
+    d.start(initial);
+    d.exec();
+    if (!d.picked())
         return std::nullopt;
-    return calendar->selectedDate();
+    return d.date();
 }
 
 int QtInteraction::messageDialog(const QString& text, int kind, const QStringList& buttons) {

@@ -1,5 +1,4 @@
 #include "app/demodatabase.h"
-
 #include "engine/configfiles.h"
 #include "engine/query.h"
 #include "engine/session.h"
@@ -26,7 +25,8 @@ TEST(DemoDatabase, firstStartCreatesTheDemoAndItsAliasOnceOnly) {
     QStringList tables, views;
     for (q.first(); !q.eof(); q.next())
         (q.field(1)->isNull() ? tables : views) << q.field(0)->asString().trimmed();
-    EXPECT_EQ(tables, (QStringList{"RENDELES", "RENDELES_TETEL", "TABLAK", "TERMEK", "UGYFEL", "VAROS", "VEZERLO"}));
+    EXPECT_EQ(tables, (QStringList{"DIFOLC", "DOKU", "PVEZERLO", "RENDELES", "RENDELES_TETEL", "TABLAK",
+                                   "TERMEK", "UGYFEL", "VAROS", "VEZERLO"}));
     EXPECT_EQ(views, QStringList{QStringLiteral("V_UGYFEL_FORGALOM")});
 
     q.setSql(QStringLiteral("SELECT NEV, FORGALOM FROM V_UGYFEL_FORGALOM WHERE AZON = 1"));
@@ -38,9 +38,18 @@ TEST(DemoDatabase, firstStartCreatesTheDemoAndItsAliasOnceOnly) {
     q.setSql(QStringLiteral("SELECT COUNT(*) FROM RENDELES WHERE SORSZAM = 1004"));
     q.open();
     EXPECT_EQ(q.field(0)->asLargeInt(), 1);
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM VEZERLO WHERE MODUL = 'UGYFEL'"));
+    // Every table with a caption in TABLAK has its form, and every form row names a real column.
+    q.setSql(QStringList{QStringLiteral("SELECT T.TABLANEV, COUNT(V.SORREND) FROM TABLAK T"),
+                         QStringLiteral("LEFT JOIN VEZERLO V ON V.MODUL = T.TABLANEV GROUP BY T.TABLANEV")});
     q.open();
-    EXPECT_GT(q.field(0)->asLargeInt(), 0);
+    for (q.first(); !q.eof(); q.next())
+        EXPECT_GT(q.field(1)->asLargeInt(), 0) << q.field(0)->asString().toStdString();
+    q.setSql(
+        QStringList{QStringLiteral("SELECT V.MODUL, V.MEZO FROM VEZERLO V WHERE NOT EXISTS (SELECT 1 FROM"),
+                    QStringLiteral("RDB$RELATION_FIELDS F WHERE F.RDB$RELATION_NAME = V.MODUL"),
+                    QStringLiteral("AND F.RDB$FIELD_NAME = V.MEZO)")});
+    q.open();
+    EXPECT_TRUE(q.isEmpty());
     q.close();
     session.closeAll();
 
