@@ -195,7 +195,8 @@ TEST(ConfigFiles, aFailedWriteKeepsTheOldFileWholeAndNamesTheTargetAndTheReason)
             c.save();
             ADD_FAILURE() << "a write to a full disk reported success";
         } catch (const AppError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Cannot write %1: No space left on device").arg(c.target));
+            EXPECT_EQ(e.message().toStdString(),
+                      QStringLiteral("Cannot write %1: No space left on device").arg(c.target).toStdString());
         }
     }
     EXPECT_EQ(readAll(path), old);
@@ -213,7 +214,7 @@ TEST(ConfigFiles, aReadOnlyFolderIsReportedWithTheSystemsReason) {
         Settings().save(path);
         ADD_FAILURE() << "a write to a read-only folder reported success";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot write %1: Read-only file system").arg(path));
+        EXPECT_EQ(e.message().toStdString(), QStringLiteral("Cannot write %1: Read-only file system").arg(path).toStdString());
     }
 }
 
