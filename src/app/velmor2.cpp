@@ -107,7 +107,8 @@ Tvelmor2fm::Tvelmor2fm(QWidget* parent)
     m_templateRow->addWidget(cbx_alter, 1);
     pc_command->setCurrentIndex(0);
     // The builder's captions that start a step look like links, so that they get clicked.
-    p_command->setStyleSheet(QStringLiteral("ClickLabel { color: palette(link); text-decoration: underline; }"));
+    p_command->setStyleSheet(QStringLiteral("ClickLabel { text-decoration: underline; }"
+                                            "ClickLabel:enabled { color: palette(link); }"));
     if (auto* fieldList = p_fields->findChild<QListWidget*>(QStringLiteral("cb_mezok")))
         fieldList->setMinimumHeight(12 * fieldList->fontMetrics().height());
 
@@ -138,7 +139,7 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     dbBox->addWidget(new QLabel(QStringLiteral("BDE Databases"), p_top));
     cb_db = named(new QComboBox(p_top), "cb_db");
     cb_db->setMaxVisibleItems(10);
-    cb_db->setMinimumWidth(260);
+    cb_db->setMinimumWidth(340);
     // Editable only so that it can name a database file or server path that is no alias; the
     // text itself is not typed into.
     cb_db->setEditable(true);
@@ -159,7 +160,9 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     h->addWidget(Gauge1, 1, Qt::AlignBottom);
     l_running = named(new QLabel(p_top), "l_running");
     l_running->setVisible(false);
+    h->addSpacing(8);
     h->addWidget(l_running, 0, Qt::AlignBottom);
+    h->addSpacing(8);
     h->addStretch();
     l_version = named(new QLabel(QStringLiteral("1.32"), p_top), "l_version");
     h->addWidget(l_version, 0, Qt::AlignBottom);

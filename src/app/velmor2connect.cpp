@@ -108,6 +108,8 @@ void Tvelmor2fm::showDatabaseName(const QString& name) {
     cb_db->setCurrentIndex(i);
     if (i < 0)
         cb_db->setEditText(name);
+    // A long path shows its end (the file's name) in the box, and the whole of it here.
+    cb_db->setToolTip(name);
     const QString caption = QStringLiteral("Velmor - Manage databases by SQL");
     setWindowTitle(name.isEmpty() ? caption : name + QStringLiteral(" - ") + caption);
 }

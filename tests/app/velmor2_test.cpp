@@ -580,6 +580,14 @@ TEST_F(MainWindow, aFolderOfFileTablesConnectsAndListsItsTables) {
 }
 
 namespace {
+// With VELMOR_SCREENSHOT_DIR set, the window as it looks at that moment goes to a PNG there, so
+// that a person can look at it (run under xvfb-run with QT_QPA_PLATFORM=xcb for the real look).
+void saveLook(QWidget* w, const char* name) {
+    const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 QStringList checkedOrAll(const QListWidget* l) {
     QStringList out;
     for (int i = 0; i < l->count(); ++i)
@@ -643,6 +651,7 @@ TEST_F(MainWindow, connectingByPathAfterAnAliasNamesThePathAndForgetsTheOldDatab
         EXPECT_EQ(fieldList->count(), 0);
         EXPECT_TRUE(w->fieldConditions.empty());
         EXPECT_EQ(w->e_saveall->text(), QString());
+        saveLook(w.get(), "connected-by-path");
     }
 
     // Refresh connects the same file again, not an alias of that name.
@@ -687,6 +696,7 @@ TEST_F(MainWindow, aFailedConnectSaysWhyOnceAndLeavesTheWindowNotConnected) {
     EXPECT_FALSE(w->mnuSqlCommand->isEnabled());
     EXPECT_EQ(w->pc_command->currentIndex(), 7);
     EXPECT_TRUE(w->e_dbserver->isEnabled()); // ready for another try
+    saveLook(w.get(), "connect-failed");
     EXPECT_EQ(w->e_dbserver->text(), missing);
     QTest::keyClick(w->m_parancs, Qt::Key_F9);
     EXPECT_EQ(w->l_allcommands->text(), QStringLiteral("1"));
@@ -853,6 +863,7 @@ TEST_F(MainWindow, haltCancelsALongStatementAndTheConnectionGoesOn) {
         seen.aliasBoxEnabled = w->cb_db->isEnabled();
         seen.haltEnabled = w->sb_halt->isEnabled();
         seen.painted = !w->grab().isNull();
+        saveLook(w.get(), "long-statement-running");
         sinceHalt.start();
         QTest::mouseClick(w->sb_halt, Qt::LeftButton);
     });
