@@ -194,7 +194,8 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
     sb_font = speedButton(p_buttons, "sb_font", QStringLiteral("&Font"), QString());
     sb_openexec = speedButton(p_buttons, "sb_openexec", QStringLiteral("Open && Exec"), QStringLiteral("Open SQL file"));
     // Alt+E is Exec's; Exec All has a key of its own.
-    sb_execall = speedButton(p_buttons, "sb_execall", QStringLiteral("Exec &All"), QStringLiteral("Open / Execute SQL"));
+    sb_execall = speedButton(p_buttons, "sb_execall", QStringLiteral("Exec &All"),
+                             QStringLiteral("Open / Execute SQL"));
     for (QToolButton* b : {sb_clear, sb_build, sb_execute, sb_halt, sb_opensql, sb_savesql, sb_prevsql, sb_nextsql,
                            sb_font, sb_openexec, sb_execall})
         row1->addWidget(b);
@@ -431,10 +432,11 @@ void Tvelmor2fm::buildMenus() {
     });
     execute->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
                            QKeySequence(Qt::Key_F9)});
-    QAction* executeAll = add(mnuSqlCommand, "ExecuteAll", QStringLiteral("Execute &ALL SQL command (eg. Trigger)"), [this] {
-        if (sb_execall->isEnabled())
-            ExecuteClick(true);
-    });
+    QAction* executeAll =
+        add(mnuSqlCommand, "ExecuteAll", QStringLiteral("Execute &ALL SQL command (eg. Trigger)"), [this] {
+            if (sb_execall->isEnabled())
+                ExecuteClick(true);
+        });
     executeAll->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
     add(mnuSqlCommand, "PreviousSQL", QStringLiteral("&Previous command"), [this] { PreviousSQLClick(true); });

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "engine/query.h"
 #include "builder/fieldcondition.h"
+#include "engine/query.h"
 #include "exec/executor.h"
-
-#include <exception>
-#include <functional>
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 

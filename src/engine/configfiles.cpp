@@ -7,7 +7,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
-
 #include <cerrno>
 #include <cstring>
 
@@ -68,7 +67,8 @@ QString systemReason(const QSaveFile& f, const QString& path, int err) {
     if (colon >= 0 && reason.left(colon).contains(QFileInfo(path).fileName()))
         reason = reason.mid(colon + 2);
     if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
-        reason = err ? QString::fromLocal8Bit(strerror(err)) : QStringLiteral("the file could not be written");
+        reason =
+            err ? QString::fromLocal8Bit(strerror(err)) : QStringLiteral("the file could not be written");
     return reason;
 }
 

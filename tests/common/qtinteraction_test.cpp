@@ -23,8 +23,8 @@ TEST(QtInteraction, fileDialogsStartInTheFolderLastUsed) {
         const char* lastFolder;
         const char* start;
     } cases[] = {
-        {"", "", ""},                                   // first dialog of the run: the dialog's own start
-        {"", "/data/export", "/data/export"},           // no name proposed: where the user was last
+        {"", "", ""},                         // first dialog of the run: the dialog's own start
+        {"", "/data/export", "/data/export"}, // no name proposed: where the user was last
         {"DEMO.SQL", "/data/export", "/data/export/DEMO.SQL"}, // a proposed name goes there too
         {"DEMO.SQL", "", "DEMO.SQL"},
         {"/srv/db/raktar.fdb", "/data/export", "/srv/db/raktar.fdb"}, // a full path is kept

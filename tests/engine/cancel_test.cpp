@@ -2,15 +2,14 @@
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/session.h"
-
 #include "fbtempdb.h"
 #include "servers.h"
 
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 // Runs the statement on this thread and cancels it from another one once it has run for a
@@ -65,8 +64,9 @@ TEST(CancelRunningStatement, firebirdStopsAStatementFromAnotherThreadAndTheConne
     c.cancelRunningStatement();
     EXPECT_EQ(firstValue(c, QStringLiteral("select count(*) from rdb$database")), QStringLiteral("1"));
 
-    const Stopped s = runAndCancel(c, QStringLiteral("select count(*) from rdb$relation_fields a, rdb$relation_fields b, "
-                                                     "rdb$relation_fields c, rdb$relation_fields d"));
+    const Stopped s =
+        runAndCancel(c, QStringLiteral("select count(*) from rdb$relation_fields a, rdb$relation_fields b, "
+                                       "rdb$relation_fields c, rdb$relation_fields d"));
     EXPECT_TRUE(s.cancelAccepted);
     EXPECT_TRUE(s.error.contains(QStringLiteral("cancelled"), Qt::CaseInsensitive)) << s.error.toStdString();
     EXPECT_GE(s.msAfterCancel, 0);
@@ -77,9 +77,11 @@ TEST(CancelRunningStatement, firebirdStopsAStatementFromAnotherThreadAndTheConne
 TEST(CancelRunningStatement, mariaDbKillsTheQueryThroughASecondConnection) {
     using namespace testservers;
     Session::instance().aliases().set(
-        {QStringLiteral("mdbcancel"), QStringLiteral("MYSQL"),
-         {QStringLiteral("SERVER NAME=%1:%2").arg(mysqlHost()).arg(mysqlPort()), QStringLiteral("USER NAME=") + mysqlUser(),
-          QStringLiteral("PASSWORD=") + mysqlPassword(), QStringLiteral("DATABASE NAME=") + mysqlDatabase()}});
+        {QStringLiteral("mdbcancel"),
+         QStringLiteral("MYSQL"),
+         {QStringLiteral("SERVER NAME=%1:%2").arg(mysqlHost()).arg(mysqlPort()),
+          QStringLiteral("USER NAME=") + mysqlUser(), QStringLiteral("PASSWORD=") + mysqlPassword(),
+          QStringLiteral("DATABASE NAME=") + mysqlDatabase()}});
     Connection c(QStringLiteral("mdbcancel"));
     c.setAliasName(QStringLiteral("mdbcancel"));
     Session::instance().registerConnection(&c);
@@ -95,7 +97,8 @@ TEST(CancelRunningStatement, mariaDbKillsTheQueryThroughASecondConnection) {
     EXPECT_EQ(firstValue(c, QStringLiteral("SELECT 1")), QStringLiteral("1"));
     const QString id = firstValue(c, QStringLiteral("SELECT CONNECTION_ID()"));
 
-    const Stopped s = runAndCancel(c, QStringLiteral("SELECT COUNT(*) FROM seq_1_to_100000 a, seq_1_to_100000 b"));
+    const Stopped s =
+        runAndCancel(c, QStringLiteral("SELECT COUNT(*) FROM seq_1_to_100000 a, seq_1_to_100000 b"));
     EXPECT_TRUE(s.cancelAccepted);
     EXPECT_TRUE(s.error.contains(QStringLiteral("interrupted"), Qt::CaseInsensitive))
         << s.error.toStdString() << " after " << s.msAfterCancel << " ms";
