@@ -4,7 +4,8 @@
 
 VelmorApplication::VelmorApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("velmor"));
-    setApplicationDisplayName(QStringLiteral("Velmor"));
+    // No display name: the desktop would add " — <display name>" to every window title, and the
+    // main window's title already says what it is and which database it shows.
 }
 
 bool VelmorApplication::notify(QObject* receiver, QEvent* event) {

@@ -7,7 +7,8 @@
 #include <exception>
 #include <thread>
 
-void runWhileHandlingEvents(const std::function<void()>& work, const std::function<void(qint64)>& tick, int tickMs) {
+void runWhileHandlingEvents(const std::function<void()>& work, const std::function<void(qint64)>& tick,
+                            int tickMs) {
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();

@@ -123,8 +123,9 @@ TableLists readTableList(const QString& driverName, const QString& dbName, Query
         // The working connection itself reads the server's information schema: the alias's own
         // server and login are all it needs.
         Query q(QStringLiteral("q_mysqltables"), q_sql.databaseName());
-        q.setSql(QStringList{QStringLiteral("Select table_name TNAME"), QStringLiteral("From information_schema.tables"),
-                             QStringLiteral("Where TABLE_SCHEMA= :dbname"), QStringLiteral("Order by table_name")});
+        q.setSql(QStringList{
+            QStringLiteral("Select table_name TNAME"), QStringLiteral("From information_schema.tables"),
+            QStringLiteral("Where TABLE_SCHEMA= :dbname"), QStringLiteral("Order by table_name")});
         q.paramByName(QStringLiteral("dbname")).setValue(mySqlSchema(dbName, q_sql));
         q.open();
         out.tables = readColumn(q, QStringLiteral("TNAME"));

@@ -111,7 +111,8 @@ Tvelmor2fm::Tvelmor2fm(QWidget* parent)
     m_templateRow->addWidget(cbx_alter, 1);
     pc_command->setCurrentIndex(0);
     // The builder's captions that start a step look like links, so that they get clicked.
-    p_command->setStyleSheet(QStringLiteral("ClickLabel { color: palette(link); text-decoration: underline; }"));
+    p_command->setStyleSheet(QStringLiteral("ClickLabel { text-decoration: underline; }"
+                                            "ClickLabel:enabled { color: palette(link); }"));
     if (auto* fieldList = p_fields->findChild<QListWidget*>(QStringLiteral("cb_mezok")))
         fieldList->setMinimumHeight(12 * fieldList->fontMetrics().height());
 
@@ -162,7 +163,7 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     dbBox->addWidget(new QLabel(QStringLiteral("BDE Databases"), p_top));
     cb_db = named(new QComboBox(p_top), "cb_db");
     cb_db->setMaxVisibleItems(10);
-    cb_db->setMinimumWidth(260);
+    cb_db->setMinimumWidth(340);
     // Editable only so that it can name a database file or server path that is no alias; the
     // text itself is not typed into.
     cb_db->setEditable(true);
@@ -183,7 +184,9 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     h->addWidget(Gauge1, 1, Qt::AlignBottom);
     l_running = named(new QLabel(p_top), "l_running");
     l_running->setVisible(false);
+    h->addSpacing(8);
     h->addWidget(l_running, 0, Qt::AlignBottom);
+    h->addSpacing(8);
     h->addStretch();
     l_version = named(new QLabel(QStringLiteral("1.32"), p_top), "l_version");
     h->addWidget(l_version, 0, Qt::AlignBottom);
@@ -215,7 +218,8 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
     sb_font = speedButton(p_buttons, "sb_font", QStringLiteral("&Font"), QString());
     sb_openexec = speedButton(p_buttons, "sb_openexec", QStringLiteral("Open && Exec"), QStringLiteral("Open SQL file"));
     // Alt+E is Exec's; Exec All has a key of its own.
-    sb_execall = speedButton(p_buttons, "sb_execall", QStringLiteral("Exec &All"), QStringLiteral("Open / Execute SQL"));
+    sb_execall = speedButton(p_buttons, "sb_execall", QStringLiteral("Exec &All"),
+                             QStringLiteral("Open / Execute SQL"));
     for (QToolButton* b : {sb_clear, sb_build, sb_execute, sb_halt, sb_opensql, sb_savesql, sb_prevsql, sb_nextsql,
                            sb_font, sb_openexec, sb_execall})
         row1->addWidget(b);
@@ -453,10 +457,11 @@ void Tvelmor2fm::buildMenus() {
     });
     execute->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
                            QKeySequence(Qt::Key_F9)});
-    QAction* executeAll = add(mnuSqlCommand, "ExecuteAll", QStringLiteral("Execute &ALL SQL command (eg. Trigger)"), [this] {
-        if (sb_execall->isEnabled())
-            ExecuteClick(true);
-    });
+    QAction* executeAll =
+        add(mnuSqlCommand, "ExecuteAll", QStringLiteral("Execute &ALL SQL command (eg. Trigger)"), [this] {
+            if (sb_execall->isEnabled())
+                ExecuteClick(true);
+        });
     executeAll->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
     add(mnuSqlCommand, "PreviousSQL", QStringLiteral("&Previous command"), [this] { PreviousSQLClick(true); });

@@ -4,14 +4,14 @@
 
 #include "engine/query.h"
 #include "builder/fieldcondition.h"
+#include "engine/query.h"
 #include "exec/executor.h"
-
-#include <exception>
-#include <functional>
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 

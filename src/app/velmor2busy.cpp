@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
@@ -67,6 +68,13 @@ void Tvelmor2fm::runStatementInBackground(const std::function<void()>& work) {
         return;
     }
     m_statementRunning = true;
-    const auto done = qScopeGuard([this] { m_statementRunning = false; });
+    // The line count says nothing while one statement runs: the bar just shows that work goes on.
+    const int minimum = Gauge1->minimum(), maximum = Gauge1->maximum(), position = Gauge1->value();
+    Gauge1->setRange(0, 0);
+    const auto done = qScopeGuard([&] {
+        m_statementRunning = false;
+        Gauge1->setRange(minimum, maximum);
+        Gauge1->setValue(position);
+    });
     runWhileHandlingEvents(work, [this](qint64 ms) { l_running->setText(elapsedText(ms)); });
 }

@@ -67,7 +67,8 @@ void Tvelmor2fm::ShowAliasInfo() {
         throw EngineError(10014, 0, QStringLiteral("Unknown database: %1").arg(db_name));
     alias_params = alias->params;
     driver_name = alias->driver;
-    m_info->setPlainText(ConnectSteps::aliasInfoLines(db_name, driver_name, alias_params).join(QLatin1Char('\n')));
+    m_info->setPlainText(
+        ConnectSteps::aliasInfoLines(db_name, driver_name, alias_params).join(QLatin1Char('\n')));
 }
 
 void Tvelmor2fm::setTableLists(const QStringList& tables, const QStringList& saveList) {
@@ -109,6 +110,8 @@ void Tvelmor2fm::showDatabaseName(const QString& name) {
     cb_db->setCurrentIndex(i);
     if (i < 0)
         cb_db->setEditText(name);
+    // A long path shows its end (the file's name) in the box, and the whole of it here.
+    cb_db->setToolTip(name);
     const QString caption = QStringLiteral("Velmor - Manage databases by SQL");
     setWindowTitle(name.isEmpty() ? caption : name + QStringLiteral(" - ") + caption);
 }
@@ -154,7 +157,8 @@ void Tvelmor2fm::cb_dbClick(ConnectSource source, const QString& name) {
         alias_params = ConnectSteps::fileParams(db_name);
         m_info->setPlainText(alias_params.first());
     } else if (source == ConnectSource::TypedServer) {
-        alias_params = ConnectSteps::typedServerParams(e_dbserver->text(), e_username->text(), e_password->text());
+        alias_params =
+            ConnectSteps::typedServerParams(e_dbserver->text(), e_username->text(), e_password->text());
         m_info->setPlainText(alias_params.first());
     } else {
         ShowAliasInfo();
@@ -290,7 +294,8 @@ void Tvelmor2fm::ReleaseBrowseWindows() {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (int i = 0; i < cb_tablak->count(); ++i) {
         const QString t = cb_tablak->itemText(i);
-        const QString names[] = {t + QStringLiteral("_X_Torzsfm"), t + QLatin1Char('_') + t + QStringLiteral("_Torzsfm")};
+        const QString names[] = {t + QStringLiteral("_X_Torzsfm"),
+                                 t + QLatin1Char('_') + t + QStringLiteral("_Torzsfm")};
         for (QWidget* w : windows)
             for (const auto& n : names)
                 if (w->objectName().compare(n, Qt::CaseInsensitive) == 0) {

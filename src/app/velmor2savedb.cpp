@@ -16,9 +16,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -44,12 +44,15 @@ QWidget* Tvelmor2fm::buildSaveDatabasePage() {
     rb_1file = named(new QRadioButton(QStringLiteral("1 file / all tables"), p_saveall), "rb_1file");
     rb_sokfile = named(new QRadioButton(QStringLiteral("1 file / table"), p_saveall), "rb_sokfile");
     rb_1file->setChecked(true);
-    cb_withdelete = named(new QCheckBox(QStringLiteral("include \"DELETE FROM\""), p_saveall), "cb_withdelete");
+    cb_withdelete =
+        named(new QCheckBox(QStringLiteral("include \"DELETE FROM\""), p_saveall), "cb_withdelete");
     cb_notmp = named(new QCheckBox(QStringLiteral("ignore TMP* tables"), p_saveall), "cb_notmp");
-    cb_overwrite = named(new QCheckBox(QStringLiteral("overwrite existing file(s)"), p_saveall), "cb_overwrite");
+    cb_overwrite =
+        named(new QCheckBox(QStringLiteral("overwrite existing file(s)"), p_saveall), "cb_overwrite");
     for (QCheckBox* c : {cb_withdelete, cb_notmp, cb_overwrite})
         c->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{rb_1file, rb_sokfile, cb_withdelete, cb_notmp, cb_overwrite})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{rb_1file, rb_sokfile, cb_withdelete, cb_notmp, cb_overwrite})
         v->addWidget(w);
     auto* buttons = new QHBoxLayout;
     b_selectall = named(new QPushButton(QStringLiteral("Select all"), p_saveall), "b_selectall");
@@ -146,7 +149,8 @@ bool Tvelmor2fm::confirmReplacing(const QStringList& targets) {
     QString list = existing.mid(0, shown).join(QLatin1Char('\n'));
     if (existing.size() > shown)
         list += QStringLiteral("\n... (%1 more)").arg(existing.size() - shown);
-    return ui().confirmDefaultNo(QStringLiteral("These files exist and will be replaced:\n%1\n\nReplace them?").arg(list));
+    return ui().confirmDefaultNo(
+        QStringLiteral("These files exist and will be replaced:\n%1\n\nReplace them?").arg(list));
 }
 
 void Tvelmor2fm::b_saveallClick() {
@@ -158,7 +162,9 @@ void Tvelmor2fm::b_saveallClick() {
     const QString base = file.left(file.size() - 4) + QLatin1Char('_');
     const bool oneFile = rb_1file->isChecked();
     const bool overwrite = cb_overwrite->isChecked();
-    auto targetOf = [&](const QString& table) { return oneFile ? file : base + table + QStringLiteral(".sql"); };
+    auto targetOf = [&](const QString& table) {
+        return oneFile ? file : base + table + QStringLiteral(".sql");
+    };
     QStringList ticked;
     for (int i = 0; i < cb_selecttable->count(); ++i)
         if (cb_selecttable->item(i)->checkState() == Qt::Checked)
@@ -195,7 +201,8 @@ void Tvelmor2fm::b_saveallClick() {
         ++counters.total;
         const qint32 number = counters.total;
         const QString start = logTime();
-        const QStringList statement{QStringLiteral("Select *"), QStringLiteral("From ") + act_table + QLatin1Char(';')};
+        const QStringList statement{QStringLiteral("Select *"),
+                                    QStringLiteral("From ") + act_table + QLatin1Char(';')};
         // Each table is read in chunks straight into its script, so a table of millions of rows
         // needs no more memory than a small one.
         Query q(QStringLiteral("q_saveall"));
@@ -206,14 +213,16 @@ void Tvelmor2fm::b_saveallClick() {
         try {
             runStatementInBackground([&] {
                 q.openChunked(saveChunkRows, [&] {
-                    WriteInsertScript(q, target, act_table, cb_withdelete->isChecked() && rows == 0, append || rows > 0);
+                    WriteInsertScript(q, target, act_table, cb_withdelete->isChecked() && rows == 0,
+                                      append || rows > 0);
                     rows += q.recordCount();
                 });
             });
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             if (halt_flag) {
-                err_lines = {QStringLiteral("/* Cancelled by Halt; %1 holds only part of %2 */").arg(target, act_table)};
+                err_lines = {QStringLiteral("/* Cancelled by Halt; %1 holds only part of %2 */")
+                                 .arg(target, act_table)};
                 stopped = QStringLiteral("halted");
             } else {
                 ReportError(this, error);
@@ -221,8 +230,9 @@ void Tvelmor2fm::b_saveallClick() {
             }
             if (!cb_history->isChecked())
                 m_error->clear();
-            m_error->appendPlainText((QStringList{QStringLiteral("/* #%1. command */").arg(number)} + statement + err_lines)
-                                         .join(QLatin1Char('\n')));
+            m_error->appendPlainText(
+                (QStringList{QStringLiteral("/* #%1. command */").arg(number)} + statement + err_lines)
+                    .join(QLatin1Char('\n')));
             pc_result->setCurrentIndex(1);
             ++counters.error;
             showCounters();
@@ -240,7 +250,9 @@ void Tvelmor2fm::b_saveallClick() {
         }
         const QString rowsText = QString::number(rows);
         QStringList entry{QStringLiteral("/* #%1. command, start: %2 */").arg(number).arg(start)};
-        entry << statement << QStringLiteral("/* ") + rowsText + QStringLiteral(" rows selected, end:  ") + logTime() + QStringLiteral(" */");
+        entry << statement
+              << QStringLiteral("/* ") + rowsText + QStringLiteral(" rows selected, end:  ") + logTime() +
+                     QStringLiteral(" */");
         entry << (rows > 0 ? QStringLiteral("/* %1 written to %2 */").arg(plural(rows, "row", "rows"), target)
                            : QStringLiteral("/* no rows: nothing written */"));
         if (!cb_history->isChecked())

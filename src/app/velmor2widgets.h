@@ -9,8 +9,7 @@
 #include <QToolButton>
 
 namespace velmor2ui {
-template <typename W>
-inline W* named(W* w, const char* name) {
+template <typename W> inline W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
@@ -24,7 +23,8 @@ inline QPlainTextEdit* memo(QWidget* parent, const char* name, bool fixedPitch =
     return m;
 }
 
-inline QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+inline QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
+                                const QString& hint) {
     auto* b = named(new QToolButton(parent), name);
     b->setText(caption);
     b->setToolTip(hint);
@@ -34,7 +34,8 @@ inline QToolButton* speedButton(QWidget* parent, const char* name, const QString
     return b;
 }
 
-inline QCheckBox* option(QWidget* parent, QLayout* layout, const char* name, const QString& caption, bool checked) {
+inline QCheckBox* option(QWidget* parent, QLayout* layout, const char* name, const QString& caption,
+                         bool checked) {
     auto* c = named(new QCheckBox(caption, parent), name);
     c->setChecked(checked);
     layout->addWidget(c);

@@ -7,8 +7,8 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDialog>
@@ -27,7 +27,7 @@ QWidget* parentWindow() {
 }
 
 QString captionOr(const QString& caption) {
-    return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    return caption.isEmpty() ? QStringLiteral("Velmor") : caption;
 }
 
 // The folder the last file dialog of this run was confirmed in.

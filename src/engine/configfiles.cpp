@@ -7,7 +7,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
-
 #include <cerrno>
 #include <cstring>
 
@@ -60,14 +59,17 @@ bool readLines(const QString& path, QVector<RawLine>& lines, QVector<ConfigProbl
     throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-// What the system said, without the name of the temporary file the user never asked for.
-QString systemReason(const QSaveFile& f, const QString& path) {
+// What the system said: the failing call's errno when Qt's text says nothing, and never the
+// name of the temporary file the user did not ask for.
+QString systemReason(const QSaveFile& f, const QString& path, int err) {
     QString reason = f.errorString();
     const qsizetype colon = reason.lastIndexOf(QStringLiteral(": "));
     if (colon >= 0 && reason.left(colon).contains(QFileInfo(path).fileName()))
         reason = reason.mid(colon + 2);
-    return reason.isEmpty() || reason == QLatin1String("Unknown error") ? QStringLiteral("the file could not be written")
-                                                                       : reason;
+    if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
+        reason =
+            err ? QString::fromLocal8Bit(strerror(err)) : QStringLiteral("the file could not be written");
+    return reason;
 }
 
 } // namespace
@@ -91,22 +93,24 @@ void ensureOwnerOnlyFolder(const QString& dir) {
 void writeConfigFile(const QString& path, const QByteArray& data) {
     ensureOwnerOnlyFolder(QFileInfo(path).absolutePath());
     QSaveFile f(path);
+    auto fail = [&](bool cancel) {
+        const int err = errno;
+        const QString reason = systemReason(f, path, err);
+        if (cancel)
+            f.cancelWriting();
+        writeFailed(path, reason);
+    };
+    errno = 0;
     if (!f.open(QIODevice::WriteOnly))
-        writeFailed(path, systemReason(f, path));
+        fail(false);
     // Owner-only before the first byte: a password never stands in a file others may read.
-    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const QString reason = systemReason(f, path);
-        f.cancelWriting();
-        writeFailed(path, reason);
-    }
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail(true);
     // A short write must not reach the file: nothing is committed unless every byte went out.
-    if (f.write(data) != data.size() || !f.flush()) {
-        const QString reason = systemReason(f, path);
-        f.cancelWriting();
-        writeFailed(path, reason);
-    }
+    if (f.write(data) != data.size() || !f.flush())
+        fail(true);
     if (!f.commit())
-        writeFailed(path, systemReason(f, path));
+        fail(false);
 }
 
 QVector<ConfigProblem> Aliases::load(const QString& path) {

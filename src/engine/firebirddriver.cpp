@@ -3,11 +3,10 @@
 #include "engine/errormap.h"
 #include "engine/temporal.h"
 
-#include <ibase.h>
-
 #include <QByteArray>
 #include <atomic>
 #include <cstring>
+#include <ibase.h>
 #include <limits>
 #include <memory>
 #include <vector>

@@ -2,44 +2,43 @@
 #include "clone/dbclonefm.h"
 #include "compare/compare.h"
 
+#include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/filetable.h"
 #include "engine/query.h"
 #include "engine/session.h"
-#include "common/textfile.h"
-#include "framework/tdm.h"
-#include "schema/td.h"
-
 #include "fakeinteraction.h"
 #include "fbtempdb.h"
+#include "framework/tdm.h"
+#include "schema/td.h"
 #include "servers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QTableView>
-#include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QToolButton>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QRadioButton>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QKeySequence>
-#include <QMap>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
-#include <iostream>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 QStringList items(const QComboBox* c) {
@@ -267,7 +266,8 @@ TEST_F(MainWindow, typedServerPathConnectsAndAWrongPasswordRefillsTheOpenPage) {
     EXPECT_FALSE(dm->d_alap.connected());
     // The reason is shown once, and stays on "DB Info".
     ASSERT_EQ(fake.texts(QStringLiteral("error")).size(), 1);
-    EXPECT_TRUE(fake.texts(QStringLiteral("error"))[0].contains(QStringLiteral("password"), Qt::CaseInsensitive));
+    EXPECT_TRUE(
+        fake.texts(QStringLiteral("error"))[0].contains(QStringLiteral("password"), Qt::CaseInsensitive));
     EXPECT_TRUE(w->m_info->toPlainText().contains(QStringLiteral("Connection failed: ")));
     EXPECT_EQ(w->pc_command->currentIndex(), 7);
     EXPECT_EQ(w->e_dbserver->text(), db.database());
@@ -582,6 +582,14 @@ TEST_F(MainWindow, aFolderOfFileTablesConnectsAndListsItsTables) {
 }
 
 namespace {
+// With VELMOR_SCREENSHOT_DIR set, the window as it looks at that moment goes to a PNG there, so
+// that a person can look at it (run under xvfb-run with QT_QPA_PLATFORM=xcb for the real look).
+void saveLook(QWidget* w, const char* name) {
+    const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 QStringList checkedOrAll(const QListWidget* l) {
     QStringList out;
     for (int i = 0; i < l->count(); ++i)
@@ -596,7 +604,8 @@ TEST_F(MainWindow, connectingByPathAfterAnAliasNamesThePathAndForgetsTheOldDatab
                 QStringLiteral("INSERT INTO ARU VALUES ('A1', 'alma')")});
     FbTempDb second(QStringLiteral("second"));
     second.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER)")});
-    addAlias(QStringLiteral("DEMO"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + first.path()});
+    addAlias(QStringLiteral("DEMO"), QStringLiteral("INTRBASE"),
+             {QStringLiteral("SERVER NAME=") + first.path()});
     start();
     choose(QStringLiteral("DEMO"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("DEMO - Velmor - Manage databases by SQL"));
@@ -645,6 +654,7 @@ TEST_F(MainWindow, connectingByPathAfterAnAliasNamesThePathAndForgetsTheOldDatab
         EXPECT_EQ(fieldList->count(), 0);
         EXPECT_TRUE(w->fieldConditions.empty());
         EXPECT_EQ(w->e_saveall->text(), QString());
+        saveLook(w.get(), "connected-by-path");
     }
 
     // Refresh connects the same file again, not an alias of that name.
@@ -657,8 +667,10 @@ TEST_F(MainWindow, connectingByPathAfterAnAliasNamesThePathAndForgetsTheOldDatab
 
 TEST_F(MainWindow, aFailedConnectSaysWhyOnceAndLeavesTheWindowNotConnected) {
     FbTempDb db(QStringLiteral("fixture"));
-    db.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6))"), QStringLiteral("INSERT INTO ARU VALUES ('A1')")});
-    addAlias(QStringLiteral("DEMO"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
+    db.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6))"),
+             QStringLiteral("INSERT INTO ARU VALUES ('A1')")});
+    addAlias(QStringLiteral("DEMO"), QStringLiteral("INTRBASE"),
+             {QStringLiteral("SERVER NAME=") + db.path()});
     start();
     choose(QStringLiteral("DEMO"));
     w->m_parancs->setPlainText(QStringLiteral("select * from ARU;"));
@@ -672,7 +684,8 @@ TEST_F(MainWindow, aFailedConnectSaysWhyOnceAndLeavesTheWindowNotConnected) {
     EXPECT_FALSE(dm->d_alap.connected());
     const QStringList errors = fake.texts(QStringLiteral("error"));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not connect to ") + missing)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Could not connect to ") + missing))
+        << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("nincs.fdb")));
     const QString info = w->m_info->toPlainText();
     EXPECT_TRUE(info.startsWith(QStringLiteral("SERVER NAME=") + missing));
@@ -689,6 +702,7 @@ TEST_F(MainWindow, aFailedConnectSaysWhyOnceAndLeavesTheWindowNotConnected) {
     EXPECT_FALSE(w->mnuSqlCommand->isEnabled());
     EXPECT_EQ(w->pc_command->currentIndex(), 7);
     EXPECT_TRUE(w->e_dbserver->isEnabled()); // ready for another try
+    saveLook(w.get(), "connect-failed");
     EXPECT_EQ(w->e_dbserver->text(), missing);
     QTest::keyClick(w->m_parancs, Qt::Key_F9);
     EXPECT_EQ(w->l_allcommands->text(), QStringLiteral("1"));
@@ -697,11 +711,14 @@ TEST_F(MainWindow, aFailedConnectSaysWhyOnceAndLeavesTheWindowNotConnected) {
 
 TEST_F(MainWindow, saveDatabaseProposesANamePerConnectionAsksBeforeReplacingAndLogsWhatItWrote) {
     FbTempDb first(QStringLiteral("first"));
-    first.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6))"), QStringLiteral("INSERT INTO ARU VALUES ('A1')"),
-                QStringLiteral("INSERT INTO ARU VALUES ('A2')"), QStringLiteral("CREATE TABLE URES (A INTEGER)")});
+    first.exec(
+        {QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6))"), QStringLiteral("INSERT INTO ARU VALUES ('A1')"),
+         QStringLiteral("INSERT INTO ARU VALUES ('A2')"), QStringLiteral("CREATE TABLE URES (A INTEGER)")});
     FbTempDb second(QStringLiteral("second"));
-    second.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER)"), QStringLiteral("INSERT INTO VEVO VALUES (7)")});
-    addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + first.path()});
+    second.exec(
+        {QStringLiteral("CREATE TABLE VEVO (ID INTEGER)"), QStringLiteral("INSERT INTO VEVO VALUES (7)")});
+    addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"),
+             {QStringLiteral("SERVER NAME=") + first.path()});
     start();
     choose(QStringLiteral("BOLT"));
     QTemporaryDir dir;
@@ -718,10 +735,12 @@ TEST_F(MainWindow, saveDatabaseProposesANamePerConnectionAsksBeforeReplacingAndL
     EXPECT_TRUE(fake.texts(QStringLiteral("confirm")).isEmpty());
     EXPECT_EQ(TextFileReader::readAllLines(file).size(), 3);
     const QString log = w->m_archiv->toPlainText();
-    EXPECT_TRUE(log.contains(QStringLiteral("Select *\nFrom ARU;\n/* 2 rows selected, end:  "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Select *\nFrom ARU;\n/* 2 rows selected, end:  ")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("/* 2 rows written to ") + file + QStringLiteral(" */")));
     EXPECT_TRUE(log.contains(QStringLiteral("From URES;\n/* 0 rows selected")));
-    EXPECT_TRUE(log.endsWith(QStringLiteral("/* Save database: 1 table, 2 rows written to ") + file + QStringLiteral(" */")));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("/* Save database: 1 table, 2 rows written to ") + file +
+                             QStringLiteral(" */")));
     EXPECT_EQ(w->l_allcommands->text(), QStringLiteral("2"));
     EXPECT_EQ(w->l_success->text(), QStringLiteral("2"));
     EXPECT_EQ(w->pc_result->currentIndex(), 0);
@@ -733,7 +752,8 @@ TEST_F(MainWindow, saveDatabaseProposesANamePerConnectionAsksBeforeReplacingAndL
     w->action(QStringLiteral("Savealltables"))->trigger();
     EXPECT_EQ(w->e_saveall->text(), QString());
     QTest::mouseClick(w->b_savebrowse, Qt::LeftButton); // cancelled
-    EXPECT_EQ(fake.shown.last().file.fileName, QFileInfo(second.path()).completeBaseName() + QStringLiteral(".SQL"));
+    EXPECT_EQ(fake.shown.last().file.fileName,
+              QFileInfo(second.path()).completeBaseName() + QStringLiteral(".SQL"));
 
     // The earlier export typed in again: replaced only after a question whose default is No.
     const QStringList before = TextFileReader::readAllLines(file);
@@ -775,7 +795,8 @@ TEST_F(MainWindow, keysRunStatementsAndEnterInTheOpenPageOpens) {
         {"Ctrl+Enter on the keypad too", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, 4, 0},
         {"F9 too", Qt::Key_F9, Qt::NoModifier, 6, 0},
         // Exec All sends the whole text as one statement, which the server refuses.
-        {"Ctrl+Shift+Enter runs it all as one", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, 7, 1},
+        {"Ctrl+Shift+Enter runs it all as one", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, 7,
+         1},
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.what);
@@ -784,7 +805,8 @@ TEST_F(MainWindow, keysRunStatementsAndEnterInTheOpenPageOpens) {
         EXPECT_EQ(w->l_error->text(), QString::number(k.error));
     }
     // The command text is left as it was: the keys typed no line break into it.
-    EXPECT_EQ(w->m_parancs->toPlainText(), QStringLiteral("select 1 from rdb$database;\nselect 2 from rdb$database;"));
+    EXPECT_EQ(w->m_parancs->toPlainText(),
+              QStringLiteral("select 1 from rdb$database;\nselect 2 from rdb$database;"));
 
     // Each button of the bar has its own Alt key.
     QMap<QKeySequence, QStringList> byKey;
@@ -819,7 +841,8 @@ TEST_F(MainWindow, aMariaDbAliasWrittenAsTheReadmeShowsListsItsTables) {
     start();
     choose(QStringLiteral("SHOP"));
     ASSERT_TRUE(dm->d_alap.connected());
-    EXPECT_TRUE(fake.texts(QStringLiteral("error")).isEmpty()) << fake.texts(QStringLiteral("error")).join(' ').toStdString();
+    EXPECT_TRUE(fake.texts(QStringLiteral("error")).isEmpty())
+        << fake.texts(QStringLiteral("error")).join(' ').toStdString();
     EXPECT_TRUE(items(w->cb_tablak).contains(QStringLiteral("velmor_readme")));
     EXPECT_EQ(items(w->cb_selecttable), items(w->cb_tablak));
     EXPECT_TRUE(w->sb_execute->isEnabled());
@@ -835,8 +858,9 @@ TEST_F(MainWindow, haltCancelsALongStatementAndTheConnectionGoesOn) {
     choose(QStringLiteral("SZERVER"));
     ASSERT_TRUE(dm->d_alap.connected());
     // Minutes of work when nobody stops it.
-    w->m_parancs->setPlainText(QStringLiteral("select count(*) from rdb$relation_fields a, rdb$relation_fields b,\n"
-                                              "rdb$relation_fields c, rdb$relation_fields d;"));
+    w->m_parancs->setPlainText(
+        QStringLiteral("select count(*) from rdb$relation_fields a, rdb$relation_fields b,\n"
+                       "rdb$relation_fields c, rdb$relation_fields d;"));
     struct {
         bool busyCursor = false;
         bool running = false;
@@ -848,13 +872,15 @@ TEST_F(MainWindow, haltCancelsALongStatementAndTheConnectionGoesOn) {
     } seen;
     QElapsedTimer sinceHalt;
     QTimer::singleShot(1500, w.get(), [&] {
-        seen.busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        seen.busyCursor =
+            QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         seen.running = w->l_running->isVisible();
         seen.runningText = w->l_running->text();
         seen.executeEnabled = w->sb_execute->isEnabled();
         seen.aliasBoxEnabled = w->cb_db->isEnabled();
         seen.haltEnabled = w->sb_halt->isEnabled();
         seen.painted = !w->grab().isNull();
+        saveLook(w.get(), "long-statement-running");
         sinceHalt.start();
         QTest::mouseClick(w->sb_halt, Qt::LeftButton);
     });

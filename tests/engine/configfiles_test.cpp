@@ -128,9 +128,9 @@ class SmallFileSystem {
 public:
     explicit SmallFileSystem(const char* options) {
         const QString opts = QString::fromLatin1(options);
-        m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                                 QStringLiteral("-o"), opts, QStringLiteral("tmpfs"),
-                                                                 m_dir.path()}) == 0;
+        m_mounted = QProcess::execute(QStringLiteral("mount"),
+                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                       opts, QStringLiteral("tmpfs"), m_dir.path()}) == 0;
     }
     ~SmallFileSystem() {
         if (m_mounted)
@@ -139,8 +139,8 @@ public:
     bool mounted() const { return m_mounted; }
     QString path() const { return m_dir.path(); }
     bool remountReadOnly() {
-        return QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"),
-                                                           m_dir.path()}) == 0;
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir.path()}) == 0;
     }
 
 private:
@@ -148,13 +148,13 @@ private:
     bool m_mounted = false;
 };
 
-#define REQUIRE_MOUNT(fs)                                                                            \
-    do {                                                                                             \
-        if (!(fs).mounted()) {                                                                       \
-            if (qEnvironmentVariable("CI") == QLatin1String("true") && geteuid() == 0)               \
-                FAIL() << "CI runs as root and must be able to mount a tmpfs";                       \
-            GTEST_SKIP() << "cannot mount a small file system here (needs root)";                    \
-        }                                                                                            \
+#define REQUIRE_MOUNT(fs)                                                                                    \
+    do {                                                                                                     \
+        if (!(fs).mounted()) {                                                                               \
+            if (qEnvironmentVariable("CI") == QLatin1String("true") && geteuid() == 0)                       \
+                FAIL() << "CI runs as root and must be able to mount a tmpfs";                               \
+            GTEST_SKIP() << "cannot mount a small file system here (needs root)";                            \
+        }                                                                                                    \
     } while (0)
 
 QByteArray readAll(const QString& path) {
@@ -177,7 +177,8 @@ TEST(ConfigFiles, aFailedWriteKeepsTheOldFileWholeAndNamesTheTargetAndTheReason)
     big.ibDefaultPassword = QStringLiteral("uj-jelszo");
     big.debugSqlDir = QString(64 * 1024, QLatin1Char('x')); // more than the disk holds
     Aliases aliases;
-    aliases.set({QStringLiteral("NAGY"), QStringLiteral("INTRBASE"),
+    aliases.set({QStringLiteral("NAGY"),
+                 QStringLiteral("INTRBASE"),
                  {QStringLiteral("SERVER NAME=") + QString(64 * 1024, QLatin1Char('y'))}});
     const QString aliasPath = fs.path() + QStringLiteral("/aliases.conf");
 
@@ -195,7 +196,8 @@ TEST(ConfigFiles, aFailedWriteKeepsTheOldFileWholeAndNamesTheTargetAndTheReason)
             c.save();
             ADD_FAILURE() << "a write to a full disk reported success";
         } catch (const AppError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Cannot write %1: No space left on device").arg(c.target));
+            EXPECT_EQ(e.message().toStdString(),
+                      QStringLiteral("Cannot write %1: No space left on device").arg(c.target).toStdString());
         }
     }
     EXPECT_EQ(readAll(path), old);
@@ -213,7 +215,8 @@ TEST(ConfigFiles, aReadOnlyFolderIsReportedWithTheSystemsReason) {
         Settings().save(path);
         ADD_FAILURE() << "a write to a read-only folder reported success";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot write %1: Read-only file system").arg(path));
+        EXPECT_EQ(e.message().toStdString(),
+                  QStringLiteral("Cannot write %1: Read-only file system").arg(path).toStdString());
     }
 }
 
