@@ -1,9 +1,7 @@
 #pragma once
 
-#include "common/textfile.h"
-
-#include "engine/query.h"
 #include "builder/fieldcondition.h"
+#include "common/textfile.h"
 #include "engine/query.h"
 #include "exec/executor.h"
 
