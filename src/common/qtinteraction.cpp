@@ -17,9 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QWidget* parentWindow() {
-    return QApplication::activeWindow();
-}
+QWidget* parentWindow() { return QApplication::activeWindow(); }
 
 QString captionOr(const QString& caption) {
     return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
@@ -70,8 +68,8 @@ void QtInteraction::error(const QString& text, const QString& caption) {
 }
 
 bool QtInteraction::confirm(const QString& text, const QString& caption) {
-    return QMessageBox::question(parentWindow(), captionOr(caption), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parentWindow(), captionOr(caption), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 std::optional<QString> QtInteraction::openFile(const FileDialog& options) {
