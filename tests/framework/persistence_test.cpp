@@ -301,10 +301,20 @@ public:
 } // namespace
 
 TEST_F(Persistence, tableWindowsOpenByRightsAndAreReusedUntilReleased) {
+    // Without TABLAK every table opens writable under its own name.
+    TableWindowRequest plain;
+    ASSERT_TRUE(PrepareTableWindow(QStringLiteral("cikk"), {}, {}, true, false, plain));
+    EXPECT_TRUE(plain.writable);
+    EXPECT_EQ(plain.caption, QStringLiteral("Törzs karbantartás * Tábla neve: CIKK"));
+    EXPECT_EQ(TableRights(QStringLiteral("CIKK")), QStringLiteral("FULL"));
     db.exec({QStringLiteral("CREATE TABLE TABLAK (TABLANEV VARCHAR(31) NOT NULL, MEGNEVEZES VARCHAR(60), "
                             "NEZHETI_JOG VARCHAR(1), IRHATJA_JOG VARCHAR(1), WINDOWSTATE VARCHAR(10))"),
              QStringLiteral("INSERT INTO TABLAK VALUES ('CIKK', 'Cikkek', NULL, 'x', 'maximized')"),
              QStringLiteral("INSERT INTO TABLAK VALUES ('KULCSNELKUL', 'Titkos', 'X', NULL, NULL)")});
+    EXPECT_EQ(TableRights(QStringLiteral("CIKK")), QStringLiteral("VIEW"));
+    EXPECT_EQ(TableRights(QStringLiteral("NINCS")), QStringLiteral("FULL"));
+    EXPECT_EQ(TableRights(QStringLiteral("KULCSNELKUL")), QStringLiteral("NONE"));
+    fake.shown.clear();
     std::vector<RecordingWindow*> made;
     TableWindowRegistry& registry = TableWindowRegistry::instance();
     registry.setFactory([&made](const QString&, const QString&) {
