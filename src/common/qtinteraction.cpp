@@ -22,9 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QWidget* parentWindow() {
-    return QApplication::activeWindow();
-}
+QWidget* parentWindow() { return QApplication::activeWindow(); }
 
 QString captionOr(const QString& caption) {
     return caption.isEmpty() ? QStringLiteral("Velmor") : caption;
@@ -105,8 +103,8 @@ void QtInteraction::error(const QString& text, const QString& caption) {
 }
 
 bool QtInteraction::confirm(const QString& text, const QString& caption) {
-    return QMessageBox::question(parentWindow(), captionOr(caption), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parentWindow(), captionOr(caption), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 bool QtInteraction::confirmDefaultNo(const QString& text, const QString& caption) {

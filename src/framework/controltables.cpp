@@ -17,12 +17,12 @@ bool RightGranted(const QString& value) {
     return true;
 }
 
-TableSpec SplitTableSpec(const QString& spec) {
-    const qsizetype comma = spec.indexOf(QLatin1Char(','));
+TableModule SplitTableModule(const QString& tableText) {
+    const qsizetype comma = tableText.indexOf(QLatin1Char(','));
     if (comma >= 0)
-        return {spec.left(comma).toUpper(), spec.mid(comma + 1).toUpper()};
-    const qsizetype plus = spec.indexOf(QLatin1Char('+'));
-    const QString table = (plus >= 0 ? spec.left(plus) : spec).toUpper();
+        return {tableText.left(comma).toUpper(), tableText.mid(comma + 1).toUpper()};
+    const qsizetype plus = tableText.indexOf(QLatin1Char('+'));
+    const QString table = (plus >= 0 ? tableText.left(plus) : tableText).toUpper();
     return {table, table};
 }
 

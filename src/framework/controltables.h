@@ -15,13 +15,13 @@ bool RightGranted(const QString& value);
 // be viewed.
 QString TableRights(const QString& table);
 
-// A table specification as the Browse menu and dictionary buttons give it: "TABLE",
+// A table name as the Browse menu and dictionary buttons give it: "TABLE",
 // "TABLE,MODULE" or "TABLE+anything"; both parts upper-cased.
-struct TableSpec {
+struct TableModule {
     QString table;
     QString module;
 };
-TableSpec SplitTableSpec(const QString& spec);
+TableModule SplitTableModule(const QString& tableText);
 
 // The filter a master data window keeps: "WHERE " in front of a condition that lacks it.
 QString StoredFilter(const QString& filter);

@@ -133,9 +133,9 @@ QScrollArea* areaOf(QWidget* w) {
     return nullptr;
 }
 
-void connectButton(TParaButton* b, const ControlSpec& spec, QScrollArea* area,
+void connectButton(TParaButton* b, const PlannedControl& planned, QScrollArea* area,
                    const EditFormActions& actions) {
-    const QString kind = spec.buttonKind;
+    const QString kind = planned.buttonKind;
     QPointer<QScrollArea> a(area);
     auto editOf = [a, b]() {
         return qobject_cast<QLineEdit*>(findControl(a, QStringLiteral("E_") + b->param1));
@@ -169,12 +169,12 @@ void connectButton(TParaButton* b, const ControlSpec& spec, QScrollArea* area,
             }
         };
     } else if (kind == QLatin1String("FORM")) {
-        if (spec.funkcio == 50 || spec.funkcio == 51 || spec.funkcio == 52)
+        if (planned.funkcio == 50 || planned.funkcio == 51 || planned.funkcio == 52)
             click = [actions, b] {
                 if (actions.customComponentHook)
                     actions.customComponentHook(b);
             };
-    } else if (kind != QLatin1String("PIX") && kind != QLatin1String("KPN") && spec.funkcio == 0) {
+    } else if (kind != QLatin1String("PIX") && kind != QLatin1String("KPN") && planned.funkcio == 0) {
         click = [editOf, b] {
             if (QLineEdit* e = editOf()) {
                 const QString current = e->text();
@@ -192,7 +192,7 @@ void CreateFormWidgets(QScrollArea* dataArea, const FormPlan& plan, const EditFo
     form->setObjectName(QStringLiteral("p_form"));
     auto* filter = new EditFilter(form, actions);
     int bottom = 0, right = 0;
-    for (const ControlSpec& c : plan.controls) {
+    for (const PlannedControl& c : plan.controls) {
         QWidget* w = nullptr;
         switch (c.kind) {
         case ControlKind::Label: {
@@ -301,7 +301,7 @@ void CreateFormWidgets(QScrollArea* dataArea, const FormPlan& plan, const EditFo
     }
     // Rule 5 writes its gross amount into the next edit of the form.
     QString lastRule5;
-    for (const ControlSpec& c : plan.controls) {
+    for (const PlannedControl& c : plan.controls) {
         if (c.kind != ControlKind::Edit || !c.visible)
             continue;
         if (!lastRule5.isEmpty()) {
@@ -312,7 +312,7 @@ void CreateFormWidgets(QScrollArea* dataArea, const FormPlan& plan, const EditFo
         if (c.tag == 5)
             lastRule5 = c.objectName;
         if (c.tag == 6)
-            if (const ControlSpec* label = plan.find(QStringLiteral("L_") + c.field))
+            if (const PlannedControl* label = plan.find(QStringLiteral("L_") + c.field))
                 if (QWidget* e = form->findChild<QWidget*>(c.objectName))
                     e->setProperty(kPartner, label->hint);
     }

@@ -7,7 +7,7 @@
 
 #include <QSet>
 
-const ControlSpec* FormPlan::find(const QString& objectName) const {
+const PlannedControl* FormPlan::find(const QString& objectName) const {
     for (const auto& c : controls)
         if (c.objectName == objectName)
             return &c;
@@ -51,7 +51,7 @@ void planGeneric(const FormPlanInput& in, FormPlan& plan) {
     for (const FormColumn& col : in.columns) {
         plan.gridColumns.push_back({col.name, col.name});
         plan.fieldNames << col.name;
-        ControlSpec label;
+        PlannedControl label;
         label.kind = ControlKind::Label;
         label.objectName = QStringLiteral("L_") + col.name;
         label.field = col.name;
@@ -60,7 +60,7 @@ void planGeneric(const FormPlanInput& in, FormPlan& plan) {
         label.geometry = QRect(2, kGenericPitch * row + 4, (fs - 2) * 40, 16);
         plan.controls.push_back(label);
         const int x = 2 + label.geometry.width() + fs;
-        ControlSpec edit;
+        PlannedControl edit;
         edit.objectName = QStringLiteral("E_") + col.name;
         edit.field = col.name;
         const int left = x + kButtonWidth;
@@ -85,7 +85,7 @@ void planGeneric(const FormPlanInput& in, FormPlan& plan) {
     plan.rows = row;
 }
 
-void setButtonKind(const VezerloRow& r, ControlSpec& b) {
+void setButtonKind(const VezerloRow& r, PlannedControl& b) {
     const QString& kind = r.button;
     b.buttonKind = kind;
     b.funkcio = r.funkcio;
@@ -137,7 +137,7 @@ FormPlan PlanEditForm(const FormPlanInput& in) {
     const VezerloColumns& has = in.vezerlo.columns;
     const int labelLength = in.vezerlo.megnevezesLength;
     QSet<QString> names;
-    auto add = [&](ControlSpec c) {
+    auto add = [&](PlannedControl c) {
         if (names.contains(c.objectName))
             throw DatabaseError(QStringLiteral("A component named %1 already exists").arg(c.objectName));
         names.insert(c.objectName);
@@ -163,7 +163,7 @@ FormPlan PlanEditForm(const FormPlanInput& in) {
         const int inputLength = column ? FieldDisplayLength(column->genericType, column->displayWidth) : 0;
 
         if (!r.megnevezes.isEmpty()) {
-            ControlSpec label;
+            PlannedControl label;
             label.kind = ControlKind::Label;
             label.objectName = QStringLiteral("L_") + rowName;
             label.field = mezo;
@@ -181,7 +181,7 @@ FormPlan PlanEditForm(const FormPlanInput& in) {
         if (!mezo.isEmpty()) {
             const auto cat = in.catalogue.constFind(column->name);
             const bool notNull = cat != in.catalogue.constEnd() ? cat->notNull : column->required;
-            ControlSpec edit;
+            PlannedControl edit;
             edit.objectName = QStringLiteral("E_") + mezo;
             edit.field = mezo;
             const int left = x + kButtonWidth;
@@ -234,7 +234,7 @@ FormPlan PlanEditForm(const FormPlanInput& in) {
         }
 
         if (!r.button.isEmpty()) {
-            ControlSpec b;
+            PlannedControl b;
             b.kind = ControlKind::Button;
             b.objectName = QStringLiteral("B_") + rowName;
             b.field = mezo;
@@ -264,7 +264,7 @@ FormPlan PlanEditForm(const FormPlanInput& in) {
         for (int n = 0; n < 3; ++n) {
             if (r.plusField[n].isEmpty())
                 continue;
-            ControlSpec info;
+            PlannedControl info;
             info.kind = ControlKind::InfoText;
             info.objectName = QStringLiteral("PF%1_").arg(n + 1) + rowName;
             info.field = mezo;

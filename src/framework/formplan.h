@@ -27,7 +27,7 @@ struct ButtonParams {
     QString param7;
 };
 
-struct ControlSpec {
+struct PlannedControl {
     ControlKind kind = ControlKind::Edit;
     QString objectName;
     QString field;       // the field name the control belongs to (empty for rows without MEZO)
@@ -56,20 +56,20 @@ struct ControlSpec {
     bool horizontalScroll = false;
 };
 
-struct GridColumnSpec {
+struct PlannedGridColumn {
     QString field;
     QString title;
 };
 
 struct FormPlan {
-    std::vector<ControlSpec> controls;
-    std::vector<GridColumnSpec> gridColumns;
+    std::vector<PlannedControl> controls;
+    std::vector<PlannedGridColumn> gridColumns;
     QStringList fieldNames; // per grid column, for sorting
     int rows = 0;
     int infoTexts = 0;
     bool generic = false;
 
-    const ControlSpec* find(const QString& objectName) const;
+    const PlannedControl* find(const QString& objectName) const;
 };
 
 // A column of the window's query as the layout needs it.

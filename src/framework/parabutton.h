@@ -4,7 +4,7 @@
 #include <QString>
 
 // The action button of generated forms: a push button carrying the seven parameters of its
-// VEZERLO row (field, dictionary specification, KEYNUM, mapping panel, filter, copied column,
+// VEZERLO row (field, dictionary table, KEYNUM, mapping panel, filter, copied column,
 // first info source).
 class TParaButton : public QPushButton {
     Q_OBJECT

@@ -347,13 +347,14 @@ void writeAudit(const QString& databaseName, const QString& table, const QString
 
 // Runs a data statement and its audit inside one transaction: both are stored, or neither.
 // Returns the rows the statement affected; anything but one is taken back.
-qint64 runWithAudit(Query& statement, const std::function<void()>& audit) {
+qint64 runWithAudit(Query& statement, const std::function<void()>& audit,
+                    const std::function<qint64()>& run = {}) {
     Connection* c = statement.connection();
     const bool own = !c->inTransaction();
     if (own)
         c->startTransaction();
     try {
-        const qint64 rows = statement.execSql();
+        const qint64 rows = run ? run() : statement.execSql();
         if (rows == 1)
             audit();
         if (own) {
@@ -408,21 +409,43 @@ bool postInsert(const QString& table, Query& select, Query& insert, const QStrin
             audit.push_back({column->fieldName(), QString(), in->isMemo ? in->text : in->text.trimmed()});
     }
     QStringList keyValues;
+    bool keyFromServer = false;
     for (const QString& k : keys) {
         qsizetype i = -1;
         for (qsizetype c = 0; c < columns.size(); ++c)
             if (columns[c].compare(k, Qt::CaseInsensitive) == 0)
                 i = c;
         keyValues << (i >= 0 ? valueText(values[i]) : QString());
+        keyFromServer = keyFromServer || i < 0;
     }
+    // A key left to a trigger or an identity comes back from Firebird, so the audit rows name
+    // the row that was really stored.
+    keyFromServer = keyFromServer && workingEngine() == EngineKind::InterBase;
     Query q(QStringLiteral("qi_post"), insert.databaseName());
-    q.setSql(insertText(table, columns));
+    QString sql = insertText(table, columns);
+    if (keyFromServer) {
+        QStringList names;
+        for (const QString& k : keys)
+            names << sqlName(k);
+        sql += QStringLiteral(" RETURNING ") + names.join(QStringLiteral(", "));
+    }
+    q.setSql(sql);
     for (int i = 0; i < columns.size(); ++i)
         bind(q, columns[i], values[i], types[size_t(i)]);
+    auto runReturning = [&]() -> qint64 {
+        q.open();
+        const qint64 n = q.recordCount();
+        if (n == 1)
+            for (int i = 0; i < keys.size() && i < q.fieldCount(); ++i)
+                keyValues[i] = q.field(i)->asString();
+        q.close();
+        return n;
+    };
     qint64 rows = 0;
     try {
         rows = runWithAudit(
-            q, [&] { writeAudit(q.databaseName(), table, KeyText(keyValues), QLatin1Char('I'), audit); });
+            q, [&] { writeAudit(q.databaseName(), table, KeyText(keyValues), QLatin1Char('I'), audit); },
+            keyFromServer ? std::function<qint64()>(runReturning) : std::function<qint64()>());
     } catch (const EngineError&) {
         rows = 0;
     }

@@ -35,9 +35,9 @@ QString TableWindowName(const QString& table, const QString& module) {
     return table + QLatin1Char('_') + module + QStringLiteral("_Torzsfm");
 }
 
-bool PrepareTableWindow(const QString& spec, const QString& filter, const QString& searchText,
+bool PrepareTableWindow(const QString& tableText, const QString& filter, const QString& searchText,
                         bool allowWrite, bool selectMode, TableWindowRequest& request) {
-    const TableSpec parts = SplitTableSpec(spec);
+    const TableModule parts = SplitTableModule(tableText);
     request.table = parts.table;
     request.module = parts.module;
     if (!TableExists(parts.table)) {
@@ -74,11 +74,11 @@ bool PrepareTableWindow(const QString& spec, const QString& filter, const QStrin
     return true;
 }
 
-bool OpenTableWindow(const QString& spec, const QString& filter, const QString& searchText, bool allowWrite,
-                     bool selectMode, QStringList& fieldNames, QStringList& values, ASelectedRecord& selected,
-                     TableWindow* window) {
+bool OpenTableWindow(const QString& tableText, const QString& filter, const QString& searchText,
+                     bool allowWrite, bool selectMode, QStringList& fieldNames, QStringList& values,
+                     ASelectedRecord& selected, TableWindow* window) {
     TableWindowRequest request;
-    if (!PrepareTableWindow(spec, filter, searchText, allowWrite, selectMode, request))
+    if (!PrepareTableWindow(tableText, filter, searchText, allowWrite, selectMode, request))
         return false;
     TableWindowRegistry& registry = TableWindowRegistry::instance();
     if (!window)

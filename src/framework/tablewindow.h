@@ -61,12 +61,12 @@ private:
 // The window's object name, as other code may look it up.
 QString TableWindowName(const QString& table, const QString& module);
 
-// Works out the request for a specification; false (after telling the user) when the table
+// Works out the request for a table text; false (after telling the user) when the table
 // does not exist or may not be viewed. The window's own flags are merged in by OpenTableWindow.
-bool PrepareTableWindow(const QString& spec, const QString& filter, const QString& searchText,
+bool PrepareTableWindow(const QString& tableText, const QString& filter, const QString& searchText,
                         bool allowWrite, bool selectMode, TableWindowRequest& request);
 
 // The one entry into the master data window: true when the user selected a row.
-bool OpenTableWindow(const QString& spec, const QString& filter, const QString& searchText, bool allowWrite,
-                     bool selectMode, QStringList& fieldNames, QStringList& values, ASelectedRecord& selected,
-                     TableWindow* window = nullptr);
+bool OpenTableWindow(const QString& tableText, const QString& filter, const QString& searchText,
+                     bool allowWrite, bool selectMode, QStringList& fieldNames, QStringList& values,
+                     ASelectedRecord& selected, TableWindow* window = nullptr);

@@ -1,4 +1,5 @@
 #include "app/demodatabase.h"
+
 #include "engine/configfiles.h"
 #include "engine/query.h"
 #include "engine/session.h"

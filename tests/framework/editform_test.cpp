@@ -117,10 +117,17 @@ TEST_F(EditForm, customerFormIsBuiltFromVezerloAndSavesAChangedField) {
                   "SELECT MIROL || ' -> ' || MIRE FROM DOKU WHERE TABLA = 'UGYFEL' AND MEZO = 'CIM'")),
               QStringLiteral("Tisza Lajos körút 2. -> Kossuth ter 1."));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM DOKU")), QStringLiteral("1"));
+
+    // The trigger stamped the row: the time stamp is shown whole, not cut to eight characters.
+    select.open();
+    ShowRecord(select, &area);
+    EXPECT_EQ(control<QLineEdit>("E_MODOSITVA")->text().size(), 19);
 }
 
 TEST_F(EditForm, typingIsFilteredAndButtonsFillTheirField) {
     build(QStringLiteral("UGYFEL"), QStringLiteral("WHERE AZON = 2"));
+    // A date is longer than the input length of its edit and is still shown whole.
+    EXPECT_EQ(control<QLineEdit>("E_SZULDAT")->text(), QStringLiteral("1982.11.02"));
     auto* azon = control<QLineEdit>("E_AZON");
     azon->clear();
     azon->setFocus();
@@ -174,4 +181,27 @@ TEST_F(EditForm, tablesWithoutFormRowsGetTheGenericLayout) {
     EXPECT_EQ(control("E_KOD")->palette().color(QPalette::Base), QColor(Qt::yellow));
     EXPECT_NE(control("E_AR")->palette().color(QPalette::Base), QColor(Qt::yellow));
     EXPECT_EQ(control("E_TETEL")->geometry().top(), 23);
+}
+
+TEST_F(EditForm, enterAndArrowsMoveBetweenFieldsAndEmptyRequiredFieldsAreNamed) {
+    build(QStringLiteral("VAROS"), QStringLiteral("WHERE IRSZ = '1011'"));
+    ClearFields(&area);
+    auto* nev = control<QLineEdit>("E_NEV");
+    nev->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(nev, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), control("E_MEGYE"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), nev);
+
+    Query qi(QStringLiteral("qi_torzs")), qu(QStringLiteral("qu_torzs")), qd(QStringLiteral("qd_torzs"));
+    BuildWindowStatements(QStringLiteral("VAROS"), {"IRSZ", "NEV", "MEGYE"}, qi, qu, QStringLiteral("IRSZ"),
+                          qd);
+    EditFormFields fields(&area);
+    auto required = [&fields](const QString& f) { return fields.required(f); };
+    EXPECT_EQ(MissingRequiredFields(qi, fields, required), QStringLiteral("IRSZ;NEV;"));
+    control<QLineEdit>("E_NEV")->setText(QStringLiteral("Vác"));
+    EXPECT_EQ(MissingRequiredFields(qi, fields, required), QStringLiteral("IRSZ;"));
 }

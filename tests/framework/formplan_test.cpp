@@ -33,7 +33,7 @@ FormPlanInput input() {
 }
 
 QRect rect(const FormPlan& p, const char* name) {
-    const ControlSpec* c = p.find(QString::fromLatin1(name));
+    const PlannedControl* c = p.find(QString::fromLatin1(name));
     return c ? c->geometry : QRect(-1, -1, 0, 0);
 }
 } // namespace
@@ -95,11 +95,11 @@ TEST(FormPlan, vezerloRowsGiveLabelsEditsButtonsAndInfoTextsAtTheirPixels) {
     EXPECT_EQ(rect(p, "E_JELSZO").top(), 147); // the memo took three rows
     EXPECT_EQ(p.find(QStringLiteral("L_JELSZO")), nullptr);
 
-    const ControlSpec* kod = p.find(QStringLiteral("E_KOD"));
+    const PlannedControl* kod = p.find(QStringLiteral("E_KOD"));
     EXPECT_TRUE(kod->required); // the catalogue's NOT NULL
     EXPECT_TRUE(kod->dictionaryLeave);
     EXPECT_EQ(kod->maxLength, 10);
-    const ControlSpec* b = p.find(QStringLiteral("B_KOD"));
+    const PlannedControl* b = p.find(QStringLiteral("B_KOD"));
     EXPECT_EQ(b->caption, QStringLiteral("?"));
     EXPECT_EQ(b->hint, QStringLiteral("Választás szótárból"));
     EXPECT_TRUE(b->bold);
@@ -111,12 +111,12 @@ TEST(FormPlan, vezerloRowsGiveLabelsEditsButtonsAndInfoTextsAtTheirPixels) {
     EXPECT_EQ(b->params.param6, QStringLiteral("KOD2"));
     EXPECT_EQ(b->params.param7, QStringLiteral("CIKKEK.NEV,KOD=KOD"));
 
-    const ControlSpec* nev = p.find(QStringLiteral("E_NEV"));
+    const PlannedControl* nev = p.find(QStringLiteral("E_NEV"));
     EXPECT_TRUE(nev->required); // NOTNULL "i"
     EXPECT_EQ(nev->tag, 98);
     EXPECT_EQ(nev->charCase, CharCase::Upper);
     EXPECT_TRUE(nev->hasFontColor);
-    const ControlSpec* ar = p.find(QStringLiteral("E_AR"));
+    const PlannedControl* ar = p.find(QStringLiteral("E_AR"));
     EXPECT_EQ(ar->hint, QStringLiteral("#,##0.00"));
     EXPECT_EQ(ar->maxLength, 13);
     EXPECT_FALSE(ar->enabled); // write right "x"
@@ -126,19 +126,19 @@ TEST(FormPlan, vezerloRowsGiveLabelsEditsButtonsAndInfoTextsAtTheirPixels) {
     EXPECT_EQ(p.find(QStringLiteral("B_DATUM"))->caption, QStringLiteral("Nap"));
     EXPECT_EQ(p.find(QStringLiteral("E_MEGJ"))->kind, ControlKind::Memo);
     EXPECT_EQ(p.find(QStringLiteral("E_JELSZO"))->passwordChar, QLatin1Char('*'));
-    const ControlSpec* tipus = p.find(QStringLiteral("B_TIPUS"));
+    const PlannedControl* tipus = p.find(QStringLiteral("B_TIPUS"));
     EXPECT_EQ(tipus->caption, QStringLiteral("IN"));
     EXPECT_EQ(tipus->hint, QStringLiteral("Megadható értékek: IN"));
-    const ControlSpec* karton = p.find(QStringLiteral("B_80"));
+    const PlannedControl* karton = p.find(QStringLiteral("B_80"));
     EXPECT_EQ(karton->caption, QStringLiteral("Karton"));
     EXPECT_EQ(karton->params.param1, QStringLiteral("FORM_80"));
     EXPECT_EQ(rect(p, "PF2_80").width(), 8); // a width of 0 shows 8 wide
     EXPECT_EQ(rect(p, "L_80"), QRect(2, 9 * 21 + 3, 180, 20));
-    const ControlSpec* hidden = p.find(QStringLiteral("E_REJTETT"));
+    const PlannedControl* hidden = p.find(QStringLiteral("E_REJTETT"));
     EXPECT_FALSE(hidden->visible);
     EXPECT_FALSE(hidden->tabStop);
     EXPECT_EQ(hidden->geometry.topLeft(), QPoint(0, 0));
-    const ControlSpec* valt = p.find(QStringLiteral("B_100"));
+    const PlannedControl* valt = p.find(QStringLiteral("B_100"));
     EXPECT_EQ(valt->caption, QStringLiteral("+"));
     EXPECT_EQ(valt->params.param1, QStringLiteral("KOD"));
     EXPECT_EQ(valt->params.param2, QStringLiteral("CIKK,X"));
@@ -182,12 +182,12 @@ TEST(ControlTables, rightsSpecificationsFiltersAndSelectTexts) {
     EXPECT_TRUE(RightGranted(QString()));
     EXPECT_TRUE(RightGranted(QStringLiteral("XX")));
     const struct {
-        const char* spec;
+        const char* text;
         const char* table;
         const char* module;
-    } specs[] = {{"cikk,x", "CIKK", "X"}, {"CIKK+ABC", "CIKK", "CIKK"}, {"varos", "VAROS", "VAROS"}};
-    for (const auto& s : specs) {
-        const TableSpec t = SplitTableSpec(QString::fromLatin1(s.spec));
+    } names[] = {{"cikk,x", "CIKK", "X"}, {"CIKK+ABC", "CIKK", "CIKK"}, {"varos", "VAROS", "VAROS"}};
+    for (const auto& s : names) {
+        const TableModule t = SplitTableModule(QString::fromLatin1(s.text));
         EXPECT_EQ(t.table, QString::fromLatin1(s.table));
         EXPECT_EQ(t.module, QString::fromLatin1(s.module));
     }
