@@ -2,6 +2,8 @@
 // isql's scripts on Firebird, the mysql client's on MariaDB.
 #include "exec/scriptrunner.h"
 
+#include "common/textfile.h"
+
 #include "engine/connection.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
@@ -239,23 +241,33 @@ QString tableRows(Query& q, const QString& table) {
 
 } // namespace
 
+// Opens the working connection on the MariaDB test server; the reason when it cannot.
+QString openMariaDb(Connection& c) {
+    c.setDriverName(QStringLiteral("MYSQL"));
+    c.setParams({QStringLiteral("SERVER NAME=%1:%2").arg(testservers::mysqlHost()).arg(testservers::mysqlPort()),
+                 QStringLiteral("USER NAME=") + testservers::mysqlUser(),
+                 QStringLiteral("PASSWORD=") + testservers::mysqlPassword(),
+                 QStringLiteral("DATABASE NAME=") + testservers::mysqlDatabase()});
+    Session::instance().registerConnection(&c);
+    try {
+        c.open();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+QStringList mariadbClientArgs() {
+    return {QStringLiteral("-h"), testservers::mysqlHost(), QStringLiteral("-P"), QString::number(testservers::mysqlPort()),
+            QStringLiteral("-u"), testservers::mysqlUser(), QStringLiteral("-p") + testservers::mysqlPassword()};
+}
+
 TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
     const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
     if (client.isEmpty())
         GTEST_SKIP() << "the mariadb client is not installed";
     Connection admin(QStringLiteral("d_alap"));
-    admin.setDriverName(QStringLiteral("MYSQL"));
-    admin.setParams({QStringLiteral("SERVER NAME=%1:%2").arg(testservers::mysqlHost()).arg(testservers::mysqlPort()),
-                     QStringLiteral("USER NAME=") + testservers::mysqlUser(),
-                     QStringLiteral("PASSWORD=") + testservers::mysqlPassword(),
-                     QStringLiteral("DATABASE NAME=") + testservers::mysqlDatabase()});
-    Session::instance().registerConnection(&admin);
-    QString why;
-    try {
-        admin.open();
-    } catch (const AppError& e) {
-        why = e.message();
-    }
+    const QString why = openMariaDb(admin);
     VELMOR_REQUIRE_SERVER(admin.connected(), why);
 
     const MariaDb m;
@@ -282,11 +294,8 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
 
     QTemporaryDir dir;
     const QByteArray text(mysqlScript);
-    const ProcessResult byClient = runProcess(
-        client,
-        {QStringLiteral("-h"), testservers::mysqlHost(), QStringLiteral("-P"), QString::number(testservers::mysqlPort()),
-         QStringLiteral("-u"), testservers::mysqlUser(), QStringLiteral("-p") + testservers::mysqlPassword()},
-        QByteArray(text).replace("@SCHEMA@", reference.toUtf8()));
+    const ProcessResult byClient =
+        runProcess(client, mariadbClientArgs(), QByteArray(text).replace("@SCHEMA@", reference.toUtf8()));
     ASSERT_EQ(byClient.exitCode, 0) << byClient.err.toStdString();
 
     const QString script = dir.filePath(QStringLiteral("schema.sql"));
@@ -327,4 +336,50 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
         EXPECT_TRUE(expected.contains(QStringLiteral("hi; there")) || QString::fromLatin1(table) != QLatin1String("audit"));
         EXPECT_EQ(tableRows(q, ours + QStringLiteral(".") + QString::fromLatin1(table)), expected);
     }
+}
+
+TEST(ScriptCompat, statementRunningWhenTheConnectionDiesHasAnUnknownOutcome) {
+    const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
+    if (client.isEmpty())
+        GTEST_SKIP() << "the mariadb client is not installed";
+    Connection working(QStringLiteral("d_alap"));
+    const QString why = openMariaDb(working);
+    VELMOR_REQUIRE_SERVER(working.connected(), why);
+    Query q(QStringLiteral("q_sql"));
+    q.setParamCheck(false);
+    const QString table = QStringLiteral("velmor_cut_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+    q.setSql(QStringLiteral("CREATE TABLE %1 (ID INT)").arg(table));
+    q.execSql();
+    const QString id = cell(q, QStringLiteral("SELECT CONNECTION_ID()"), 0);
+
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("load.sql"));
+    writeBytes(script, QStringLiteral("INSERT INTO %1 VALUES (1);\n"
+                                      "INSERT INTO %1 SELECT 2 FROM DUAL WHERE SLEEP(4) = 0;\n"
+                                      "INSERT INTO %1 VALUES (3);\n")
+                           .arg(table)
+                           .toUtf8());
+    // Another session kills ours while the second statement runs.
+    QProcess killer;
+    killer.start(client, mariadbClientArgs() + QStringList{QStringLiteral("-e"), QStringLiteral("SELECT SLEEP(1); KILL %1;").arg(id)});
+    QStringList shown;
+    const ScriptRunResult r = RunScriptFile(script, true, q, {}, [&](const QString& m) { shown << m; });
+    killer.waitForFinished();
+    EXPECT_EQ(r.executed, 1);
+    EXPECT_EQ(r.unknown, 1);
+    EXPECT_EQ(r.failed, 1); // the third statement never reached the server
+    const QStringList bad = TextFileReader::readAllLines(script + QStringLiteral("_BAD.TXT"));
+    ASSERT_GE(bad.size(), 3);
+    EXPECT_TRUE(bad.first().startsWith(QStringLiteral("-- OUTCOME UNKNOWN")));
+    // The one in doubt is commented out: running the companion again does not repeat it blindly.
+    EXPECT_TRUE(bad.contains(QStringLiteral("-- INSERT INTO %1 SELECT 2 FROM DUAL WHERE SLEEP(4) = 0;").arg(table)));
+    EXPECT_EQ(bad.last(), QStringLiteral("INSERT INTO %1 VALUES (3);").arg(table));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("1 db utasítás kimenetele ismeretlen")));
+
+    Connection other(QStringLiteral("cleanup"));
+    openMariaDb(other);
+    Query drop(QStringLiteral("drop"), QStringLiteral("cleanup"));
+    drop.setSql(QStringLiteral("DROP TABLE %1").arg(table));
+    drop.execSql();
 }
