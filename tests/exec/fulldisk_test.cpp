@@ -1,12 +1,10 @@
 // What the program says when a disk is full: the file that could not be written and the system's
 // reason, and nothing reported as saved that was not.
-#include "exec/errorreport.h"
-#include "exec/scriptrunner.h"
-
 #include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
-
+#include "exec/errorreport.h"
+#include "exec/scriptrunner.h"
 #include "fbtempdb.h"
 #include "qtprint.h"
 #include "servers.h"
@@ -82,7 +80,9 @@ TEST(FullDisk, companionThatCannotBeWrittenKeepsTheScriptAndSaysWhy) {
     const QString script = fs.path(QStringLiteral("load.sql"));
     QStringList lines{QStringLiteral("insert into T values (1);")};
     for (int i = 0; i < 200; ++i) // failing statements enough to need more than one buffer of the file
-        lines << QStringLiteral("insert into T values (1); /* duplicate %1 with some text to make it longer */").arg(i);
+        lines << QStringLiteral(
+                     "insert into T values (1); /* duplicate %1 with some text to make it longer */")
+                     .arg(i);
     TextFileWriter::writeAllLines(script, lines);
     fs.fill();
 
@@ -95,7 +95,8 @@ TEST(FullDisk, companionThatCannotBeWrittenKeepsTheScriptAndSaysWhy) {
     EXPECT_EQ(log.size(), 200); // the log still holds every failed statement
     const QString bad = QDir::toNativeSeparators(script + QStringLiteral("_BAD.TXT"));
     EXPECT_TRUE(r.companionError.contains(bad)) << r.companionError.toStdString();
-    EXPECT_TRUE(r.companionError.contains(QStringLiteral("No space left on device"))) << r.companionError.toStdString();
+    EXPECT_TRUE(r.companionError.contains(QStringLiteral("No space left on device")))
+        << r.companionError.toStdString();
     EXPECT_TRUE(r.renamedTo.isEmpty());
     EXPECT_TRUE(QFile::exists(script)) << "a script whose failures were not stored is not renamed _done_";
     ASSERT_EQ(shown.size(), 1);
@@ -109,8 +110,8 @@ TEST(FullDisk, errorFileThatCannotBeWrittenIsReportedWithTheReason) {
     SmallFilesystem fs;
     REQUIRE_SMALL_FILESYSTEM(fs);
     fs.fill();
-    const ErrorReport report =
-        reportError(std::make_exception_ptr(AppError(QString(5000, QLatin1Char('x')))), true, false, {}, fs.path(QString()));
+    const ErrorReport report = reportError(std::make_exception_ptr(AppError(QString(5000, QLatin1Char('x')))),
+                                           true, false, {}, fs.path(QString()));
     const QString failure = report.lines.value(report.lines.size() - 2);
     EXPECT_TRUE(failure.startsWith(QStringLiteral("A hibafájl nem írható."))) << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("No space left on device"))) << failure.toStdString();
@@ -126,6 +127,7 @@ TEST(FullDisk, readOnlyFolderIsReportedWithTheReason) {
         ADD_FAILURE() << "a file was written into a read-only folder";
     } catch (const AppError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("x.txt"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Read-only file system"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Read-only file system")))
+            << e.message().toStdString();
     }
 }

@@ -1,14 +1,11 @@
 // Scripts written for the databases' own command-line clients run here with the same result:
 // isql's scripts on Firebird, the mysql client's on MariaDB.
-#include "exec/scriptrunner.h"
-
 #include "common/textfile.h"
-
 #include "engine/connection.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/session.h"
-
+#include "exec/scriptrunner.h"
 #include "fbtempdb.h"
 #include "qtprint.h"
 #include "servers.h"
@@ -40,8 +37,8 @@ ProcessResult runProcess(const QString& program, const QStringList& args, const 
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 // An isql-style DDL and data script: SET TERM blocks, comments after values, several statements
@@ -100,13 +97,16 @@ COMMIT;
 constexpr int isqlStatements = 22;
 constexpr int isqlSettings = 3;
 
-QString isqlProgram() { return QStandardPaths::findExecutable(QStringLiteral("isql-fb")); }
+QString isqlProgram() {
+    return QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+}
 
 ProcessResult isql(const QString& database, const QStringList& extra, const QByteArray& input = {}) {
-    return runProcess(isqlProgram(), QStringList{QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                                 QStringLiteral("-user"), testservers::firebirdUser(),
-                                                 QStringLiteral("-password"), testservers::firebirdPassword()} +
-                                         extra + QStringList{database},
+    return runProcess(isqlProgram(),
+                      QStringList{QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                  QStringLiteral("-user"), testservers::firebirdUser(),
+                                  QStringLiteral("-password"), testservers::firebirdPassword()} +
+                          extra + QStringList{database},
                       input);
 }
 
@@ -120,9 +120,9 @@ QString extractedMetadata(const QString& database) {
 }
 
 QString rows(const QString& database) {
-    const ProcessResult r =
-        isql(database, {}, "SET LIST ON; SELECT * FROM DEPT ORDER BY 1; SELECT * FROM EMP ORDER BY 1; "
-                           "SELECT GEN_ID(GEN_EMP, 0) FROM RDB$DATABASE;");
+    const ProcessResult r = isql(database, {},
+                                 "SET LIST ON; SELECT * FROM DEPT ORDER BY 1; SELECT * FROM EMP ORDER BY 1; "
+                                 "SELECT GEN_ID(GEN_EMP, 0) FROM RDB$DATABASE;");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     return r.out;
@@ -244,10 +244,11 @@ QString tableRows(Query& q, const QString& table) {
 // Opens the working connection on the MariaDB test server; the reason when it cannot.
 QString openMariaDb(Connection& c) {
     c.setDriverName(QStringLiteral("MYSQL"));
-    c.setParams({QStringLiteral("SERVER NAME=%1:%2").arg(testservers::mysqlHost()).arg(testservers::mysqlPort()),
-                 QStringLiteral("USER NAME=") + testservers::mysqlUser(),
-                 QStringLiteral("PASSWORD=") + testservers::mysqlPassword(),
-                 QStringLiteral("DATABASE NAME=") + testservers::mysqlDatabase()});
+    c.setParams(
+        {QStringLiteral("SERVER NAME=%1:%2").arg(testservers::mysqlHost()).arg(testservers::mysqlPort()),
+         QStringLiteral("USER NAME=") + testservers::mysqlUser(),
+         QStringLiteral("PASSWORD=") + testservers::mysqlPassword(),
+         QStringLiteral("DATABASE NAME=") + testservers::mysqlDatabase()});
     Session::instance().registerConnection(&c);
     try {
         c.open();
@@ -258,8 +259,13 @@ QString openMariaDb(Connection& c) {
 }
 
 QStringList mariadbClientArgs() {
-    return {QStringLiteral("-h"), testservers::mysqlHost(), QStringLiteral("-P"), QString::number(testservers::mysqlPort()),
-            QStringLiteral("-u"), testservers::mysqlUser(), QStringLiteral("-p") + testservers::mysqlPassword()};
+    return {QStringLiteral("-h"),
+            testservers::mysqlHost(),
+            QStringLiteral("-P"),
+            QString::number(testservers::mysqlPort()),
+            QStringLiteral("-u"),
+            testservers::mysqlUser(),
+            QStringLiteral("-p") + testservers::mysqlPassword()};
 }
 
 TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
@@ -313,8 +319,9 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
         const char* kind;
         const char* name;
         int column;
-    } objects[] = {{"TABLE", "`order items`", 1}, {"TABLE", "audit", 1},      {"VIEW", "big_items", 1},
-                   {"TRIGGER", "items_ai", 2},    {"PROCEDURE", "add_item", 2}, {"PROCEDURE", "clear_audit", 2},
+    } objects[] = {{"TABLE", "`order items`", 1}, {"TABLE", "audit", 1},
+                   {"VIEW", "big_items", 1},      {"TRIGGER", "items_ai", 2},
+                   {"PROCEDURE", "add_item", 2},  {"PROCEDURE", "clear_audit", 2},
                    {"FUNCTION", "item_count", 2}};
     for (const auto& o : objects) {
         SCOPED_TRACE(o.name);
@@ -322,8 +329,10 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
             // Names are shown qualified when the session stands in another schema.
             q.setSql(QStringLiteral("USE `%1`").arg(schema));
             q.execSql();
-            QString sql = cell(q, QStringLiteral("SHOW CREATE %1 `%2`.%3").arg(QLatin1String(o.kind), schema,
-                                                                               QString::fromLatin1(o.name)), o.column);
+            QString sql = cell(q,
+                               QStringLiteral("SHOW CREATE %1 `%2`.%3")
+                                   .arg(QLatin1String(o.kind), schema, QString::fromLatin1(o.name)),
+                               o.column);
             return sql.replace(schema, QStringLiteral("<schema>"));
         };
         const QString theirs = show(reference);
@@ -333,7 +342,8 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
     for (const char* table : {"`order items`", "audit"}) {
         SCOPED_TRACE(table);
         const QString expected = tableRows(q, reference + QStringLiteral(".") + QString::fromLatin1(table));
-        EXPECT_TRUE(expected.contains(QStringLiteral("hi; there")) || QString::fromLatin1(table) != QLatin1String("audit"));
+        EXPECT_TRUE(expected.contains(QStringLiteral("hi; there")) ||
+                    QString::fromLatin1(table) != QLatin1String("audit"));
         EXPECT_EQ(tableRows(q, ours + QStringLiteral(".") + QString::fromLatin1(table)), expected);
     }
 }
@@ -347,7 +357,8 @@ TEST(ScriptCompat, statementRunningWhenTheConnectionDiesHasAnUnknownOutcome) {
     VELMOR_REQUIRE_SERVER(working.connected(), why);
     Query q(QStringLiteral("q_sql"));
     q.setParamCheck(false);
-    const QString table = QStringLiteral("velmor_cut_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+    const QString table =
+        QStringLiteral("velmor_cut_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
     q.setSql(QStringLiteral("CREATE TABLE %1 (ID INT)").arg(table));
     q.execSql();
     const QString id = cell(q, QStringLiteral("SELECT CONNECTION_ID()"), 0);
@@ -361,7 +372,9 @@ TEST(ScriptCompat, statementRunningWhenTheConnectionDiesHasAnUnknownOutcome) {
                            .toUtf8());
     // Another session kills ours while the second statement runs.
     QProcess killer;
-    killer.start(client, mariadbClientArgs() + QStringList{QStringLiteral("-e"), QStringLiteral("SELECT SLEEP(1); KILL %1;").arg(id)});
+    killer.start(client,
+                 mariadbClientArgs() +
+                     QStringList{QStringLiteral("-e"), QStringLiteral("SELECT SLEEP(1); KILL %1;").arg(id)});
     QStringList shown;
     const ScriptRunResult r = RunScriptFile(script, true, q, {}, [&](const QString& m) { shown << m; });
     killer.waitForFinished();
@@ -372,7 +385,8 @@ TEST(ScriptCompat, statementRunningWhenTheConnectionDiesHasAnUnknownOutcome) {
     ASSERT_GE(bad.size(), 3);
     EXPECT_TRUE(bad.first().startsWith(QStringLiteral("-- OUTCOME UNKNOWN")));
     // The one in doubt is commented out: running the companion again does not repeat it blindly.
-    EXPECT_TRUE(bad.contains(QStringLiteral("-- INSERT INTO %1 SELECT 2 FROM DUAL WHERE SLEEP(4) = 0;").arg(table)));
+    EXPECT_TRUE(
+        bad.contains(QStringLiteral("-- INSERT INTO %1 SELECT 2 FROM DUAL WHERE SLEEP(4) = 0;").arg(table)));
     EXPECT_EQ(bad.last(), QStringLiteral("INSERT INTO %1 VALUES (3);").arg(table));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(QStringLiteral("1 db utasítás kimenetele ismeretlen")));
