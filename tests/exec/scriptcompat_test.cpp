@@ -5,6 +5,7 @@
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/session.h"
+#include "exec/executor.h"
 #include "exec/scriptrunner.h"
 #include "fbtempdb.h"
 #include "qtprint.h"
@@ -212,6 +213,36 @@ line2;
 INSERT INTO audit (msg) VALUES (@greeting);
 )";
 
+// What the executor's windows would show: only the Error log and schema switches matter here.
+struct RecordingSink : ExecutorSink {
+    QStringList errorLog;
+    QStringList schemas;
+    void clearArchive() override {}
+    void appendArchive(const QStringList&) override {}
+    void clearErrorLog() override {}
+    void appendErrorLog(const QStringList& lines) override { errorLog << lines; }
+    void showResultPage(int) override {}
+    void setRowsAffected(const QString&) override {}
+    void showCounters(const CommandCounters&) override {}
+    void progressStart(int, int) override {}
+    void progressSet(int) override {}
+    void progressEnd() override {}
+    void processEvents() override {}
+    void waiting() override {}
+    QStringList reportError(std::exception_ptr e) override {
+        try {
+            std::rethrow_exception(e);
+        } catch (const AppError& err) {
+            return {err.message()};
+        } catch (...) {
+            return {QStringLiteral("?")};
+        }
+    }
+    void selectOpened() override {}
+    void queryClosed() override {}
+    void schemaChanged(const QString& schema) override { schemas << schema; }
+};
+
 struct MariaDb {
     QString schema(const QString& kind) const { return QStringLiteral("velmor_cut_%1_%2").arg(kind, suffix); }
     QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
@@ -277,10 +308,11 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
     VELMOR_REQUIRE_SERVER(admin.connected(), why);
 
     const MariaDb m;
-    const QString ours = m.schema(QStringLiteral("ours")), reference = m.schema(QStringLiteral("ref"));
+    const QString ours = m.schema(QStringLiteral("ours")), reference = m.schema(QStringLiteral("ref")),
+                  typed = m.schema(QStringLiteral("exec"));
     Query q(QStringLiteral("q_sql"));
     q.setParamCheck(false);
-    for (const auto& s : {ours, reference}) {
+    for (const auto& s : {ours, reference, typed}) {
         q.setSql(QStringLiteral("CREATE DATABASE `%1`").arg(s));
         q.execSql();
     }
@@ -296,7 +328,7 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
                 }
             }
         }
-    } cleanup{q, {ours, reference}};
+    } cleanup{q, {ours, reference, typed}};
 
     QTemporaryDir dir;
     const QByteArray text(mysqlScript);
@@ -314,6 +346,17 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
     EXPECT_EQ(r.unsupported, 0);
     EXPECT_EQ(switched, QStringList{ours});
     EXPECT_EQ(cell(q, QStringLiteral("SELECT DATABASE()"), 0), ours);
+
+    // The same text typed into the Command page and run with Exec.
+    RecordingSink sink;
+    CommandCounters counters;
+    const bool halt = false;
+    CommandExecutor executor(q, counters, halt, sink);
+    executor.run(
+        QString::fromUtf8(QByteArray(text).replace("@SCHEMA@", typed.toUtf8())).split(QLatin1Char('\n')),
+        false, ExecutorOptions());
+    EXPECT_EQ(counters.error, 0) << sink.errorLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sink.schemas, QStringList{typed});
 
     const struct {
         const char* kind;
@@ -338,6 +381,7 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
         const QString theirs = show(reference);
         EXPECT_FALSE(theirs.isEmpty());
         EXPECT_EQ(show(ours), theirs);
+        EXPECT_EQ(show(typed), theirs);
     }
     for (const char* table : {"`order items`", "audit"}) {
         SCOPED_TRACE(table);
@@ -345,6 +389,7 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
         EXPECT_TRUE(expected.contains(QStringLiteral("hi; there")) ||
                     QString::fromLatin1(table) != QLatin1String("audit"));
         EXPECT_EQ(tableRows(q, ours + QStringLiteral(".") + QString::fromLatin1(table)), expected);
+        EXPECT_EQ(tableRows(q, typed + QStringLiteral(".") + QString::fromLatin1(table)), expected);
     }
 }
 
