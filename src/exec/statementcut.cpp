@@ -139,7 +139,7 @@ void StatementCutter::appendText(const QString& text, bool keepEmpty) {
 }
 
 bool StatementCutter::atTerminator(const QString& raw, qsizetype i) const {
-    if (m_options.allMode)
+    if (m_options.allMode || raw[i].toCaseFolded() != m_terminator[0].toCaseFolded())
         return false;
     return QStringView(raw).mid(i).startsWith(m_terminator, Qt::CaseInsensitive);
 }
@@ -154,7 +154,8 @@ bool StatementCutter::terminatorEndsStatement() const {
 }
 
 void StatementCutter::word(const QString& w) {
-    if (m_options.allMode)
+    // Past its first words only a PSQL statement needs its words read.
+    if (m_options.allMode || (m_head.size() >= 4 && !m_psql) || m_options.dialect != ScriptDialect::Firebird)
         return;
     const QString upper = w.toUpper();
     if (m_head.size() < 4 && m_parenDepth == 0) {
