@@ -253,3 +253,13 @@ TEST_F(Executor, quotedTextsRunBackExactlyWhateverTheyHold) {
         EXPECT_EQ(c.field(0)->asString(), QStringLiteral(";*/"));
     }
 }
+
+TEST_F(Executor, clientCommandsAreLoggedNotSentAndTheRunGoesOn) {
+    run({"SET SQL DIALECT 3;", "CREATE DATABASE 'x.fdb';", "select * from T where ID = 1;", "commit;"});
+    EXPECT_EQ(counters.total, 2); // the SELECT and the COMMIT
+    EXPECT_EQ(counters.error, 0);
+    EXPECT_EQ(sink.archive.takeFirst(), QStringLiteral("/* Client setting, not sent: SET SQL DIALECT 3 */"));
+    EXPECT_EQ(sink.executed(), (QStringList{"select * from T where ID = 1;", "commit;"}));
+    EXPECT_EQ(sink.errorLog, QStringList{"/* Not run: CREATE DATABASE is not supported in a script: connect to the "
+                                         "database first.: CREATE DATABASE 'x.fdb' */"});
+}
