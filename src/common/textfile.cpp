@@ -672,6 +672,14 @@ void TextFileWriter::writePhysicalLine(QStringView text) {
 
 void TextFileWriter::commit() {
     checkUsable();
+    // The last buffered lines reach the file here; QSaveFile's commit does not tell when that
+    // fails, and would put a cut-off file in place of the target.
+    if (!m_file->flush()) {
+        m_failed = true;
+        const QString reason = m_file->errorString();
+        m_file->cancelWriting();
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), reason));
+    }
     if (!m_file->commit()) {
         m_failed = true;
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));

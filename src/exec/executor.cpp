@@ -6,9 +6,12 @@
 
 #include <QDateTime>
 
-QString logTime() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")); }
+QString logTime() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+}
 
-CommandExecutor::CommandExecutor(Query& query, CommandCounters& counters, const bool& haltFlag, ExecutorSink& sink)
+CommandExecutor::CommandExecutor(Query& query, CommandCounters& counters, const bool& haltFlag,
+                                 ExecutorSink& sink)
     : m_query(query), m_counters(counters), m_halt(haltFlag), m_sink(sink) {}
 
 RunEnd CommandExecutor::run(const QStringList& commandLines, bool allMode, const ExecutorOptions& options) {
@@ -61,7 +64,8 @@ bool CommandExecutor::handle(const CutPiece& piece, ScriptDialect dialect, const
         // A terminator change has always been the cutter's own business; other client settings
         // are worth a line, since they were not sent.
         if (piece.terminator.isEmpty())
-            m_sink.appendArchive({ScriptSteps::notSentLine(piece, QStringLiteral("Client setting, not sent"))});
+            m_sink.appendArchive(
+                {ScriptSteps::notSentLine(piece, QStringLiteral("Client setting, not sent"))});
         return true;
     case PieceKind::Unsupported:
         m_sink.appendErrorLog({ScriptSteps::notSentLine(piece, QStringLiteral("Not run: ") + piece.note)});
@@ -103,17 +107,19 @@ bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, cons
             const QString endTime = logTime();
             const QString rows = QString::number(m_query.recordCount());
             m_sink.setRowsAffected(rows);
-            result = QStringLiteral("/* ") + rows + QStringLiteral(" rows selected, end:  ") + endTime + QStringLiteral(" */");
+            result = QStringLiteral("/* ") + rows + QStringLiteral(" rows selected, end:  ") + endTime +
+                     QStringLiteral(" */");
         } else {
             qint64 affected = 0;
             m_sink.runStatement([this, &affected, &piece, dialect] { affected = ScriptSteps::run(m_query, piece, dialect); });
             const QString endTime = logTime();
             m_sink.setRowsAffected(QString::number(std::max<qint64>(affected, 0)));
             if (kind == QLatin1String("UPDATE") || kind == QLatin1String("INSERT")) {
-                result = QStringLiteral("/* ") + QString::number(affected) + QStringLiteral(" rows affected, end: ") +
-                         endTime + QStringLiteral(" */");
+                result = QStringLiteral("/* ") + QString::number(affected) +
+                         QStringLiteral(" rows affected, end: ") + endTime + QStringLiteral(" */");
                 if (options.reportUnaffected && affected <= 0)
-                    m_sink.appendErrorLog(QStringList{QStringLiteral("/* #%1. command */").arg(number)} + logged);
+                    m_sink.appendErrorLog(QStringList{QStringLiteral("/* #%1. command */").arg(number)} +
+                                          logged);
             } else {
                 result = QStringLiteral("/* Done, end: ") + endTime + QStringLiteral(" */");
             }
@@ -123,7 +129,8 @@ bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, cons
         logged << result;
         if (!options.history)
             m_sink.clearArchive();
-        m_sink.appendArchive(QStringList{QStringLiteral("/* #%1. command, start: %2 */").arg(number).arg(start)} + logged);
+        m_sink.appendArchive(
+            QStringList{QStringLiteral("/* #%1. command, start: %2 */").arg(number).arg(start)} + logged);
         m_sink.showResultPage(0);
         ++m_counters.done;
         m_counters.actual = m_counters.total;
@@ -139,7 +146,8 @@ bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, cons
     }
 }
 
-bool CommandExecutor::fail(qint32 number, std::exception_ptr error, bool outcomeUnknown, const ExecutorOptions& options) {
+bool CommandExecutor::fail(qint32 number, std::exception_ptr error, bool outcomeUnknown,
+                           const ExecutorOptions& options) {
     const QStringList errLines = m_sink.reportError(error);
     if (!options.history)
         m_sink.clearErrorLog();
@@ -148,8 +156,9 @@ bool CommandExecutor::fail(qint32 number, std::exception_ptr error, bool outcome
         entry << QStringLiteral("/* #%1. command */").arg(number);
     entry << m_buffer;
     if (outcomeUnknown)
-        entry << QStringLiteral("/* Outcome unknown: the connection was lost while this statement ran; it may have "
-                                "been stored. */");
+        entry << QStringLiteral(
+            "/* Outcome unknown: the connection was lost while this statement ran; it may have "
+            "been stored. */");
     if (!options.justTheSql)
         entry << errLines;
     m_sink.appendErrorLog(entry);

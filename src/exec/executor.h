@@ -40,8 +40,8 @@ public:
     virtual void progressStart(int minimum, int maximum) = 0;
     virtual void progressSet(int position) = 0;
     virtual void progressEnd() = 0;
-    virtual void processEvents() = 0;  // lets a click on Halt get through
-    virtual void waiting() = 0;        // "Step by step": the "Waiting" message
+    virtual void processEvents() = 0; // lets a click on Halt get through
+    virtual void waiting() = 0;       // "Step by step": the "Waiting" message
     // Reports a failed statement (the error reporter) and returns the report's lines.
     virtual QStringList reportError(std::exception_ptr error) = 0;
     virtual void selectOpened() = 0; // a SELECT is open in the query: show it in the grid

@@ -64,12 +64,14 @@ QString summaryOf(const QString& fileName, const ScriptRunResult& r) {
              QStringLiteral("_BAD.TXT fájlba.") + cr;
     if (r.unknown > 0)
         s += QString::number(r.unknown) +
-             QStringLiteral(" db utasítás kimenetele ismeretlen (megszakadt a kapcsolat), megjegyzésként letárolva a ") +
+             QStringLiteral(
+                 " db utasítás kimenetele ismeretlen (megszakadt a kapcsolat), megjegyzésként letárolva a ") +
              fileName + QStringLiteral("_BAD.TXT fájlba.") + cr;
     if (r.directives > 0)
         s += QString::number(r.directives) + QStringLiteral(" db kliensbeállítás (nem lett elküldve).") + cr;
     if (r.unsupported > 0)
-        s += QString::number(r.unsupported) + QStringLiteral(" db szkriptben nem támogatott parancs kihagyva.") + cr;
+        s += QString::number(r.unsupported) +
+             QStringLiteral(" db szkriptben nem támogatott parancs kihagyva.") + cr;
     if (!r.companionError.isEmpty())
         s += r.companionError + cr + QStringLiteral("A szkript nem lett átnevezve: ") + fileName + cr;
     return s;
@@ -80,7 +82,8 @@ QString summaryOf(const QString& fileName, const ScriptRunResult& r) {
 ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
                               const std::function<void(const QStringList&)>& log,
                               const std::function<void(const QString&)>& show,
-                              const std::function<void(const QString&)>& schemaChanged, const QString& encoding) {
+                              const std::function<void(const QString&)>& schemaChanged,
+                              const QString& encoding) {
     ScriptRunResult r;
     if (!QFileInfo::exists(fileName))
         return r;
@@ -143,7 +146,8 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
             break;
         case PieceKind::Unterminated:
             ++r.failed;
-            report(piece, QStringList{QStringLiteral("/* ") + piece.note + QStringLiteral(" */")} + piece.lines,
+            report(piece,
+                   QStringList{QStringLiteral("/* ") + piece.note + QStringLiteral(" */")} + piece.lines,
                    piece.note);
             break;
         }
@@ -165,7 +169,8 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
     r.companionError = bad.error();
     if (r.companionError.isEmpty()) {
         r.renamedTo = fileName.left(fileName.size() - 4) + QStringLiteral("_done_") +
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".sql");
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) +
+                      QStringLiteral(".sql");
         if (!QFile::rename(fileName, r.renamedTo))
             throw AppError(QStringLiteral("Cannot rename %1 to %2").arg(fileName, r.renamedTo));
     }

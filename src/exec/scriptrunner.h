@@ -7,15 +7,15 @@
 class Query;
 
 struct ScriptRunResult {
-    bool found = false;   // false: the file did not exist and nothing happened
+    bool found = false; // false: the file did not exist and nothing happened
     int executed = 0;
-    int failed = 0;       // failed statements and text left unsent at the end
-    int unknown = 0;      // statements running when the connection was lost: stored or not
-    int directives = 0;   // client settings (SET SQL DIALECT, SET NAMES ...): not sent, not counted
-    int unsupported = 0;  // client commands a script cannot run here (CREATE DATABASE, source ...)
+    int failed = 0;         // failed statements and text left unsent at the end
+    int unknown = 0;        // statements running when the connection was lost: stored or not
+    int directives = 0;     // client settings (SET SQL DIALECT, SET NAMES ...): not sent, not counted
+    int unsupported = 0;    // client commands a script cannot run here (CREATE DATABASE, source ...)
     QString companionError; // why the companion file could not be written (then no rename)
-    QString renamedTo;    // the script's new name ("..._done_yyyymmdd_hhnnss.sql"); empty when not renamed
-    QString summary;      // the text shown at the end
+    QString renamedTo;      // the script's new name ("..._done_yyyymmdd_hhnnss.sql"); empty when not renamed
+    QString summary;        // the text shown at the end
 };
 
 // Runs a script file statement by statement on a query without opening result sets, cut as the

@@ -12,7 +12,8 @@ namespace ScriptSteps {
 ScriptDialect dialectOf(const Query& query) {
     try {
         if (const Connection* c = query.connection())
-            return scriptDialectFor(c->activeDriverName().isEmpty() ? c->driverName() : c->activeDriverName());
+            return scriptDialectFor(c->activeDriverName().isEmpty() ? c->driverName()
+                                                                    : c->activeDriverName());
     } catch (...) {
         // An unknown database: the statement itself will say so when it runs.
     }
@@ -45,8 +46,9 @@ bool connectionLost(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const EngineError& e) {
         static const QRegularExpression firebirdNetwork(
-            QStringLiteral("connection (lost|shutdown|rejected)|error (reading|writing) data (from|to) the connection|"
-                           "unable to complete network request|connection (was )?killed"),
+            QStringLiteral(
+                "connection (lost|shutdown|rejected)|error (reading|writing) data (from|to) the connection|"
+                "unable to complete network request|connection (was )?killed"),
             QRegularExpression::CaseInsensitiveOption);
         for (const auto& entry : e.entries()) {
             if (entry.engineCode == engineCodeFor(EngineCondition::LostConnection))
@@ -73,9 +75,10 @@ QString notSentLine(const CutPiece& piece, const QString& why) {
 }
 
 QStringList unknownOutcomeLines(const QStringList& statement) {
-    QStringList out{QStringLiteral("-- OUTCOME UNKNOWN: the connection was lost while this statement ran, so it may"),
-                    QStringLiteral("-- have been stored. Check the database; run it again only if it was not stored,"),
-                    QStringLiteral("-- by removing the \"-- \" in front of its lines.")};
+    QStringList out{
+        QStringLiteral("-- OUTCOME UNKNOWN: the connection was lost while this statement ran, so it may"),
+        QStringLiteral("-- have been stored. Check the database; run it again only if it was not stored,"),
+        QStringLiteral("-- by removing the \"-- \" in front of its lines.")};
     for (const auto& line : statement)
         out << QStringLiteral("-- ") + line;
     return out;

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 bool isBlank(const QString& text) {
     for (const QChar c : text)
@@ -23,11 +25,16 @@ QString rightTrimmed(const QString& text) {
 // The closing character of a Firebird Q'x ... x' literal.
 QChar qLiteralEnd(QChar open) {
     switch (open.unicode()) {
-    case '(': return QLatin1Char(')');
-    case '[': return QLatin1Char(']');
-    case '{': return QLatin1Char('}');
-    case '<': return QLatin1Char('>');
-    default: return open;
+    case '(':
+        return QLatin1Char(')');
+    case '[':
+        return QLatin1Char(']');
+    case '{':
+        return QLatin1Char('}');
+    case '<':
+        return QLatin1Char('>');
+    default:
+        return open;
     }
 }
 
@@ -36,15 +43,33 @@ QChar qLiteralEnd(QChar open) {
 // and the other SQL SET statements are not among them and go to the server.
 bool isIsqlSetSwitch(const QString& upperWord) {
     static const QStringList switches{
-        QStringLiteral("SQL"),         QStringLiteral("NAMES"),      QStringLiteral("AUTODDL"),
-        QStringLiteral("AUTO"),        QStringLiteral("ECHO"),       QStringLiteral("LIST"),
-        QStringLiteral("STATS"),       QStringLiteral("PLAN"),       QStringLiteral("PLANONLY"),
-        QStringLiteral("COUNT"),       QStringLiteral("BLOB"),       QStringLiteral("BLOBDISPLAY"),
-        QStringLiteral("WIDTH"),       QStringLiteral("HEADING"),    QStringLiteral("BAIL"),
-        QStringLiteral("TIME"),        QStringLiteral("WARNINGS"),   QStringLiteral("WNG"),
-        QStringLiteral("ROWCOUNT"),    QStringLiteral("SQLDA_DISPLAY"), QStringLiteral("EXEC_PATH_DISPLAY"),
-        QStringLiteral("MAXROWS"),     QStringLiteral("KEEP_TRAN_PARAMS"), QStringLiteral("KEEP_TRAN"),
-        QStringLiteral("PER_TABLE_STATS"), QStringLiteral("PER_TAB"), QStringLiteral("EXPLAIN"),
+        QStringLiteral("SQL"),
+        QStringLiteral("NAMES"),
+        QStringLiteral("AUTODDL"),
+        QStringLiteral("AUTO"),
+        QStringLiteral("ECHO"),
+        QStringLiteral("LIST"),
+        QStringLiteral("STATS"),
+        QStringLiteral("PLAN"),
+        QStringLiteral("PLANONLY"),
+        QStringLiteral("COUNT"),
+        QStringLiteral("BLOB"),
+        QStringLiteral("BLOBDISPLAY"),
+        QStringLiteral("WIDTH"),
+        QStringLiteral("HEADING"),
+        QStringLiteral("BAIL"),
+        QStringLiteral("TIME"),
+        QStringLiteral("WARNINGS"),
+        QStringLiteral("WNG"),
+        QStringLiteral("ROWCOUNT"),
+        QStringLiteral("SQLDA_DISPLAY"),
+        QStringLiteral("EXEC_PATH_DISPLAY"),
+        QStringLiteral("MAXROWS"),
+        QStringLiteral("KEEP_TRAN_PARAMS"),
+        QStringLiteral("KEEP_TRAN"),
+        QStringLiteral("PER_TABLE_STATS"),
+        QStringLiteral("PER_TAB"),
+        QStringLiteral("EXPLAIN"),
         QStringLiteral("LOCAL_TIMEOUT"),
     };
     return switches.contains(upperWord);
@@ -53,14 +78,30 @@ bool isIsqlSetSwitch(const QString& upperWord) {
 // The mysql client's own commands, recognised as the first word of a line outside a statement.
 bool isMysqlClientCommand(const QString& firstWord) {
     static const QStringList names{
-        QStringLiteral("charset"),  QStringLiteral("clear"),     QStringLiteral("connect"),
-        QStringLiteral("edit"),     QStringLiteral("ego"),       QStringLiteral("exit"),
-        QStringLiteral("go"),       QStringLiteral("help"),      QStringLiteral("nopager"),
-        QStringLiteral("notee"),    QStringLiteral("nowarning"), QStringLiteral("pager"),
-        QStringLiteral("print"),    QStringLiteral("prompt"),    QStringLiteral("quit"),
-        QStringLiteral("rehash"),   QStringLiteral("source"),    QStringLiteral("status"),
-        QStringLiteral("system"),   QStringLiteral("tee"),       QStringLiteral("warnings"),
-        QStringLiteral("resetconnection"), QStringLiteral("query_attributes"), QStringLiteral("?"),
+        QStringLiteral("charset"),
+        QStringLiteral("clear"),
+        QStringLiteral("connect"),
+        QStringLiteral("edit"),
+        QStringLiteral("ego"),
+        QStringLiteral("exit"),
+        QStringLiteral("go"),
+        QStringLiteral("help"),
+        QStringLiteral("nopager"),
+        QStringLiteral("notee"),
+        QStringLiteral("nowarning"),
+        QStringLiteral("pager"),
+        QStringLiteral("print"),
+        QStringLiteral("prompt"),
+        QStringLiteral("quit"),
+        QStringLiteral("rehash"),
+        QStringLiteral("source"),
+        QStringLiteral("status"),
+        QStringLiteral("system"),
+        QStringLiteral("tee"),
+        QStringLiteral("warnings"),
+        QStringLiteral("resetconnection"),
+        QStringLiteral("query_attributes"),
+        QStringLiteral("?"),
     };
     if (names.contains(firstWord.toLower()))
         return true;
@@ -73,7 +114,7 @@ bool isMysqlClientCommand(const QString& firstWord) {
 
 ScriptDialect scriptDialectFor(const QString& driverName) {
     return driverName.startsWith(QLatin1String("MYSQL"), Qt::CaseInsensitive) ? ScriptDialect::MySql
-                                                                               : ScriptDialect::Firebird;
+                                                                              : ScriptDialect::Firebird;
 }
 
 StatementCutter::StatementCutter(const CutOptions& options) : m_options(options) {}
@@ -98,7 +139,7 @@ void StatementCutter::appendText(const QString& text, bool keepEmpty) {
 }
 
 bool StatementCutter::atTerminator(const QString& raw, qsizetype i) const {
-    if (m_options.allMode)
+    if (m_options.allMode || raw[i].toCaseFolded() != m_terminator[0].toCaseFolded())
         return false;
     return QStringView(raw).mid(i).startsWith(m_terminator, Qt::CaseInsensitive);
 }
@@ -113,7 +154,8 @@ bool StatementCutter::terminatorEndsStatement() const {
 }
 
 void StatementCutter::word(const QString& w) {
-    if (m_options.allMode)
+    // Past its first words only a PSQL statement needs its words read.
+    if (m_options.allMode || (m_head.size() >= 4 && !m_psql) || m_options.dialect != ScriptDialect::Firebird)
         return;
     const QString upper = w.toUpper();
     if (m_head.size() < 4 && m_parenDepth == 0) {
@@ -168,13 +210,15 @@ void StatementCutter::classify(CutPiece& piece) {
     if (m_terminator == QLatin1String(";") && text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
     if (m_options.dialect == ScriptDialect::MySql) {
-        static const QRegularExpression use(QStringLiteral("^USE\\s+(\\S+)$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression use(QStringLiteral("^USE\\s+(\\S+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
         const auto m = use.match(text);
         if (m.hasMatch())
             piece.schema = m.captured(1).remove(QLatin1Char('`'));
         return;
     }
-    static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     if (const auto m = setTerm.match(text); m.hasMatch()) {
         piece.kind = PieceKind::Directive;
         piece.terminator = m_terminator = m.captured(1);
@@ -190,7 +234,8 @@ void StatementCutter::classify(CutPiece& piece) {
         piece.kind = PieceKind::Directive;
         return;
     }
-    static const QRegularExpression commit(QStringLiteral("^(COMMIT|ROLLBACK)( WORK)?( RETAIN( SNAPSHOT)?)?$"));
+    static const QRegularExpression commit(
+        QStringLiteral("^(COMMIT|ROLLBACK)( WORK)?( RETAIN( SNAPSHOT)?)?$"));
     if (const auto m = commit.match(upper); m.hasMatch()) {
         piece.kind = m.captured(1) == QLatin1String("COMMIT") ? PieceKind::Commit : PieceKind::Rollback;
         return;
@@ -203,10 +248,11 @@ void StatementCutter::classify(CutPiece& piece) {
                          .arg(first == QLatin1String("CONNECT") ? first : first + QLatin1Char(' ') + second);
         return;
     }
-    static const QStringList isqlCommands{QStringLiteral("SHOW"),     QStringLiteral("INPUT"), QStringLiteral("OUTPUT"),
-                                          QStringLiteral("QUIT"),     QStringLiteral("EXIT"),  QStringLiteral("HELP"),
-                                          QStringLiteral("EDIT"),     QStringLiteral("SHELL"), QStringLiteral("BLOBDUMP"),
-                                          QStringLiteral("BLOBVIEW"), QStringLiteral("ADD"),   QStringLiteral("COPY")};
+    static const QStringList isqlCommands{
+        QStringLiteral("SHOW"),     QStringLiteral("INPUT"), QStringLiteral("OUTPUT"),
+        QStringLiteral("QUIT"),     QStringLiteral("EXIT"),  QStringLiteral("HELP"),
+        QStringLiteral("EDIT"),     QStringLiteral("SHELL"), QStringLiteral("BLOBDUMP"),
+        QStringLiteral("BLOBVIEW"), QStringLiteral("ADD"),   QStringLiteral("COPY")};
     if (isqlCommands.contains(first)) {
         piece.kind = PieceKind::Unsupported;
         piece.note = QStringLiteral("The isql command %1 is not supported in a script.").arg(first);
@@ -225,7 +271,8 @@ bool StatementCutter::lineCommand(const QString& trimmed, QList<CutPiece>& out) 
     CutPiece piece;
     piece.line = m_lineNumber;
     piece.lines << trimmed;
-    if (first.compare(QLatin1String("delimiter"), Qt::CaseInsensitive) == 0 || first == QLatin1String("\\d")) {
+    if (first.compare(QLatin1String("delimiter"), Qt::CaseInsensitive) == 0 ||
+        first == QLatin1String("\\d")) {
         const QString token = rest.section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
         if (token.isEmpty()) {
             piece.kind = PieceKind::Unsupported;
@@ -301,7 +348,7 @@ void StatementCutter::addLine(const QString& raw, QList<CutPiece>& out) {
                 i += 2;
                 continue;
             } else {
-                const QChar q = m_quote == Quote::Single ? QLatin1Char('\'')
+                const QChar q = m_quote == Quote::Single   ? QLatin1Char('\'')
                                 : m_quote == Quote::Double ? QLatin1Char('"')
                                                            : QLatin1Char('`');
                 if (c == q) {
@@ -342,7 +389,8 @@ void StatementCutter::addLine(const QString& raw, QList<CutPiece>& out) {
 
 // Reads code (outside quotes and comments) from i until something changes state: a quote or
 // comment opens, a terminator ends the statement, or the line ends.
-void StatementCutter::scanCode(const QString& raw, qsizetype& i, qsizetype end, QString& text, QList<CutPiece>& out) {
+void StatementCutter::scanCode(const QString& raw, qsizetype& i, qsizetype end, QString& text,
+                               QList<CutPiece>& out) {
     const bool firebird = m_options.dialect == ScriptDialect::Firebird;
     while (i < end) {
         const QChar c = raw[i];
@@ -362,7 +410,8 @@ void StatementCutter::scanCode(const QString& raw, qsizetype& i, qsizetype end, 
             complete(out, true);
             return;
         }
-        if (!firebird && !m_options.allMode && c == QLatin1Char('\\') && (next == QLatin1Char('g') || next == QLatin1Char('G'))) {
+        if (!firebird && !m_options.allMode && c == QLatin1Char('\\') &&
+            (next == QLatin1Char('g') || next == QLatin1Char('G'))) {
             // \g ends a statement as the terminator does; \G asks for the client's vertical display.
             appendText(rightTrimmed(text), false);
             text.clear();
@@ -370,13 +419,15 @@ void StatementCutter::scanCode(const QString& raw, qsizetype& i, qsizetype end, 
             complete(out, true);
             if (next == QLatin1Char('G') && out.size() > before) {
                 out.last().kind = PieceKind::Unsupported;
-                out.last().note = QStringLiteral("\\G (the mysql client's vertical display) is not supported in a script.");
+                out.last().note =
+                    QStringLiteral("\\G (the mysql client's vertical display) is not supported in a script.");
             }
             i += 2;
             return;
         }
-        const bool dashComment = c == QLatin1Char('-') && next == QLatin1Char('-') &&
-                                 (firebird || i + 2 >= raw.size() || raw[i + 2].isSpace() || raw[i + 2].unicode() < 32);
+        const bool dashComment =
+            c == QLatin1Char('-') && next == QLatin1Char('-') &&
+            (firebird || i + 2 >= raw.size() || raw[i + 2].isSpace() || raw[i + 2].unicode() < 32);
         if (dashComment || (!firebird && c == QLatin1Char('#'))) {
             if (m_keepComments)
                 text += raw.mid(i, end - i);
@@ -405,7 +456,9 @@ void StatementCutter::scanCode(const QString& raw, qsizetype& i, qsizetype end, 
             continue;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || (!firebird && c == QLatin1Char('`'))) {
-            m_quote = c == QLatin1Char('\'') ? Quote::Single : c == QLatin1Char('"') ? Quote::Double : Quote::Back;
+            m_quote = c == QLatin1Char('\'')  ? Quote::Single
+                      : c == QLatin1Char('"') ? Quote::Double
+                                              : Quote::Back;
             m_openedAt = m_lineNumber;
             text += c;
             ++i;
@@ -446,12 +499,14 @@ void StatementCutter::finish(QList<CutPiece>& out) {
     piece.terminated = false;
     if (m_quote != Quote::None) {
         piece.line = m_openedAt;
-        piece.note = QStringLiteral("Line %1: the text ends inside the quoted text that begins here; it was not run.")
-                         .arg(m_openedAt);
+        piece.note =
+            QStringLiteral("Line %1: the text ends inside the quoted text that begins here; it was not run.")
+                .arg(m_openedAt);
     } else if (m_blockComment) {
         piece.line = m_openedAt;
-        piece.note = QStringLiteral("Line %1: the comment that begins here is never closed; nothing after it was run.")
-                         .arg(m_openedAt);
+        piece.note =
+            QStringLiteral("Line %1: the comment that begins here is never closed; nothing after it was run.")
+                .arg(m_openedAt);
     } else if (m_lines.isEmpty()) {
         return;
     } else if (m_options.runLeftover || m_options.allMode) {
@@ -459,7 +514,8 @@ void StatementCutter::finish(QList<CutPiece>& out) {
         return;
     } else {
         piece.line = m_startLine;
-        piece.note = QStringLiteral("Line %1: the statement that begins here does not end with \"%2\"; it was not run.")
+        piece.note = QStringLiteral(
+                         "Line %1: the statement that begins here does not end with \"%2\"; it was not run.")
                          .arg(m_startLine)
                          .arg(m_terminator);
     }
@@ -486,7 +542,8 @@ QList<CutPiece> cutStatements(const QString& text, const CutOptions& options) {
 }
 
 bool hasSetTermLine(const QStringList& lines) {
-    static const QRegularExpression re(QStringLiteral("^\\s*SET\\s+TERM\\s"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^\\s*SET\\s+TERM\\s"),
+                                       QRegularExpression::CaseInsensitiveOption);
     for (const auto& l : lines)
         if (re.match(l).hasMatch())
             return true;

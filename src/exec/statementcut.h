@@ -28,9 +28,9 @@ struct CutOptions {
 };
 
 enum class PieceKind {
-    Statement,    // goes to the server
-    Directive,    // the client's own setting (SET TERM, SET SQL DIALECT, DELIMITER ...): not sent
-    Commit,       // transaction control the client does itself
+    Statement, // goes to the server
+    Directive, // the client's own setting (SET TERM, SET SQL DIALECT, DELIMITER ...): not sent
+    Commit,    // transaction control the client does itself
     Rollback,
     Unsupported,  // a client command a script cannot run here (CREATE DATABASE, CONNECT, source ...)
     Unterminated, // text left at the end that was never sent
@@ -78,19 +78,19 @@ private:
 
     // Across lines
     Quote m_quote = Quote::None;
-    QChar m_qEnd;                // closing character of a Q'x...x' literal
-    bool m_blockComment = false; // inside /* */ (not a kept /*! */)
+    QChar m_qEnd;                  // closing character of a Q'x...x' literal
+    bool m_blockComment = false;   // inside /* */ (not a kept /*! */)
     bool m_versionComment = false; // inside /*! */ or /*+ */, whose text is code
-    qint64 m_openedAt = 0;       // line of the quote or comment that is open
+    qint64 m_openedAt = 0;         // line of the quote or comment that is open
 
     // The statement being collected
     QStringList m_lines;
     qint64 m_startLine = 0;
-    QStringList m_head;          // its first words, upper-cased, to recognise a PSQL body
-    bool m_psql = false;         // CREATE/ALTER ... TRIGGER/PROCEDURE/FUNCTION, EXECUTE BLOCK
-    bool m_bodyOpen = false;     // past the AS of a PSQL statement
-    int m_blockDepth = 0;        // BEGIN/CASE ... END inside the body
-    bool m_bodyClosed = false;   // the body's last END has been read
+    QStringList m_head;        // its first words, upper-cased, to recognise a PSQL body
+    bool m_psql = false;       // CREATE/ALTER ... TRIGGER/PROCEDURE/FUNCTION, EXECUTE BLOCK
+    bool m_bodyOpen = false;   // past the AS of a PSQL statement
+    int m_blockDepth = 0;      // BEGIN/CASE ... END inside the body
+    bool m_bodyClosed = false; // the body's last END has been read
     int m_parenDepth = 0;
     bool m_keepComments = false; // for the line being read
 };

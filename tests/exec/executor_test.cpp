@@ -231,3 +231,35 @@ TEST_F(Executor, setTermLinesSetTheStatementEnd) {
     EXPECT_EQ(sink.executed().first(), QStringLiteral("CREATE TRIGGER T_BI FOR T BEFORE INSERT AS|BEGIN|"
                                                       "  NEW.N = UPPER(NEW.N);|END;"));
 }
+
+TEST_F(Executor, quotedTextsRunBackExactlyWhateverTheyHold) {
+    db->exec({QStringLiteral("CREATE TABLE V (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(200))")});
+    const QString value = QStringLiteral("end;\n/* not a comment\n\n  -- nor this; */\n  lead ");
+    QStringList lines = (QStringLiteral("insert into V values (1, '") + value + QStringLiteral("'); insert into V values (2, ';');"))
+                            .split(QLatin1Char('\n'));
+    lines << QStringLiteral("  update V set S = S || '*/' where ID = 2 /* the last */;");
+    for (const bool allMode : {false, true}) {
+        SCOPED_TRACE(allMode ? "Exec All" : "Exec");
+        db->exec({QStringLiteral("DELETE FROM V")});
+        counters = CommandCounters();
+        run(allMode ? QStringList{QStringLiteral("execute block as begin")} + lines + QStringList{QStringLiteral("end")}
+                    : lines);
+        EXPECT_EQ(counters.error, 0) << sink.errorLog.join(QLatin1Char('\n')).toStdString();
+        Query c(QStringLiteral("c"));
+        c.setSql(QStringLiteral("SELECT S FROM V ORDER BY ID"));
+        c.open();
+        EXPECT_EQ(c.field(0)->asString(), value);
+        c.next();
+        EXPECT_EQ(c.field(0)->asString(), QStringLiteral(";*/"));
+    }
+}
+
+TEST_F(Executor, clientCommandsAreLoggedNotSentAndTheRunGoesOn) {
+    run({"SET SQL DIALECT 3;", "CREATE DATABASE 'x.fdb';", "select * from T where ID = 1;", "commit;"});
+    EXPECT_EQ(counters.total, 2); // the SELECT and the COMMIT
+    EXPECT_EQ(counters.error, 0);
+    EXPECT_EQ(sink.archive.takeFirst(), QStringLiteral("/* Client setting, not sent: SET SQL DIALECT 3 */"));
+    EXPECT_EQ(sink.executed(), (QStringList{"select * from T where ID = 1;", "commit;"}));
+    EXPECT_EQ(sink.errorLog, QStringList{"/* Not run: CREATE DATABASE is not supported in a script: connect to the "
+                                         "database first.: CREATE DATABASE 'x.fdb' */"});
+}

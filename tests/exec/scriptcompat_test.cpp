@@ -1,12 +1,12 @@
 // Scripts written for the databases' own command-line clients run here with the same result:
 // isql's scripts on Firebird, the mysql client's on MariaDB.
-#include "exec/scriptrunner.h"
-
+#include "common/textfile.h"
 #include "engine/connection.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/session.h"
-
+#include "exec/executor.h"
+#include "exec/scriptrunner.h"
 #include "fbtempdb.h"
 #include "qtprint.h"
 #include "servers.h"
@@ -38,8 +38,8 @@ ProcessResult runProcess(const QString& program, const QStringList& args, const 
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 // An isql-style DDL and data script: SET TERM blocks, comments after values, several statements
@@ -98,13 +98,16 @@ COMMIT;
 constexpr int isqlStatements = 22;
 constexpr int isqlSettings = 3;
 
-QString isqlProgram() { return QStandardPaths::findExecutable(QStringLiteral("isql-fb")); }
+QString isqlProgram() {
+    return QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+}
 
 ProcessResult isql(const QString& database, const QStringList& extra, const QByteArray& input = {}) {
-    return runProcess(isqlProgram(), QStringList{QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                                 QStringLiteral("-user"), testservers::firebirdUser(),
-                                                 QStringLiteral("-password"), testservers::firebirdPassword()} +
-                                         extra + QStringList{database},
+    return runProcess(isqlProgram(),
+                      QStringList{QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                  QStringLiteral("-user"), testservers::firebirdUser(),
+                                  QStringLiteral("-password"), testservers::firebirdPassword()} +
+                          extra + QStringList{database},
                       input);
 }
 
@@ -118,9 +121,9 @@ QString extractedMetadata(const QString& database) {
 }
 
 QString rows(const QString& database) {
-    const ProcessResult r =
-        isql(database, {}, "SET LIST ON; SELECT * FROM DEPT ORDER BY 1; SELECT * FROM EMP ORDER BY 1; "
-                           "SELECT GEN_ID(GEN_EMP, 0) FROM RDB$DATABASE;");
+    const ProcessResult r = isql(database, {},
+                                 "SET LIST ON; SELECT * FROM DEPT ORDER BY 1; SELECT * FROM EMP ORDER BY 1; "
+                                 "SELECT GEN_ID(GEN_EMP, 0) FROM RDB$DATABASE;");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     return r.out;
@@ -210,6 +213,36 @@ line2;
 INSERT INTO audit (msg) VALUES (@greeting);
 )";
 
+// What the executor's windows would show: only the Error log and schema switches matter here.
+struct RecordingSink : ExecutorSink {
+    QStringList errorLog;
+    QStringList schemas;
+    void clearArchive() override {}
+    void appendArchive(const QStringList&) override {}
+    void clearErrorLog() override {}
+    void appendErrorLog(const QStringList& lines) override { errorLog << lines; }
+    void showResultPage(int) override {}
+    void setRowsAffected(const QString&) override {}
+    void showCounters(const CommandCounters&) override {}
+    void progressStart(int, int) override {}
+    void progressSet(int) override {}
+    void progressEnd() override {}
+    void processEvents() override {}
+    void waiting() override {}
+    QStringList reportError(std::exception_ptr e) override {
+        try {
+            std::rethrow_exception(e);
+        } catch (const AppError& err) {
+            return {err.message()};
+        } catch (...) {
+            return {QStringLiteral("?")};
+        }
+    }
+    void selectOpened() override {}
+    void queryClosed() override {}
+    void schemaChanged(const QString& schema) override { schemas << schema; }
+};
+
 struct MariaDb {
     QString schema(const QString& kind) const { return QStringLiteral("velmor_cut_%1_%2").arg(kind, suffix); }
     QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
@@ -239,30 +272,47 @@ QString tableRows(Query& q, const QString& table) {
 
 } // namespace
 
+// Opens the working connection on the MariaDB test server; the reason when it cannot.
+QString openMariaDb(Connection& c) {
+    c.setDriverName(QStringLiteral("MYSQL"));
+    c.setParams(
+        {QStringLiteral("SERVER NAME=%1:%2").arg(testservers::mysqlHost()).arg(testservers::mysqlPort()),
+         QStringLiteral("USER NAME=") + testservers::mysqlUser(),
+         QStringLiteral("PASSWORD=") + testservers::mysqlPassword(),
+         QStringLiteral("DATABASE NAME=") + testservers::mysqlDatabase()});
+    Session::instance().registerConnection(&c);
+    try {
+        c.open();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+QStringList mariadbClientArgs() {
+    return {QStringLiteral("-h"),
+            testservers::mysqlHost(),
+            QStringLiteral("-P"),
+            QString::number(testservers::mysqlPort()),
+            QStringLiteral("-u"),
+            testservers::mysqlUser(),
+            QStringLiteral("-p") + testservers::mysqlPassword()};
+}
+
 TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
     const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
     if (client.isEmpty())
         GTEST_SKIP() << "the mariadb client is not installed";
     Connection admin(QStringLiteral("d_alap"));
-    admin.setDriverName(QStringLiteral("MYSQL"));
-    admin.setParams({QStringLiteral("SERVER NAME=%1:%2").arg(testservers::mysqlHost()).arg(testservers::mysqlPort()),
-                     QStringLiteral("USER NAME=") + testservers::mysqlUser(),
-                     QStringLiteral("PASSWORD=") + testservers::mysqlPassword(),
-                     QStringLiteral("DATABASE NAME=") + testservers::mysqlDatabase()});
-    Session::instance().registerConnection(&admin);
-    QString why;
-    try {
-        admin.open();
-    } catch (const AppError& e) {
-        why = e.message();
-    }
+    const QString why = openMariaDb(admin);
     VELMOR_REQUIRE_SERVER(admin.connected(), why);
 
     const MariaDb m;
-    const QString ours = m.schema(QStringLiteral("ours")), reference = m.schema(QStringLiteral("ref"));
+    const QString ours = m.schema(QStringLiteral("ours")), reference = m.schema(QStringLiteral("ref")),
+                  typed = m.schema(QStringLiteral("exec"));
     Query q(QStringLiteral("q_sql"));
     q.setParamCheck(false);
-    for (const auto& s : {ours, reference}) {
+    for (const auto& s : {ours, reference, typed}) {
         q.setSql(QStringLiteral("CREATE DATABASE `%1`").arg(s));
         q.execSql();
     }
@@ -278,15 +328,12 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
                 }
             }
         }
-    } cleanup{q, {ours, reference}};
+    } cleanup{q, {ours, reference, typed}};
 
     QTemporaryDir dir;
     const QByteArray text(mysqlScript);
-    const ProcessResult byClient = runProcess(
-        client,
-        {QStringLiteral("-h"), testservers::mysqlHost(), QStringLiteral("-P"), QString::number(testservers::mysqlPort()),
-         QStringLiteral("-u"), testservers::mysqlUser(), QStringLiteral("-p") + testservers::mysqlPassword()},
-        QByteArray(text).replace("@SCHEMA@", reference.toUtf8()));
+    const ProcessResult byClient =
+        runProcess(client, mariadbClientArgs(), QByteArray(text).replace("@SCHEMA@", reference.toUtf8()));
     ASSERT_EQ(byClient.exitCode, 0) << byClient.err.toStdString();
 
     const QString script = dir.filePath(QStringLiteral("schema.sql"));
@@ -300,12 +347,24 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
     EXPECT_EQ(switched, QStringList{ours});
     EXPECT_EQ(cell(q, QStringLiteral("SELECT DATABASE()"), 0), ours);
 
+    // The same text typed into the Command page and run with Exec.
+    RecordingSink sink;
+    CommandCounters counters;
+    const bool halt = false;
+    CommandExecutor executor(q, counters, halt, sink);
+    executor.run(
+        QString::fromUtf8(QByteArray(text).replace("@SCHEMA@", typed.toUtf8())).split(QLatin1Char('\n')),
+        false, ExecutorOptions());
+    EXPECT_EQ(counters.error, 0) << sink.errorLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sink.schemas, QStringList{typed});
+
     const struct {
         const char* kind;
         const char* name;
         int column;
-    } objects[] = {{"TABLE", "`order items`", 1}, {"TABLE", "audit", 1},      {"VIEW", "big_items", 1},
-                   {"TRIGGER", "items_ai", 2},    {"PROCEDURE", "add_item", 2}, {"PROCEDURE", "clear_audit", 2},
+    } objects[] = {{"TABLE", "`order items`", 1}, {"TABLE", "audit", 1},
+                   {"VIEW", "big_items", 1},      {"TRIGGER", "items_ai", 2},
+                   {"PROCEDURE", "add_item", 2},  {"PROCEDURE", "clear_audit", 2},
                    {"FUNCTION", "item_count", 2}};
     for (const auto& o : objects) {
         SCOPED_TRACE(o.name);
@@ -313,18 +372,73 @@ TEST(ScriptCompat, mysqlClientScriptRunsLikeTheMariadbClientDoes) {
             // Names are shown qualified when the session stands in another schema.
             q.setSql(QStringLiteral("USE `%1`").arg(schema));
             q.execSql();
-            QString sql = cell(q, QStringLiteral("SHOW CREATE %1 `%2`.%3").arg(QLatin1String(o.kind), schema,
-                                                                               QString::fromLatin1(o.name)), o.column);
+            QString sql = cell(q,
+                               QStringLiteral("SHOW CREATE %1 `%2`.%3")
+                                   .arg(QLatin1String(o.kind), schema, QString::fromLatin1(o.name)),
+                               o.column);
             return sql.replace(schema, QStringLiteral("<schema>"));
         };
         const QString theirs = show(reference);
         EXPECT_FALSE(theirs.isEmpty());
         EXPECT_EQ(show(ours), theirs);
+        EXPECT_EQ(show(typed), theirs);
     }
     for (const char* table : {"`order items`", "audit"}) {
         SCOPED_TRACE(table);
         const QString expected = tableRows(q, reference + QStringLiteral(".") + QString::fromLatin1(table));
-        EXPECT_TRUE(expected.contains(QStringLiteral("hi; there")) || QString::fromLatin1(table) != QLatin1String("audit"));
+        EXPECT_TRUE(expected.contains(QStringLiteral("hi; there")) ||
+                    QString::fromLatin1(table) != QLatin1String("audit"));
         EXPECT_EQ(tableRows(q, ours + QStringLiteral(".") + QString::fromLatin1(table)), expected);
+        EXPECT_EQ(tableRows(q, typed + QStringLiteral(".") + QString::fromLatin1(table)), expected);
     }
+}
+
+TEST(ScriptCompat, statementRunningWhenTheConnectionDiesHasAnUnknownOutcome) {
+    const QString client = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
+    if (client.isEmpty())
+        GTEST_SKIP() << "the mariadb client is not installed";
+    Connection working(QStringLiteral("d_alap"));
+    const QString why = openMariaDb(working);
+    VELMOR_REQUIRE_SERVER(working.connected(), why);
+    Query q(QStringLiteral("q_sql"));
+    q.setParamCheck(false);
+    const QString table =
+        QStringLiteral("velmor_cut_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+    q.setSql(QStringLiteral("CREATE TABLE %1 (ID INT)").arg(table));
+    q.execSql();
+    const QString id = cell(q, QStringLiteral("SELECT CONNECTION_ID()"), 0);
+
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("load.sql"));
+    writeBytes(script, QStringLiteral("INSERT INTO %1 VALUES (1);\n"
+                                      "INSERT INTO %1 SELECT 2 FROM DUAL WHERE SLEEP(4) = 0;\n"
+                                      "INSERT INTO %1 VALUES (3);\n")
+                           .arg(table)
+                           .toUtf8());
+    // Another session kills ours while the second statement runs.
+    QProcess killer;
+    killer.start(client,
+                 mariadbClientArgs() +
+                     QStringList{QStringLiteral("-e"), QStringLiteral("SELECT SLEEP(1); KILL %1;").arg(id)});
+    QStringList shown;
+    const ScriptRunResult r = RunScriptFile(script, true, q, {}, [&](const QString& m) { shown << m; });
+    killer.waitForFinished();
+    EXPECT_EQ(r.executed, 1);
+    EXPECT_EQ(r.unknown, 1);
+    EXPECT_EQ(r.failed, 1); // the third statement never reached the server
+    const QStringList bad = TextFileReader::readAllLines(script + QStringLiteral("_BAD.TXT"));
+    ASSERT_GE(bad.size(), 3);
+    EXPECT_TRUE(bad.first().startsWith(QStringLiteral("-- OUTCOME UNKNOWN")));
+    // The one in doubt is commented out: running the companion again does not repeat it blindly.
+    EXPECT_TRUE(
+        bad.contains(QStringLiteral("-- INSERT INTO %1 SELECT 2 FROM DUAL WHERE SLEEP(4) = 0;").arg(table)));
+    EXPECT_EQ(bad.last(), QStringLiteral("INSERT INTO %1 VALUES (3);").arg(table));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("1 db utasítás kimenetele ismeretlen")));
+
+    Connection other(QStringLiteral("cleanup"));
+    openMariaDb(other);
+    Query drop(QStringLiteral("drop"), QStringLiteral("cleanup"));
+    drop.setSql(QStringLiteral("DROP TABLE %1").arg(table));
+    drop.execSql();
 }
