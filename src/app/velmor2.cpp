@@ -1003,8 +1003,10 @@ void Tvelmor2fm::SavestructureClick() {
     StructureInput in;
     in.dbName = db_name;
     in.infoLines = m_info->toPlainText().split(QLatin1Char('\n'));
-    for (int i = 0; i < cb_tablak->count(); ++i)
-        in.tables << cb_tablak->itemText(i);
+    // The tables as the database has them now: one made since the list was read is written too.
+    Query tables(QStringLiteral("q_structuretables"));
+    in.tables = readTableList(driver_name, db_name, tables, cb_noopentmp->isChecked()).tables;
+    in.tables.sort(Qt::CaseInsensitive);
     in.driverName = driver_name;
     m_dbstru->clear();
     const QStringList lines = BuildStructureScript(in, q_tabla);
@@ -1030,7 +1032,9 @@ void Tvelmor2fm::UpdatestructureClick(bool update) {
         return;
     pc_command->setCurrentIndex(0);
     ClearClick();
-    m_parancs->setPlainText(struct_lines.join(QLatin1Char('\n')));
+    // An update runs each drop with its re-creation as one statement, so a failure loses nothing.
+    const QStringList statements = update ? atomicDropCreatePairs(struct_lines) : struct_lines;
+    m_parancs->setPlainText(statements.join(QLatin1Char('\n')));
     if (update && ui().confirm(QStringLiteral("Indulhat a struktúra módosítás?")))
         ExecuteClick(false);
 }

@@ -474,12 +474,15 @@ TEST_F(MainWindow, saveStructureThenUpdateStructureMendsTheDatabase) {
     addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
     start();
     choose(QStringLiteral("BOLT"));
+    // A table made after connecting is saved too: the list is read when saving starts.
+    db.exec({QStringLiteral("CREATE TABLE UJ (A INTEGER)")});
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/struktura.sql");
     fake.fileAnswers.enqueue(file);
     w->action(QStringLiteral("Savestructure"))->trigger();
     EXPECT_EQ(w->pc_result->currentIndex(), 5);
     EXPECT_TRUE(w->m_dbstru->toPlainText().startsWith(QStringLiteral("/* Structure Of Database BOLT (")));
+    EXPECT_TRUE(w->m_dbstru->toPlainText().contains(QStringLiteral("CREATE TABLE UJ\n(\nA              INTEGER\n);")));
     ASSERT_TRUE(QFile::exists(file));
 
     // The database loses a column; Check Structure lists the mend, Update structure runs it.
