@@ -181,7 +181,8 @@ QString definitionTypeText(const QString& definition) {
     QString d = definition.trimmed().toUpper();
     // The type ends where the column's other clauses begin.
     static const QRegularExpression clause(QStringLiteral(
-        "\\s(NOT\\s+NULL|DEFAULT|CHARACTER\\s+SET|COLLATE|CHECK|IDENTITY|PRIMARY|REFERENCES|UNIQUE|COMPUTED|CONSTRAINT)\\b.*$"));
+        "\\s(NOT\\s+NULL|DEFAULT|CHARACTER\\s+SET|COLLATE|CHECK|IDENTITY|GENERATED|PRIMARY|REFERENCES|UNIQUE|COMPUTED|"
+        "CONSTRAINT)\\b.*$"));
     d.remove(clause);
     if (d.endsWith(QLatin1Char(',')) || d.endsWith(QLatin1Char(';')))
         d.chop(1);
@@ -275,7 +276,9 @@ struct Checker {
 
     void column(const QString& t, const QString& raw, Query& columns, Query& probe) {
         QString line = raw.trimmed();
-        const bool defNotNull = line.contains(QLatin1String("NOT NULL")) || line.contains(QLatin1String("IDENTITY"));
+        // Firebird's identity columns carry no NOT NULL of their own; SQL Server's always do.
+        const bool defNotNull = line.contains(QLatin1String("NOT NULL")) ||
+                                (engine != EngineKind::InterBase && line.contains(QLatin1String("IDENTITY")));
         if (line.startsWith(QLatin1Char('(')))
             line = line.mid(1).trimmed();
         if (line.startsWith(QLatin1String(");")))
