@@ -5,6 +5,7 @@
 #include "builder/builderui.h"
 #include "common/guard.h"
 #include "common/interaction.h"
+#include "common/sqlnames.h"
 #include "common/textfile.h"
 #include "exec/errorreport.h"
 #include "exec/history.h"
@@ -1098,14 +1099,18 @@ void Tvelmor2fm::b_saveallClick() {
         act_table = item->text().toUpper();
         if (item->checkState() != Qt::Checked)
             continue;
-        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + act_table});
+        // A Firebird table named in small letters or with blanks is read and written under its own
+        // name; the upper-cased one would be another table.
+        const bool firebird = driver_name == QLatin1String("INTRBASE");
+        const QString table = firebird ? item->text() : act_table;
+        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + (firebird ? sqlName(table) : table)});
         if (oneFile) {
             const QString before = stamp(file);
-            WriteInsertScript(q, file, act_table, cb_withdelete->isChecked(), fileStarted);
+            WriteInsertScript(q, file, table, cb_withdelete->isChecked(), fileStarted);
             if (stamp(file) != before)
                 fileStarted = true;
         } else {
-            WriteInsertScript(q, base + act_table + QStringLiteral(".sql"), act_table, cb_withdelete->isChecked(),
+            WriteInsertScript(q, base + act_table + QStringLiteral(".sql"), table, cb_withdelete->isChecked(),
                               !cb_overwrite->isChecked());
         }
     }
