@@ -1103,7 +1103,8 @@ void Tvelmor2fm::b_saveallClick() {
         // name; the upper-cased one would be another table.
         const bool firebird = driver_name == QLatin1String("INTRBASE");
         const QString table = firebird ? item->text() : act_table;
-        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + (firebird ? sqlName(table) : table)});
+        q.setSql(QStringList{QStringLiteral("Select *"),
+                             QStringLiteral("From ") + (firebird ? sqlName(table) : table)});
         if (oneFile) {
             const QString before = stamp(file);
             WriteInsertScript(q, file, table, cb_withdelete->isChecked(), fileStarted);

@@ -1,11 +1,11 @@
 #include "schema/structurecheck.h"
 
 #include "common/interaction.h"
+#include "common/sqlnames.h"
 #include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "framework/tdm.h"
-#include "common/sqlnames.h"
 #include "schema/catalog.h"
 #include "schema/ibmetadata.h"
 #include "schema/td.h"
@@ -23,9 +23,11 @@ QString upTo(const QString& s, QChar c) {
 
 // A token of a definition line: a word, a quoted name, a string literal or one sign.
 struct Token {
-    QString text;     // as written
+    QString text;      // as written
     qsizetype end = 0; // position after it in the line
-    bool isName() const { return !text.isEmpty() && (text[0] == u'"' || text[0].isLetter() || text[0] == u'_'); }
+    bool isName() const {
+        return !text.isEmpty() && (text[0] == u'"' || text[0].isLetter() || text[0] == u'_');
+    }
     // The name it stands for: a quoted name without its quotes, a word as it is (upper case).
     QString name() const {
         if (text.startsWith(u'"'))
@@ -180,9 +182,10 @@ DefinitionLine parseDefinitionLine(const QString& line) {
 QString definitionTypeText(const QString& definition) {
     QString d = definition.trimmed().toUpper();
     // The type ends where the column's other clauses begin.
-    static const QRegularExpression clause(QStringLiteral(
-        "\\s(NOT\\s+NULL|DEFAULT|CHARACTER\\s+SET|COLLATE|CHECK|IDENTITY|GENERATED|PRIMARY|REFERENCES|UNIQUE|COMPUTED|"
-        "CONSTRAINT)\\b.*$"));
+    static const QRegularExpression clause(
+        QStringLiteral("\\s(NOT\\s+NULL|DEFAULT|CHARACTER\\s+SET|COLLATE|CHECK|IDENTITY|GENERATED|PRIMARY|"
+                       "REFERENCES|UNIQUE|COMPUTED|"
+                       "CONSTRAINT)\\b.*$"));
     d.remove(clause);
     if (d.endsWith(QLatin1Char(',')) || d.endsWith(QLatin1Char(';')))
         d.chop(1);
@@ -220,7 +223,7 @@ struct Checker {
     QString typePrefix;
     QSet<QString> notNull; // "TABLE\nFIELD"
     QList<std::pair<QString, QString>> domains;
-    DefinitionLine names; // parsed names, kept from statement to statement
+    DefinitionLine names;             // parsed names, kept from statement to statement
     std::unique_ptr<IbMetadata> meta; // Firebird's types with array bounds, read when first needed
 
     void table(const QStringList& lines) {
@@ -302,8 +305,10 @@ struct Checker {
             }
             return;
         }
-        if (lineTokens.first().text == QLatin1String("PRIMARY") || lineTokens.first().text == QLatin1String("UNIQUE") ||
-            lineTokens.first().text == QLatin1String("FOREIGN") || lineTokens.first().text == QLatin1String("CHECK"))
+        if (lineTokens.first().text == QLatin1String("PRIMARY") ||
+            lineTokens.first().text == QLatin1String("UNIQUE") ||
+            lineTokens.first().text == QLatin1String("FOREIGN") ||
+            lineTokens.first().text == QLatin1String("CHECK"))
             return; // a table constraint without a name: not a column
         QString dbType;
         int dbLength = 0;
@@ -338,10 +343,17 @@ struct Checker {
                     dbType = QStringLiteral("VARCHAR");
                     dbLength = intOf(q, "LENGTH");
                     break;
-                case 56: dbType = QStringLiteral("INTEGER"); break;
-                case 52: dbType = QStringLiteral("SMALLINT"); break;
-                case 62: dbType = QStringLiteral("FLOAT"); break;
-                default: break;
+                case 56:
+                    dbType = QStringLiteral("INTEGER");
+                    break;
+                case 52:
+                    dbType = QStringLiteral("SMALLINT");
+                    break;
+                case 62:
+                    dbType = QStringLiteral("FLOAT");
+                    break;
+                default:
+                    break;
                 }
             }
             q.close();
@@ -353,7 +365,8 @@ struct Checker {
                 if (isTextType(field->dataType()) && !isBlobType(field->dataType())) {
                     dbType = QStringLiteral("VARCHAR");
                     dbLength = field->displayWidth();
-                } else if (field->dataType() == DataType::Smallint || field->dataType() == DataType::Integer ||
+                } else if (field->dataType() == DataType::Smallint ||
+                           field->dataType() == DataType::Integer ||
                            field->dataType() == DataType::Largeint) {
                     dbType = QStringLiteral("INTEGER");
                 } else if (field->dataType() == DataType::Float) {
@@ -363,7 +376,8 @@ struct Checker {
             break;
         }
         if (!found) {
-            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD ") + line + QLatin1Char(';');
+            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD ") + line +
+                          QLatin1Char(';');
             return;
         }
         QString d = line.mid(lineTokens.first().end, 250).trimmed();
@@ -395,8 +409,8 @@ struct Checker {
             defType = upTo(typePart, QLatin1Char(' '));
         }
         bool changed = false;
-        const QString head =
-            QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ALTER COLUMN ") + sqlName(f) + typePrefix;
+        const QString head = QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ALTER COLUMN ") +
+                             sqlName(f) + typePrefix;
         if (engine == EngineKind::InterBase) {
             // Firebird: the whole column type is compared, as the catalogue writes it.
             const QString defTypeText = definitionTypeText(d);
@@ -407,7 +421,8 @@ struct Checker {
                 else
                     result << head + QLatin1Char(' ') + defTypeText + QLatin1Char(';');
             }
-        } else if (dbType == QLatin1String("VARCHAR") && defType == QLatin1String("VARCHAR") && dbLength != defLength) {
+        } else if (dbType == QLatin1String("VARCHAR") && defType == QLatin1String("VARCHAR") &&
+                   dbLength != defLength) {
             changed = true;
             result << head + QStringLiteral(" VARCHAR(%1);").arg(defLength);
         } else if ((dbType == QLatin1String("INTEGER") && defType != QLatin1String("INTEGER")) ||
@@ -425,8 +440,8 @@ struct Checker {
                     result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD CHECK (") +
                                   sqlName(f) + QStringLiteral(" IS NOT NULL);");
             } else {
-                result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ALTER COLUMN ") + sqlName(f) +
-                              QLatin1Char(' ') + d + QLatin1Char(';');
+                result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ALTER COLUMN ") +
+                              sqlName(f) + QLatin1Char(' ') + d + QLatin1Char(';');
             }
         }
     }
@@ -504,13 +519,14 @@ struct Checker {
             }
         }
         if (!missing && (!read || dbList != l)) {
-            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" DROP CONSTRAINT ") + sqlName(k) +
-                          QLatin1Char(';');
+            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" DROP CONSTRAINT ") +
+                          sqlName(k) + QLatin1Char(';');
             missing = true;
         }
         if (missing)
-            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD CONSTRAINT ") + sqlName(k) +
-                          QStringLiteral(" PRIMARY KEY (") + quotedList(l) + QStringLiteral(");");
+            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD CONSTRAINT ") +
+                          sqlName(k) + QStringLiteral(" PRIMARY KEY (") + quotedList(l) +
+                          QStringLiteral(");");
     }
 
     static QString quotedList(const QString& names) {
@@ -575,7 +591,8 @@ struct Checker {
             line += QStringLiteral("UNIQUE ");
         if (names.descending)
             line += QStringLiteral("DESCENDING ");
-        line += QStringLiteral("INDEX ") + sqlName(names.index) + QStringLiteral(" ON ") + sqlName(names.table);
+        line +=
+            QStringLiteral("INDEX ") + sqlName(names.index) + QStringLiteral(" ON ") + sqlName(names.table);
         if (!names.expression.isEmpty())
             line += QStringLiteral(" COMPUTED BY ") + names.expression + QLatin1Char(';');
         else
@@ -691,8 +708,8 @@ bool dropTarget(const QString& statement, QString& kind, QString& table, QString
         name = t[2].name();
         return true;
     }
-    if (word(0) == QLatin1String("ALTER") && word(1) == QLatin1String("TABLE") && word(3) == QLatin1String("DROP") &&
-        word(4) == QLatin1String("CONSTRAINT") && t.size() > 5) {
+    if (word(0) == QLatin1String("ALTER") && word(1) == QLatin1String("TABLE") &&
+        word(3) == QLatin1String("DROP") && word(4) == QLatin1String("CONSTRAINT") && t.size() > 5) {
         kind = QStringLiteral("CONSTRAINT");
         table = t[2].name();
         name = t[5].name();
@@ -705,7 +722,8 @@ bool recreates(const QString& statement, const QString& kind, const QString& tab
     const DefinitionLine d = parseDefinitionLine(statement);
     if (kind == QLatin1String("INDEX"))
         return d.kind == DefinitionLine::Index && d.index == name;
-    return d.kind == DefinitionLine::Primary && d.table == table && (d.constraint == name || d.constraint.isEmpty());
+    return d.kind == DefinitionLine::Primary && d.table == table &&
+           (d.constraint == name || d.constraint.isEmpty());
 }
 
 QString withoutTerminator(QString statement) {
@@ -723,7 +741,8 @@ QStringList atomicDropCreatePairs(const QStringList& statements) {
         if (i + 1 < statements.size() && dropTarget(statements[i], kind, table, name) &&
             recreates(statements[i + 1], kind, table, name)) {
             out << QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT ") +
-                       sqlStringLiteral(withoutTerminator(statements[i])) + QStringLiteral("; EXECUTE STATEMENT ") +
+                       sqlStringLiteral(withoutTerminator(statements[i])) +
+                       QStringLiteral("; EXECUTE STATEMENT ") +
                        sqlStringLiteral(withoutTerminator(statements[i + 1])) + QStringLiteral("; END;");
             ++i;
             continue;

@@ -12,11 +12,11 @@ bool CompareStructure(const QString& fileName, QStringList& result);
 struct DefinitionLine {
     enum Kind { None, Domain, Create, Index, Primary, Foreign };
     Kind kind = None;
-    QString domainName, domainType; // Domain
-    QString table;                  // Create, Index, Primary, Foreign
-    QString constraint;             // Primary, Foreign
-    QString index;                  // Index
-    QString columns;                // Index, Primary: names joined by "," without blanks
+    QString domainName, domainType;          // Domain
+    QString table;                           // Create, Index, Primary, Foreign
+    QString constraint;                      // Primary, Foreign
+    QString index;                           // Index
+    QString columns;                         // Index, Primary: names joined by "," without blanks
     bool unique = false, descending = false; // Index
     QString expression;                      // Index on an expression: "(UPPER(NAME))"
 };

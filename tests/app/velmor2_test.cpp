@@ -432,7 +432,8 @@ TEST_F(MainWindow, saveDatabaseWritesTheTickedTablesAsInsertScripts) {
     db.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6), NEV VARCHAR(40))"),
              QStringLiteral("INSERT INTO ARU VALUES ('A1', 'Ár''víz')"),
              QStringLiteral("CREATE TABLE URES (A INTEGER)"), QStringLiteral("CREATE TABLE TMPX (A INTEGER)"),
-             QStringLiteral("INSERT INTO TMPX VALUES (1)"), QStringLiteral("CREATE TABLE \"Kis tabla\" (\"a\" INTEGER)"),
+             QStringLiteral("INSERT INTO TMPX VALUES (1)"),
+             QStringLiteral("CREATE TABLE \"Kis tabla\" (\"a\" INTEGER)"),
              QStringLiteral("INSERT INTO \"Kis tabla\" VALUES (7)")});
     addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
     start();
@@ -484,7 +485,8 @@ TEST_F(MainWindow, saveStructureThenUpdateStructureMendsTheDatabase) {
     w->action(QStringLiteral("Savestructure"))->trigger();
     EXPECT_EQ(w->pc_result->currentIndex(), 5);
     EXPECT_TRUE(w->m_dbstru->toPlainText().startsWith(QStringLiteral("/* Structure Of Database BOLT (")));
-    EXPECT_TRUE(w->m_dbstru->toPlainText().contains(QStringLiteral("CREATE TABLE UJ\n(\nA              INTEGER\n);")));
+    EXPECT_TRUE(w->m_dbstru->toPlainText().contains(
+        QStringLiteral("CREATE TABLE UJ\n(\nA              INTEGER\n);")));
     ASSERT_TRUE(QFile::exists(file));
 
     // The database loses a column; Check Structure lists the mend, Update structure runs it.

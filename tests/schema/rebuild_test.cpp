@@ -1,22 +1,20 @@
 // A database with every kind of object a DBA keeps, saved as a structure script, rebuilt from it
 // and compared with Firebird's own extract; the structure check and update against the rebuilt
 // database; data scripts of every table loaded back.
-#include "schema/datascript.h"
-#include "schema/structure.h"
-#include "schema/structurecheck.h"
-
 #include "common/sqlnames.h"
 #include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "exec/executor.h"
 #include "exec/scriptrunner.h"
-#include "framework/tdm.h"
-#include "schema/td.h"
-
 #include "fakeinteraction.h"
 #include "fbtempdb.h"
+#include "framework/tdm.h"
 #include "qtprint.h"
+#include "schema/datascript.h"
+#include "schema/structure.h"
+#include "schema/structurecheck.h"
+#include "schema/td.h"
 #include "servers.h"
 
 #include <QFile>
@@ -45,17 +43,19 @@ const QStringList kSchema{
                    "LONG_COLUMN_NAME_HERE BLOB SUB_TYPE 1, PROJECTED_AMOUNT D_AMOUNT, "
                    "CREDIT NUMERIC(18,4) DEFAULT 0 NOT NULL, \"note\" VARCHAR(200) DEFAULT 'n/a', "
                    "CONSTRAINT UQ_CUST_NAME UNIQUE (NAME, REGION), CHECK (CREDIT >= 0))"),
-    QStringLiteral("CREATE TABLE \"Order Line\" (\"id\" INTEGER NOT NULL, CUSTOMER INTEGER NOT NULL, QTY D_POS, "
-                   "PRICE D_AMOUNT, TOTAL COMPUTED BY (QTY * PRICE), MONTHS INTEGER [1:12, 0:1], \"USER\" VARCHAR(20), "
-                   "CONSTRAINT PK_ORDER_LINE PRIMARY KEY (\"id\"), "
-                   "CONSTRAINT FK_LINE_CUST FOREIGN KEY (CUSTOMER) REFERENCES CUSTOMER (ID) ON UPDATE CASCADE, "
-                   "CONSTRAINT CK_PRICE CHECK (PRICE >= 0))"),
+    QStringLiteral(
+        "CREATE TABLE \"Order Line\" (\"id\" INTEGER NOT NULL, CUSTOMER INTEGER NOT NULL, QTY D_POS, "
+        "PRICE D_AMOUNT, TOTAL COMPUTED BY (QTY * PRICE), MONTHS INTEGER [1:12, 0:1], \"USER\" VARCHAR(20), "
+        "CONSTRAINT PK_ORDER_LINE PRIMARY KEY (\"id\"), "
+        "CONSTRAINT FK_LINE_CUST FOREIGN KEY (CUSTOMER) REFERENCES CUSTOMER (ID) ON UPDATE CASCADE, "
+        "CONSTRAINT CK_PRICE CHECK (PRICE >= 0))"),
     QStringLiteral("CREATE DESCENDING INDEX REGION ON CUSTOMER (REGION)"),
     QStringLiteral("CREATE INDEX IX_NAME_ON ON CUSTOMER (NAME, ID)"),
     QStringLiteral("CREATE UNIQUE DESCENDING INDEX IX_LINE ON \"Order Line\" (CUSTOMER, \"id\")"),
     QStringLiteral("CREATE INDEX IX_CUST_UPPER ON CUSTOMER COMPUTED BY (UPPER(NAME))"),
     QStringLiteral("CREATE PROCEDURE P_TOTAL (CUST INTEGER) RETURNS (TOTAL NUMERIC(18,2)) AS\n"
-                   "BEGIN\n  SELECT SUM(TOTAL) FROM \"Order Line\" WHERE CUSTOMER = :CUST INTO :TOTAL;\n  SUSPEND;\nEND"),
+                   "BEGIN\n  SELECT SUM(TOTAL) FROM \"Order Line\" WHERE CUSTOMER = :CUST INTO :TOTAL;\n  "
+                   "SUSPEND;\nEND"),
     // Calls a procedure whose name comes after its own.
     QStringLiteral("CREATE PROCEDURE A_CHECK (CUST INTEGER, LIMIT_AMOUNT D_AMOUNT = 1000) AS\n"
                    "DECLARE T NUMERIC(18,2);\nBEGIN\n  SELECT TOTAL FROM P_TOTAL(:CUST) INTO :T;\n"
@@ -78,19 +78,23 @@ const QStringList kSchema{
 // Texts a script runner could cut, take for comments or lose.
 const QStringList kRows{
     QStringLiteral("INSERT INTO REGION (ID, NAME, CODE) VALUES (1, 'North; and south;', 'NO')"),
-    QStringLiteral("INSERT INTO REGION (ID, NAME, CODE) VALUES (2, 'It''s /* not */ a comment -- really', NULL)"),
-    QStringLiteral("INSERT INTO CUSTOMER (ID, REGION, NAME, LONG_COLUMN_NAME_HERE, PROJECTED_AMOUNT, CREDIT, \"note\") "
-                   "VALUES (10, 1, 'Árvíztűrő', 'line one;' || ASCII_CHAR(10) || ASCII_CHAR(10) || '   indented' || "
-                   "ASCII_CHAR(13) || ASCII_CHAR(10) || 'END;', 12.5, 100.25, '*/ closing first')"),
+    QStringLiteral(
+        "INSERT INTO REGION (ID, NAME, CODE) VALUES (2, 'It''s /* not */ a comment -- really', NULL)"),
+    QStringLiteral(
+        "INSERT INTO CUSTOMER (ID, REGION, NAME, LONG_COLUMN_NAME_HERE, PROJECTED_AMOUNT, CREDIT, \"note\") "
+        "VALUES (10, 1, 'Árvíztűrő', 'line one;' || ASCII_CHAR(10) || ASCII_CHAR(10) || '   indented' || "
+        "ASCII_CHAR(13) || ASCII_CHAR(10) || 'END;', 12.5, 100.25, '*/ closing first')"),
     QStringLiteral("INSERT INTO CUSTOMER (ID, NAME, CREDIT) VALUES (11, ' leading blank', 0)"),
-    QStringLiteral("INSERT INTO \"Order Line\" (\"id\", CUSTOMER, QTY, PRICE, \"USER\") VALUES (1, 10, 3, 2.5, 'O''Neil')"),
+    QStringLiteral("INSERT INTO \"Order Line\" (\"id\", CUSTOMER, QTY, PRICE, \"USER\") VALUES (1, 10, 3, "
+                   "2.5, 'O''Neil')"),
     QStringLiteral("INSERT INTO \"Order Line\" (CUSTOMER, QTY, PRICE) VALUES (11, 1, 99.99)"),
 };
 
 QString isqlExtract(const QString& path) {
     QProcess p;
-    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), QStringLiteral("-user"), testservers::firebirdUser(),
-                                        QStringLiteral("-password"), testservers::firebirdPassword(), path});
+    p.start(QStringLiteral("isql-fb"),
+            {QStringLiteral("-x"), QStringLiteral("-user"), testservers::firebirdUser(),
+             QStringLiteral("-password"), testservers::firebirdPassword(), path});
     if (!p.waitForFinished(60000))
         return QStringLiteral("isql-fb did not finish");
     return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
@@ -103,7 +107,8 @@ QStringList comparable(const QString& extract) {
     QStringList lines;
     for (QString line : extract.split(QLatin1Char('\n'))) {
         line = line.trimmed();
-        if (line.isEmpty() || line.contains(QLatin1String("CREATE DATABASE")) || line.startsWith(QLatin1String("/*")))
+        if (line.isEmpty() || line.contains(QLatin1String("CREATE DATABASE")) ||
+            line.startsWith(QLatin1String("/*")))
             continue;
         line.replace(engineNames, QString());
         lines << line;
@@ -147,7 +152,8 @@ protected:
     }
     QStringList structure(const QStringList& tables) {
         Query probe(QStringLiteral("q_tabla"));
-        return BuildStructureScript({QStringLiteral("SOURCE"), {}, tables, QStringLiteral("INTRBASE")}, probe);
+        return BuildStructureScript({QStringLiteral("SOURCE"), {}, tables, QStringLiteral("INTRBASE")},
+                                    probe);
     }
     // Runs a script file as "Open && Exec" does with a file: through the script runner.
     void runScript(const QString& file) {
@@ -213,7 +219,8 @@ protected:
 const QStringList kTables{QStringLiteral("A_BIG"), QStringLiteral("CUSTOMER"), QStringLiteral("Order Line"),
                           QStringLiteral("REGION"), QStringLiteral("V_TOTALS")};
 // In the order their keys allow loading them.
-const QStringList kDataTables{QStringLiteral("REGION"), QStringLiteral("CUSTOMER"), QStringLiteral("Order Line")};
+const QStringList kDataTables{QStringLiteral("REGION"), QStringLiteral("CUSTOMER"),
+                              QStringLiteral("Order Line")};
 
 } // namespace
 
@@ -227,7 +234,8 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
     TextFileWriter::writeAllLines(file, script);
     const QStringList sourceRows = [&] {
         QStringList all;
-        for (const auto& t : {QStringLiteral("CUSTOMER"), QStringLiteral("\"Order Line\""), QStringLiteral("REGION")})
+        for (const auto& t :
+             {QStringLiteral("CUSTOMER"), QStringLiteral("\"Order Line\""), QStringLiteral("REGION")})
             all << rows(t);
         return all;
     }();
@@ -237,8 +245,9 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
         Query q(QStringLiteral("q_save"));
         q.setParamCheck(false);
         q.setSql(QStringLiteral("Select * From ") + sqlName(table));
-        WriteInsertScript(q, dir.path() + QStringLiteral("/data_") + QString(table).remove(u' ') + QStringLiteral(".sql"),
-                          table, true, false);
+        WriteInsertScript(
+            q, dir.path() + QStringLiteral("/data_") + QString(table).remove(u' ') + QStringLiteral(".sql"),
+            table, true, false);
     }
 
     FbTempDb target(QStringLiteral("target"));
@@ -251,7 +260,8 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
         tdm.d_alap.close();
         source.connection().close();
         target.connection().close();
-        const auto both = std::make_pair(comparable(isqlExtract(source.path())), comparable(isqlExtract(target.path())));
+        const auto both =
+            std::make_pair(comparable(isqlExtract(source.path())), comparable(isqlExtract(target.path())));
         connectTo(target);
         return both;
     };
@@ -277,8 +287,9 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
     }
     EXPECT_EQ(drops.size(), 2);
     EXPECT_EQ(adds.size(), 2);
-    EXPECT_TRUE(result.contains(QStringLiteral("ALTER TABLE CUSTOMER ADD FOREIGN KEY (REGION) REFERENCES REGION (ID) ON "
-                                               "DELETE SET NULL;")))
+    EXPECT_TRUE(result.contains(
+        QStringLiteral("ALTER TABLE CUSTOMER ADD FOREIGN KEY (REGION) REFERENCES REGION (ID) ON "
+                       "DELETE SET NULL;")))
         << result.join(QLatin1Char('\n')).toStdString();
 
     // Update structure runs them and the database stays as it was.
@@ -293,9 +304,11 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
 
     // Data scripts of every table load into the rebuilt schema and give the same rows.
     for (const auto& table : kDataTables)
-        runScript(dir.path() + QStringLiteral("/data_") + QString(table).remove(u' ') + QStringLiteral(".sql"));
+        runScript(dir.path() + QStringLiteral("/data_") + QString(table).remove(u' ') +
+                  QStringLiteral(".sql"));
     QStringList targetRows;
-    for (const auto& t : {QStringLiteral("CUSTOMER"), QStringLiteral("\"Order Line\""), QStringLiteral("REGION")})
+    for (const auto& t :
+         {QStringLiteral("CUSTOMER"), QStringLiteral("\"Order Line\""), QStringLiteral("REGION")})
         targetRows << rows(t);
     EXPECT_EQ(targetRows, sourceRows);
 
