@@ -510,6 +510,6 @@ void writeInterBaseStructure(const QStringList& tables, QStringList& out) {
     ibstructure::procedureBodies(w.meta, out);
     w.lateComputedColumns();
     ibstructure::triggers(out);
-    ibstructure::generatorValues(out);
+    ibstructure::generatorValues(tables, out);
     ibstructure::rolesAndGrants(out);
 }

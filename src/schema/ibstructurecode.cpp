@@ -181,7 +181,7 @@ void triggers(QStringList& out) {
     q.close();
 }
 
-void generatorValues(QStringList& out) {
+void generatorValues(const QStringList& tables, QStringList& out) {
     Td* d = Td::instance();
     Query& q = d->query(QStringLiteral("q_IBgenerators"));
     q.open();
@@ -189,21 +189,40 @@ void generatorValues(QStringList& out) {
     for (q.first(); !q.eof(); q.next())
         names << textOf(q, "GENERATOR_NAME");
     q.close();
-    if (names.isEmpty())
+    // Identity columns count on generators of their own, which the engine names and keeps.
+    struct Identity {
+        QString table, column, generator;
+    };
+    QList<Identity> identities;
+    Query& ids = d->query(QStringLiteral("q_IBidentities"));
+    ids.open();
+    for (ids.first(); !ids.eof(); ids.next())
+        if (tables.contains(textOf(ids, "TABLENAME")))
+            identities.append(
+                {textOf(ids, "TABLENAME"), textOf(ids, "FIELD_NAME"), textOf(ids, "GENERATOR_NAME")});
+    ids.close();
+    if (names.isEmpty() && identities.isEmpty())
         return;
     out << QString() << QStringLiteral("/* Generator values */") << QString();
     Query value(QStringLiteral("q_genvalue"), q.databaseName());
     value.setParamCheck(false);
-    for (const auto& name : names) {
-        value.setSql(QStringLiteral("SELECT GEN_ID(") + sqlName(name) +
+    const auto current = [&](const QString& generator) {
+        value.setSql(QStringLiteral("SELECT GEN_ID(") + sqlName(generator) +
                      QStringLiteral(", 0) FROM RDB$DATABASE"));
         value.open();
-        const qint64 current = value.field(0)->asLargeInt();
+        const qint64 v = value.field(0)->asLargeInt();
         value.close();
+        return v;
+    };
+    for (const auto& name : names) {
         // SET GENERATOR moves the current value alone; ALTER SEQUENCE would change the start value
         // the sequence was created with as well.
-        out << QStringLiteral("SET GENERATOR ") + sqlName(name) + QStringLiteral(" TO %1;").arg(current);
+        out << QStringLiteral("SET GENERATOR ") + sqlName(name) +
+                   QStringLiteral(" TO %1;").arg(current(name));
     }
+    for (const auto& id : identities)
+        out << QStringLiteral("ALTER TABLE ") + sqlName(id.table) + QStringLiteral(" ALTER ") +
+                   sqlName(id.column) + QStringLiteral(" RESTART WITH %1;").arg(current(id.generator));
 }
 
 void rolesAndGrants(QStringList& out) {

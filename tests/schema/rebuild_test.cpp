@@ -311,6 +311,12 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
          {QStringLiteral("CUSTOMER"), QStringLiteral("\"Order Line\""), QStringLiteral("REGION")})
         targetRows << rows(t);
     EXPECT_EQ(targetRows, sourceRows);
+    // The identity column goes on from where it was.
+    Query next(QStringLiteral("next"));
+    next.setParamCheck(false);
+    next.setSql(QStringLiteral("INSERT INTO REGION (ID, NAME) VALUES (3, 'x') RETURNING SEQ"));
+    next.open();
+    EXPECT_EQ(next.field(0)->asLargeInt(), 3);
 
     EXPECT_EQ(extracts().second, expected);
 }
