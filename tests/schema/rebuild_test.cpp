@@ -302,10 +302,22 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
         EXPECT_EQ(counters.error, 0) << sink.errors.join(QLatin1Char('\n')).toStdString();
     }
 
-    // Data scripts of every table load into the rebuilt schema and give the same rows.
-    for (const auto& table : kDataTables)
-        runScript(dir.path() + QStringLiteral("/data_") + QString(table).remove(u' ') +
-                  QStringLiteral(".sql"));
+    // Data scripts of every table load into the rebuilt schema and give the same rows: through the
+    // script runner, and the one with the hardest texts also opened into the command text and run.
+    for (const auto& table : kDataTables) {
+        const QString data = dir.path() + QStringLiteral("/data_") + QString(table).remove(u' ') + QStringLiteral(".sql");
+        if (table != QLatin1String("CUSTOMER")) {
+            runScript(data);
+            continue;
+        }
+        Query q(QStringLiteral("q_sql"));
+        CommandCounters counters;
+        bool halt = false;
+        NullSink sink;
+        CommandExecutor(q, counters, halt, sink).run(TextFileReader::readAllLines(data), false, ExecutorOptions());
+        EXPECT_EQ(counters.error, 0) << sink.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(counters.done, 3); // the Delete From and two rows
+    }
     QStringList targetRows;
     for (const auto& t :
          {QStringLiteral("CUSTOMER"), QStringLiteral("\"Order Line\""), QStringLiteral("REGION")})
