@@ -305,7 +305,8 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
     // Data scripts of every table load into the rebuilt schema and give the same rows: through the
     // script runner, and the one with the hardest texts also opened into the command text and run.
     for (const auto& table : kDataTables) {
-        const QString data = dir.path() + QStringLiteral("/data_") + QString(table).remove(u' ') + QStringLiteral(".sql");
+        const QString data =
+            dir.path() + QStringLiteral("/data_") + QString(table).remove(u' ') + QStringLiteral(".sql");
         if (table != QLatin1String("CUSTOMER")) {
             runScript(data);
             continue;
@@ -314,7 +315,8 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
         CommandCounters counters;
         bool halt = false;
         NullSink sink;
-        CommandExecutor(q, counters, halt, sink).run(TextFileReader::readAllLines(data), false, ExecutorOptions());
+        CommandExecutor(q, counters, halt, sink)
+            .run(TextFileReader::readAllLines(data), false, ExecutorOptions());
         EXPECT_EQ(counters.error, 0) << sink.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(counters.done, 3); // the Delete From and two rows
     }
@@ -331,4 +333,20 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
     EXPECT_EQ(next.field(0)->asLargeInt(), 3);
 
     EXPECT_EQ(extracts().second, expected);
+
+    // Opened into the command text and run with Exec, the script builds the same database too.
+    FbTempDb third(QStringLiteral("third"));
+    connectTo(third);
+    {
+        Query q(QStringLiteral("q_sql"));
+        CommandCounters counters;
+        bool halt = false;
+        NullSink sink;
+        CommandExecutor(q, counters, halt, sink)
+            .run(TextFileReader::readAllLines(file), false, ExecutorOptions());
+        EXPECT_EQ(counters.error, 0) << sink.errors.join(QLatin1Char('\n')).toStdString();
+    }
+    tdm.d_alap.close();
+    third.connection().close();
+    EXPECT_EQ(comparable(isqlExtract(third.path())), expected);
 }
