@@ -8,6 +8,7 @@
 #include "compare/compare.h"
 #include "common/guard.h"
 #include "common/interaction.h"
+#include "common/sqlnames.h"
 #include "common/textfile.h"
 #include "exec/errorreport.h"
 #include "exec/history.h"
@@ -826,8 +827,10 @@ void Tvelmor2fm::SavestructureClick() {
     StructureInput in;
     in.dbName = db_name;
     in.infoLines = m_info->toPlainText().split(QLatin1Char('\n'));
-    for (int i = 0; i < cb_tablak->count(); ++i)
-        in.tables << cb_tablak->itemText(i);
+    // The tables as the database has them now: one made since the list was read is written too.
+    Query tables(QStringLiteral("q_structuretables"));
+    in.tables = readTableList(driver_name, db_name, tables, cb_noopentmp->isChecked()).tables;
+    in.tables.sort(Qt::CaseInsensitive);
     in.driverName = driver_name;
     m_dbstru->clear();
     const QStringList lines = BuildStructureScript(in, q_tabla);
@@ -853,7 +856,9 @@ void Tvelmor2fm::UpdatestructureClick(bool update) {
         return;
     pc_command->setCurrentIndex(0);
     ClearClick();
-    m_parancs->setPlainText(struct_lines.join(QLatin1Char('\n')));
+    // An update runs each drop with its re-creation as one statement, so a failure loses nothing.
+    const QStringList statements = update ? atomicDropCreatePairs(struct_lines) : struct_lines;
+    m_parancs->setPlainText(statements.join(QLatin1Char('\n')));
     // No is the safe answer: the update drops every foreign key before it rebuilds them.
     if (update && ui().confirmDefaultNo(QStringLiteral("Indulhat a struktúra módosítás?")))
         ExecuteClick(false);

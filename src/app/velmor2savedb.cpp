@@ -5,6 +5,7 @@
 #include "app/velmor2widgets.h"
 #include "common/guard.h"
 #include "common/interaction.h"
+#include "common/sqlnames.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "exec/executor.h"
@@ -198,22 +199,27 @@ void Tvelmor2fm::b_saveallClick() {
             break;
         }
         const QString target = targetOf(act_table);
+        // A Firebird table named in small letters or with blanks is read and written under its own
+        // name; the upper-cased one would be another table.
+        const bool firebird = driver_name == QLatin1String("INTRBASE");
+        const QString table = firebird ? item->text() : act_table;
+        const QString fromName = firebird ? sqlName(table) : table;
         ++counters.total;
         const qint32 number = counters.total;
         const QString start = logTime();
         const QStringList statement{QStringLiteral("Select *"),
-                                    QStringLiteral("From ") + act_table + QLatin1Char(';')};
+                                    QStringLiteral("From ") + fromName + QLatin1Char(';')};
         // Each table is read in chunks straight into its script, so a table of millions of rows
         // needs no more memory than a small one.
         Query q(QStringLiteral("q_saveall"));
         q.setParamCheck(false);
-        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + act_table});
+        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + fromName});
         qint64 rows = 0;
         const bool append = oneFile ? fileStarted : !overwrite;
         try {
             runStatementInBackground([&] {
                 q.openChunked(saveChunkRows, [&] {
-                    WriteInsertScript(q, target, act_table, cb_withdelete->isChecked() && rows == 0,
+                    WriteInsertScript(q, target, table, cb_withdelete->isChecked() && rows == 0,
                                       append || rows > 0);
                     rows += q.recordCount();
                 });

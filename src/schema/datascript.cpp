@@ -3,13 +3,13 @@
 #include "common/interaction.h"
 #include "common/sqlnames.h"
 #include "common/textfile.h"
+#include "engine/connection.h"
 #include "engine/engineerror.h"
 #include "engine/field.h"
 #include "engine/floatformat.h"
-#include "engine/connection.h"
 #include "engine/query.h"
-#include "schema/catalogqueries.h"
 #include "engine/temporal.h"
+#include "schema/catalogqueries.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,7 +160,8 @@ void appendQuotedUtf8(QString& out, std::string_view bytes, bool firebird) {
     const qsizetype start = out.size();
     out.resize(start + qsizetype(bytes.size())); // UTF-16 never needs more units than UTF-8 bytes
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QChar* end = decoder.appendToBuffer(out.data() + start, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    const QChar* end =
+        decoder.appendToBuffer(out.data() + start, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     out.resize(end - out.constData());
     if (!isPlainLiteral(QStringView(out).mid(start))) {
         const QString text = out.mid(start);
@@ -226,8 +227,7 @@ void appendValue(QString& out, const Field& field, qsizetype row, const QLocale&
 // Collects one statement into lines: a field name or a value that would push the line past the
 // limit starts a new line, led by its separating comma. The statement's fixed words are added
 // without that test.
-template <typename Emit>
-class StatementLines {
+template <typename Emit> class StatementLines {
 public:
     explicit StatementLines(Emit sink) : m_emit(std::move(sink)) { m_line.reserve(2 * dataScriptLineLimit); }
 
@@ -277,10 +277,12 @@ public:
             if (existing.open(QIODevice::ReadOnly) && existing.peek(3) == QByteArray("\xEF\xBB\xBF"))
                 encoding = QStringLiteral("UTF-8");
             const QFileInfo info(path);
-            QTemporaryFile reserve(info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".XXXXXX"));
+            QTemporaryFile reserve(info.absolutePath() + QLatin1Char('/') + info.fileName() +
+                                   QStringLiteral(".XXXXXX"));
             reserve.setAutoRemove(false);
             if (!reserve.open())
-                throw AppError(QStringLiteral("Cannot create a file next to %1: %2").arg(nativePath(path), reserve.errorString()));
+                throw AppError(QStringLiteral("Cannot create a file next to %1: %2")
+                                   .arg(nativePath(path), reserve.errorString()));
             m_part = reserve.fileName();
         }
         m_writer.emplace(m_part.isEmpty() ? path : m_part, encoding);
@@ -307,7 +309,8 @@ private:
     void appendPart() {
         QFile target(m_path);
         if (!target.open(QIODevice::ReadWrite))
-            throw AppError(QStringLiteral("Cannot open %1 for writing: %2").arg(nativePath(m_path), target.errorString()));
+            throw AppError(QStringLiteral("Cannot open %1 for writing: %2")
+                               .arg(nativePath(m_path), target.errorString()));
         const qint64 oldSize = target.size();
         const auto fail = [&](const QString& reason) {
             target.resize(oldSize); // the file as it was, not half a script
@@ -318,7 +321,8 @@ private:
         if (oldSize > 0) {
             char last = 0;
             if (!target.seek(oldSize - 1) || !target.getChar(&last))
-                throw AppError(QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), target.errorString()));
+                throw AppError(
+                    QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), target.errorString()));
             needLineEnd = last != '\n';
         }
         if (!target.seek(oldSize))
@@ -433,11 +437,11 @@ class ScriptWriter {
 public:
     // firebird: the script is for Firebird (names quoted where needed, texts as expressions);
     // skipped: columns the engine computes, left out of every statement.
-    ScriptWriter(const QString& fileName, const QString& tableName, bool withDelete, bool append, bool firebird,
-                 const QSet<QString>& skipped)
-        : m_fileName(fileName), m_tableName(firebird ? sqlName(tableName) : tableName), m_withDelete(withDelete),
-          m_append(append), m_firebird(firebird), m_skipped(skipped), m_c(QLocale::c()),
-          m_lines([this](const QString& line) { addLine(line); }) {}
+    ScriptWriter(const QString& fileName, const QString& tableName, bool withDelete, bool append,
+                 bool firebird, const QSet<QString>& skipped)
+        : m_fileName(fileName), m_tableName(firebird ? sqlName(tableName) : tableName),
+          m_withDelete(withDelete), m_append(append), m_firebird(firebird), m_skipped(skipped),
+          m_c(QLocale::c()), m_lines([this](const QString& line) { addLine(line); }) {}
 
     void writeRows(const Query& q) {
         const qsizetype rows = q.recordCount();
@@ -575,7 +579,8 @@ QString dataScriptTableName(const QStringList& sqlLines, const QString& componen
     return componentName;
 }
 
-QStringList insertStatementLines(const QString& tableName, const QStringList& fieldNames, const QStringList& values) {
+QStringList insertStatementLines(const QString& tableName, const QStringList& fieldNames,
+                                 const QStringList& values) {
     QStringList out;
     StatementLines lines([&out](const QString& line) { out << line; });
     lines.start(tableName);
@@ -592,7 +597,8 @@ QStringList insertStatementLines(const QString& tableName, const QStringList& fi
 namespace {
 bool isFirebirdConnection(const Query& q) {
     const Connection* c = q.connection();
-    return c && c->connected() && c->activeDriverName().compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) == 0;
+    return c && c->connected() &&
+           c->activeDriverName().compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) == 0;
 }
 
 // The table's COMPUTED BY columns: Firebird refuses a value for them.
@@ -613,7 +619,8 @@ QSet<QString> computedColumns(const Query& resultSet, const QString& table) {
 
 void WriteInsertScript(Query& resultSet, const QString& fileName, const QString& tableName, bool withDelete,
                        bool append) {
-    const QString table = tableName.isEmpty() ? dataScriptTableName(resultSet.sql(), resultSet.name()) : tableName;
+    const QString table =
+        tableName.isEmpty() ? dataScriptTableName(resultSet.sql(), resultSet.name()) : tableName;
     const bool firebird = isFirebirdConnection(resultSet);
     ScriptWriter writer(fileName, table, withDelete, append, firebird,
                         firebird ? computedColumns(resultSet, table) : QSet<QString>());

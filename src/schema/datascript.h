@@ -34,7 +34,8 @@ QString dataScriptTableName(const QStringList& sqlLines, const QString& componen
 
 // The lines of the statement that inserts the values into the named fields (both lists in the
 // same order), broken at dataScriptLineLimit.
-QStringList insertStatementLines(const QString& tableName, const QStringList& fieldNames, const QStringList& values);
+QStringList insertStatementLines(const QString& tableName, const QStringList& fieldNames,
+                                 const QStringList& values);
 
 // Writes the rows of the result set as a data script. A closed result set is run and streamed in
 // chunks (constant memory whatever its size, and closed again afterwards); an open one is written

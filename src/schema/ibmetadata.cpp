@@ -31,7 +31,8 @@ IbMetadata::IbMetadata(const QString& databaseName) {
             s.type.precision = nullableInt(q, "FIELD_PRECISION", 0);
             s.type.scale = nullableInt(q, "FIELD_SCALE", 0);
             s.type.segmentLength = nullableInt(q, "SEGMENT_LENGTH", 0);
-            const bool text = s.type.typeName == QLatin1String("TEXT") || s.type.typeName == QLatin1String("VARYING") ||
+            const bool text = s.type.typeName == QLatin1String("TEXT") ||
+                              s.type.typeName == QLatin1String("VARYING") ||
                               s.type.typeName == QLatin1String("CSTRING") ||
                               (s.type.typeName == QLatin1String("BLOB") && s.type.subType == 1);
             s.characterSet = text ? nullableInt(q, "CHARACTER_SET", 0) : -1;
@@ -84,7 +85,9 @@ const IbFieldSource* IbMetadata::source(const QString& name) const {
     return it == m_sources.constEnd() ? nullptr : &*it;
 }
 
-QString IbMetadata::characterSetName(int id) const { return m_charsets.value(id); }
+QString IbMetadata::characterSetName(int id) const {
+    return m_charsets.value(id);
+}
 
 QString IbMetadata::collationName(int characterSet, int collation) const {
     return m_collations.value(qint64(characterSet) << 16 | collation);

@@ -14,9 +14,9 @@ struct IbFieldSource {
     int characterSet = -1; // -1: no character set (not a text type)
     int collation = 0;
     bool notNull = false;
-    QString computedSource;   // "(A*B)" for a COMPUTED BY column
-    QString validationSource; // "CHECK (VALUE > 0)" for a domain
-    QString defaultSource;    // "DEFAULT 0"
+    QString computedSource;                // "(A*B)" for a COMPUTED BY column
+    QString validationSource;              // "CHECK (VALUE > 0)" for a domain
+    QString defaultSource;                 // "DEFAULT 0"
     QList<std::pair<int, int>> dimensions; // array bounds, lower and upper, in order
 
     bool isUserDomain() const { return !name.startsWith(QLatin1String("RDB$")); }

@@ -13,7 +13,9 @@ using ibstructure::paddedName;
 
 namespace {
 
-QString key(const QString& table, const QString& field) { return table + QLatin1Char('\n') + field; }
+QString key(const QString& table, const QString& field) {
+    return table + QLatin1Char('\n') + field;
+}
 
 QString nullableText(const Query& q, const char* field) {
     const Field* f = q.fieldByName(QString::fromLatin1(field));
@@ -40,7 +42,9 @@ void appendSource(QStringList& out, QString line, const QString& source, const Q
 }
 
 // A domain check that reads tables can only be added once they exist.
-bool readsTables(const QString& check) { return check.contains(QLatin1String("SELECT"), Qt::CaseInsensitive); }
+bool readsTables(const QString& check) {
+    return check.contains(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
 
 QStringList fieldNames(QStringList names) {
     for (auto& n : names)
@@ -55,11 +59,11 @@ struct Writer {
     QStringList& out;
     Td* d = Td::instance();
     IbMetadata meta;
-    QSet<QString> notNull;             // table \n column with a NOT NULL constraint
-    QSet<QString> domainNames;         // user domains
-    QStringList lateDomainChecks;      // domain checks that read tables
+    QSet<QString> notNull;                      // table \n column with a NOT NULL constraint
+    QSet<QString> domainNames;                  // user domains
+    QStringList lateDomainChecks;               // domain checks that read tables
     QHash<QString, QSet<QString>> computedDeps; // column source -> what its expression reads
-    QStringList lateComputed;          // computed columns whose expression reads other objects
+    QStringList lateComputed;                   // computed columns whose expression reads other objects
     QStringList views;
 
     void readNotNull() {
@@ -103,7 +107,8 @@ struct Writer {
                 line += QStringLiteral(" NOT NULL");
             QString check = s->validationSource;
             if (readsTables(check)) {
-                lateDomainChecks << QStringLiteral("ALTER DOMAIN ") + sqlName(name) + QStringLiteral(" ADD ") + check;
+                lateDomainChecks << QStringLiteral("ALTER DOMAIN ") + sqlName(name) +
+                                        QStringLiteral(" ADD ") + check;
                 check.clear();
             }
             const QString collate = meta.collateClause(s->characterSet, s->collation);
@@ -134,7 +139,8 @@ struct Writer {
                 returns += QStringLiteral(" FREE_IT ");
             else if (intOf(q, "RDB$MECHANISM") == 0)
                 returns += QStringLiteral(" BY VALUE");
-            const QString entry = QStringLiteral(" ENTRY_POINT ") + sqlStringLiteral(textOf(q, "RDB$ENTRYPOINT").trimmed()) +
+            const QString entry = QStringLiteral(" ENTRY_POINT ") +
+                                  sqlStringLiteral(textOf(q, "RDB$ENTRYPOINT").trimmed()) +
                                   QStringLiteral(" MODULE_NAME ") +
                                   sqlStringLiteral(textOf(q, "RDB$MODULE_NAME").trimmed()) + QLatin1Char(';');
             QStringList args;
@@ -156,7 +162,8 @@ struct Writer {
         if (!q.isEmpty()) {
             out << QString() << QStringLiteral("/* Generators */") << QString();
             for (q.first(); !q.eof(); q.next())
-                out << QStringLiteral("CREATE GENERATOR ") + sqlName(textOf(q, "GENERATOR_NAME")) + QLatin1Char(';');
+                out << QStringLiteral("CREATE GENERATOR ") + sqlName(textOf(q, "GENERATOR_NAME")) +
+                           QLatin1Char(';');
         }
         q.close();
     }
@@ -167,8 +174,8 @@ struct Writer {
         if (!q.isEmpty()) {
             out << QString() << QStringLiteral("/* Exceptions */") << QString();
             for (q.first(); !q.eof(); q.next())
-                out << QStringLiteral("CREATE EXCEPTION ") + sqlName(textOf(q, "EXCEPTION_NAME")) + QLatin1Char(' ') +
-                           sqlStringLiteral(nullableText(q, "MESSAGE")) + QLatin1Char(';');
+                out << QStringLiteral("CREATE EXCEPTION ") + sqlName(textOf(q, "EXCEPTION_NAME")) +
+                           QLatin1Char(' ') + sqlStringLiteral(nullableText(q, "MESSAGE")) + QLatin1Char(';');
         }
         q.close();
     }
@@ -193,7 +200,8 @@ struct Writer {
             if (!reads.isEmpty() && !(reads.size() == 1 && reads.contains(table))) {
                 lateComputed << QStringLiteral("ALTER TABLE ") + sqlName(table) + QStringLiteral(" ALTER ") +
                                     sqlName(field) + QStringLiteral(" COMPUTED BY ") + expression;
-                expression = QStringLiteral("(CAST(NULL AS ") + ibColumnTypeText(s->type, false) + QStringLiteral("))");
+                expression = QStringLiteral("(CAST(NULL AS ") + ibColumnTypeText(s->type, false) +
+                             QStringLiteral("))");
             }
             return line + type + QStringLiteral(" COMPUTED BY ") + expression;
         }
@@ -256,9 +264,10 @@ struct Writer {
             auto flush = [&]() {
                 if (constraint.isEmpty())
                     return;
-                const QString name = isEngineConstraintName(constraint)
-                                         ? QStringLiteral(" ADD ")
-                                         : QStringLiteral(" ADD CONSTRAINT ") + sqlName(constraint) + QLatin1Char(' ');
+                const QString name =
+                    isEngineConstraintName(constraint)
+                        ? QStringLiteral(" ADD ")
+                        : QStringLiteral(" ADD CONSTRAINT ") + sqlName(constraint) + QLatin1Char(' ');
                 out << QStringLiteral("ALTER TABLE ") + sqlName(table) + name + type + QStringLiteral(" (") +
                            fieldNames(fields).join(QLatin1Char(',')) + QStringLiteral(");");
             };
@@ -305,7 +314,8 @@ struct Writer {
         Query& referenced = d->query(QStringLiteral("q_IBprimarykey"));
         // RESTRICT is what a key does when no rule is given.
         auto rule = [](const QString& words, const QString& action) {
-            return action.isEmpty() || action == QLatin1String("RESTRICT") || action == QLatin1String("NO ACTION")
+            return action.isEmpty() || action == QLatin1String("RESTRICT") ||
+                           action == QLatin1String("NO ACTION")
                        ? QString()
                        : words + action;
         };
@@ -320,13 +330,15 @@ struct Writer {
                 refFields << textOf(referenced, "RDB$FIELD_NAME");
             }
             referenced.close();
-            const QString name = isEngineConstraintName(fk.name)
-                                     ? QStringLiteral(" ADD ")
-                                     : QStringLiteral(" ADD CONSTRAINT ") + sqlName(fk.name) + QLatin1Char(' ');
-            out << QStringLiteral("ALTER TABLE ") + sqlName(fk.table) + name + QStringLiteral("FOREIGN KEY (") +
-                       fieldNames(ownFields.value(fk.name)).join(QLatin1Char(',')) + QStringLiteral(") REFERENCES ") +
-                       sqlName(refTable) + QStringLiteral(" (") + fieldNames(refFields).join(QLatin1Char(',')) +
-                       QLatin1Char(')') + rule(QStringLiteral(" ON UPDATE "), fk.onUpdate) +
+            const QString name = isEngineConstraintName(fk.name) ? QStringLiteral(" ADD ")
+                                                                 : QStringLiteral(" ADD CONSTRAINT ") +
+                                                                       sqlName(fk.name) + QLatin1Char(' ');
+            out << QStringLiteral("ALTER TABLE ") + sqlName(fk.table) + name +
+                       QStringLiteral("FOREIGN KEY (") +
+                       fieldNames(ownFields.value(fk.name)).join(QLatin1Char(',')) +
+                       QStringLiteral(") REFERENCES ") + sqlName(refTable) + QStringLiteral(" (") +
+                       fieldNames(refFields).join(QLatin1Char(',')) + QLatin1Char(')') +
+                       rule(QStringLiteral(" ON UPDATE "), fk.onUpdate) +
                        rule(QStringLiteral(" ON DELETE "), fk.onDelete) + QLatin1Char(';');
         }
     }
@@ -340,9 +352,10 @@ struct Writer {
                 appendSource(out, QString(), check, QStringLiteral(";"));
             for (q.first(); !q.eof(); q.next()) {
                 const QString constraint = textOf(q, "CONSTRAINT_NAME");
-                const QString name = isEngineConstraintName(constraint)
-                                         ? QStringLiteral(" ADD ")
-                                         : QStringLiteral(" ADD CONSTRAINT ") + sqlName(constraint) + QLatin1Char(' ');
+                const QString name =
+                    isEngineConstraintName(constraint)
+                        ? QStringLiteral(" ADD ")
+                        : QStringLiteral(" ADD CONSTRAINT ") + sqlName(constraint) + QLatin1Char(' ');
                 appendSource(out, QStringLiteral("ALTER TABLE ") + sqlName(textOf(q, "TABLENAME")) + name,
                              nullableText(q, "CHECK_SOURCE"), QStringLiteral(";"));
             }
@@ -368,12 +381,14 @@ struct Writer {
         QList<Index> list;
         Query& q = d->query(QStringLiteral("q_IBindexdetails"));
         q.open();
-        auto flag = [&](const char* f) { return !q.fieldByName(QString::fromLatin1(f))->isNull() && intOf(q, f) == 1; };
+        auto flag = [&](const char* f) {
+            return !q.fieldByName(QString::fromLatin1(f))->isNull() && intOf(q, f) == 1;
+        };
         for (q.first(); !q.eof(); q.next())
             if (!constraintIndexes.contains(textOf(q, "INDEX_NAME")))
                 list.append({textOf(q, "INDEX_NAME"), textOf(q, "RELATION_NAME"),
-                             nullableText(q, "EXPRESSION_SOURCE").trimmed(), flag("UNIQUE_FLAG"), flag("INDEX_TYPE"),
-                             flag("INDEX_INACTIVE")});
+                             nullableText(q, "EXPRESSION_SOURCE").trimmed(), flag("UNIQUE_FLAG"),
+                             flag("INDEX_TYPE"), flag("INDEX_INACTIVE")});
         q.close();
         if (list.isEmpty())
             return;
@@ -386,7 +401,8 @@ struct Writer {
                 line += QStringLiteral("UNIQUE ");
             if (index.descending)
                 line += QStringLiteral("DESCENDING ");
-            line += QStringLiteral("INDEX ") + sqlName(index.name) + QStringLiteral(" ON ") + sqlName(index.relation);
+            line += QStringLiteral("INDEX ") + sqlName(index.name) + QStringLiteral(" ON ") +
+                    sqlName(index.relation);
             if (!index.expression.isEmpty()) {
                 QString expression = index.expression;
                 if (!expression.startsWith(QLatin1Char('(')))
@@ -403,7 +419,8 @@ struct Writer {
                 out << line + QLatin1Char('(') + fields.join(QLatin1Char(',')) + QStringLiteral(");");
             }
             if (index.inactive)
-                inactive << QStringLiteral("ALTER INDEX ") + sqlName(index.name) + QStringLiteral(" INACTIVE;");
+                inactive << QStringLiteral("ALTER INDEX ") + sqlName(index.name) +
+                                QStringLiteral(" INACTIVE;");
         }
         out << inactive;
     }
@@ -493,6 +510,6 @@ void writeInterBaseStructure(const QStringList& tables, QStringList& out) {
     ibstructure::procedureBodies(w.meta, out);
     w.lateComputedColumns();
     ibstructure::triggers(out);
-    ibstructure::generatorValues(out);
+    ibstructure::generatorValues(tables, out);
     ibstructure::rolesAndGrants(out);
 }

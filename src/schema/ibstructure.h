@@ -18,7 +18,8 @@ void procedureHeaders(const IbMetadata& meta, QStringList& out);
 // The same procedures altered to their real bodies.
 void procedureBodies(const IbMetadata& meta, QStringList& out);
 void triggers(QStringList& out);
-void generatorValues(QStringList& out);
+// Current values of the generators and of the identity columns of the tables written.
+void generatorValues(const QStringList& tables, QStringList& out);
 void rolesAndGrants(QStringList& out);
 // The column name padded so that types line up, always followed by at least one blank.
 QString paddedName(const QString& name);

@@ -1,10 +1,9 @@
-#include "schema/ibstructure.h"
-
 #include "common/altproc.h"
 #include "common/sqlnames.h"
 #include "engine/query.h"
 #include "schema/catalog.h"
 #include "schema/ibmetadata.h"
+#include "schema/ibstructure.h"
 #include "schema/structure.h"
 #include "schema/td.h"
 
@@ -36,7 +35,8 @@ QString parameterDeclaration(const IbMetadata& meta, const Query& q) {
     const QString relation = textOf(q, "RELATION_NAME");
     QString text;
     if (typeOf && !relation.isEmpty())
-        text = QStringLiteral("TYPE OF COLUMN ") + sqlName(relation) + QLatin1Char('.') + sqlName(textOf(q, "FIELD_NAME"));
+        text = QStringLiteral("TYPE OF COLUMN ") + sqlName(relation) + QLatin1Char('.') +
+               sqlName(textOf(q, "FIELD_NAME"));
     else if (typeOf)
         text = QStringLiteral("TYPE OF ") + sqlName(source);
     else if (s && s->isUserDomain())
@@ -69,9 +69,11 @@ QList<Procedure> readProcedures(const IbMetadata& meta) {
     Query& q = d->query(QStringLiteral("q_IBprocedures"));
     q.open();
     for (q.first(); !q.eof(); q.next())
-        procedures.append({textOf(q, "PROCEDURE_NAME"), sourceText(q, "PROCEDURE_SOURCE"),
-                           !q.fieldByName(QStringLiteral("PROCEDURE_TYPE"))->isNull() && intOf(q, "PROCEDURE_TYPE") == 1,
-                           {}});
+        procedures.append(
+            {textOf(q, "PROCEDURE_NAME"),
+             sourceText(q, "PROCEDURE_SOURCE"),
+             !q.fieldByName(QStringLiteral("PROCEDURE_TYPE"))->isNull() && intOf(q, "PROCEDURE_TYPE") == 1,
+             {}});
     q.close();
     Query& p = d->query(QStringLiteral("q_IBprocparams"));
     p.open();
@@ -79,8 +81,8 @@ QList<Procedure> readProcedures(const IbMetadata& meta) {
         const QString owner = textOf(p, "PROCEDURE_NAME");
         for (auto& proc : procedures)
             if (proc.name == owner) {
-                proc.parameters.append(
-                    {textOf(p, "PARAMETER_NAME"), parameterDeclaration(meta, p), intOf(p, "PARAMETER_TYPE") == 1});
+                proc.parameters.append({textOf(p, "PARAMETER_NAME"), parameterDeclaration(meta, p),
+                                        intOf(p, "PARAMETER_TYPE") == 1});
                 break;
             }
     }
@@ -121,7 +123,8 @@ void procedureHeaders(const IbMetadata& meta, QStringList& out) {
     for (const auto& proc : procedures) {
         out << QString() << procedureHead(QStringLiteral("CREATE PROCEDURE"), proc);
         // A selectable procedure must suspend, or a view selecting from it is refused.
-        out << (proc.selectable ? QStringLiteral("BEGIN SUSPEND; END!!") : QStringLiteral("BEGIN EXIT; END!!"));
+        out << (proc.selectable ? QStringLiteral("BEGIN SUSPEND; END!!")
+                                : QStringLiteral("BEGIN EXIT; END!!"));
     }
     out << QString::fromLatin1(kTermBack);
 }
@@ -155,16 +158,19 @@ void triggers(QStringList& out) {
             const QString position = QStringLiteral(" POSITION %1").arg(intOf(q, "RDB$TRIGGER_SEQUENCE"));
             QString head;
             if (!relation.isEmpty()) {
-                head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + QStringLiteral(" FOR ") + sqlName(relation) +
-                       activity + triggerTypeSuffix(type) + position;
+                head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + QStringLiteral(" FOR ") +
+                       sqlName(relation) + activity + triggerTypeSuffix(type) + position;
             } else {
                 const QString event = databaseTriggerEvent(type);
                 if (event.isEmpty()) {
                     // Triggers on DDL events are left out: they would fire on the script itself.
-                    out << QString() << QStringLiteral("/* Trigger ") + name + QStringLiteral(" on DDL events is not written */");
+                    out << QString()
+                        << QStringLiteral("/* Trigger ") + name +
+                               QStringLiteral(" on DDL events is not written */");
                     continue;
                 }
-                head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + activity + QStringLiteral(" ON ") + event + position;
+                head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + activity + QStringLiteral(" ON ") +
+                       event + position;
             }
             QStringList body = sourceLines(sourceText(q, "RDB$TRIGGER_SOURCE"));
             body.last() += QStringLiteral("!!");
@@ -175,7 +181,7 @@ void triggers(QStringList& out) {
     q.close();
 }
 
-void generatorValues(QStringList& out) {
+void generatorValues(const QStringList& tables, QStringList& out) {
     Td* d = Td::instance();
     Query& q = d->query(QStringLiteral("q_IBgenerators"));
     q.open();
@@ -183,20 +189,40 @@ void generatorValues(QStringList& out) {
     for (q.first(); !q.eof(); q.next())
         names << textOf(q, "GENERATOR_NAME");
     q.close();
-    if (names.isEmpty())
+    // Identity columns count on generators of their own, which the engine names and keeps.
+    struct Identity {
+        QString table, column, generator;
+    };
+    QList<Identity> identities;
+    Query& ids = d->query(QStringLiteral("q_IBidentities"));
+    ids.open();
+    for (ids.first(); !ids.eof(); ids.next())
+        if (tables.contains(textOf(ids, "TABLENAME")))
+            identities.append(
+                {textOf(ids, "TABLENAME"), textOf(ids, "FIELD_NAME"), textOf(ids, "GENERATOR_NAME")});
+    ids.close();
+    if (names.isEmpty() && identities.isEmpty())
         return;
     out << QString() << QStringLiteral("/* Generator values */") << QString();
     Query value(QStringLiteral("q_genvalue"), q.databaseName());
     value.setParamCheck(false);
-    for (const auto& name : names) {
-        value.setSql(QStringLiteral("SELECT GEN_ID(") + sqlName(name) + QStringLiteral(", 0) FROM RDB$DATABASE"));
+    const auto current = [&](const QString& generator) {
+        value.setSql(QStringLiteral("SELECT GEN_ID(") + sqlName(generator) +
+                     QStringLiteral(", 0) FROM RDB$DATABASE"));
         value.open();
-        const qint64 current = value.field(0)->asLargeInt();
+        const qint64 v = value.field(0)->asLargeInt();
         value.close();
+        return v;
+    };
+    for (const auto& name : names) {
         // SET GENERATOR moves the current value alone; ALTER SEQUENCE would change the start value
         // the sequence was created with as well.
-        out << QStringLiteral("SET GENERATOR ") + sqlName(name) + QStringLiteral(" TO %1;").arg(current);
+        out << QStringLiteral("SET GENERATOR ") + sqlName(name) +
+                   QStringLiteral(" TO %1;").arg(current(name));
     }
+    for (const auto& id : identities)
+        out << QStringLiteral("ALTER TABLE ") + sqlName(id.table) + QStringLiteral(" ALTER ") +
+                   sqlName(id.column) + QStringLiteral(" RESTART WITH %1;").arg(current(id.generator));
 }
 
 void rolesAndGrants(QStringList& out) {
@@ -217,7 +243,8 @@ void rolesAndGrants(QStringList& out) {
         const QString privilege = textOf(q, "PRIVILEGE");
         const QString object = sqlName(textOf(q, "OBJECT_NAME"));
         const QString grantee = textOf(q, "GRANTEE");
-        const int option = q.fieldByName(QStringLiteral("GRANT_OPTION"))->isNull() ? 0 : intOf(q, "GRANT_OPTION");
+        const int option =
+            q.fieldByName(QStringLiteral("GRANT_OPTION"))->isNull() ? 0 : intOf(q, "GRANT_OPTION");
         if (privilege == QLatin1String("M")) {
             grants << QStringLiteral("GRANT ") + object + QStringLiteral(" TO ") + sqlName(grantee) +
                           (option > 0 ? QStringLiteral(" WITH ADMIN OPTION;") : QStringLiteral(";"));
@@ -225,14 +252,24 @@ void rolesAndGrants(QStringList& out) {
         }
         QString granteeText;
         switch (intOf(q, "USER_TYPE")) {
-        case 1: granteeText = QStringLiteral("VIEW ") + sqlName(grantee); break;
-        case 2: granteeText = QStringLiteral("TRIGGER ") + sqlName(grantee); break;
-        case 5: granteeText = QStringLiteral("PROCEDURE ") + sqlName(grantee); break;
-        case 13: granteeText = QStringLiteral("ROLE ") + sqlName(grantee); break;
-        case 8:
-            granteeText = grantee == QLatin1String("PUBLIC") ? grantee : QStringLiteral("USER ") + sqlName(grantee);
+        case 1:
+            granteeText = QStringLiteral("VIEW ") + sqlName(grantee);
             break;
-        default: continue;
+        case 2:
+            granteeText = QStringLiteral("TRIGGER ") + sqlName(grantee);
+            break;
+        case 5:
+            granteeText = QStringLiteral("PROCEDURE ") + sqlName(grantee);
+            break;
+        case 13:
+            granteeText = QStringLiteral("ROLE ") + sqlName(grantee);
+            break;
+        case 8:
+            granteeText =
+                grantee == QLatin1String("PUBLIC") ? grantee : QStringLiteral("USER ") + sqlName(grantee);
+            break;
+        default:
+            continue;
         }
         QString what;
         if (privilege == QLatin1String("S"))
@@ -252,7 +289,8 @@ void rolesAndGrants(QStringList& out) {
         const QString field = textOf(q, "FIELD_NAME");
         if (!field.isEmpty())
             what += QStringLiteral(" (") + sqlName(field) + QLatin1Char(')');
-        const QString on = intOf(q, "OBJECT_TYPE") == 5 ? QStringLiteral(" ON PROCEDURE ") : QStringLiteral(" ON ");
+        const QString on =
+            intOf(q, "OBJECT_TYPE") == 5 ? QStringLiteral(" ON PROCEDURE ") : QStringLiteral(" ON ");
         grants << QStringLiteral("GRANT ") + what + on + object + QStringLiteral(" TO ") + granteeText +
                       (option > 0 ? QStringLiteral(" WITH GRANT OPTION;") : QStringLiteral(";"));
     }

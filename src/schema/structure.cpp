@@ -28,7 +28,8 @@ QString header(const StructureInput& in) {
         line = find(QStringLiteral("PATH="));
     if (!line.isEmpty())
         server = QLatin1Char('(') + line.mid(line.indexOf(QLatin1Char('=')) + 1, 200) + QLatin1Char(')');
-    return QStringLiteral("/* Structure Of Database ") + in.dbName + QLatin1Char(' ') + server + QStringLiteral(" */");
+    return QStringLiteral("/* Structure Of Database ") + in.dbName + QLatin1Char(' ') + server +
+           QStringLiteral(" */");
 }
 
 void sqlServer(const StructureInput& in, QStringList& out) {
@@ -46,7 +47,8 @@ void sqlServer(const StructureInput& in, QStringList& out) {
             if (type == QLatin1String("VARCHAR"))
                 line += QStringLiteral("(%1)").arg(intOf(q, "LENGTH"));
             if (intOf(q, "ISNULLABLE") == 0) {
-                QparamOpen(identity, {QStringLiteral("ptable"), QStringLiteral("pfield")}, {table, name}, false);
+                QparamOpen(identity, {QStringLiteral("ptable"), QStringLiteral("pfield")}, {table, name},
+                           false);
                 if (!identity.isEmpty() && intOf(identity, "IDENT") == 1)
                     line += QStringLiteral(" IDENTITY (%1,%2)")
                                 .arg(identity.fieldByName(QStringLiteral("SEED"))->asString(),
@@ -58,7 +60,8 @@ void sqlServer(const StructureInput& in, QStringList& out) {
             if (intOf(q, "CDEFAULT") > 0) {
                 QparamOpen(defaults, {QStringLiteral("pid")}, {intOf(q, "CDEFAULT")}, false);
                 if (!defaults.isEmpty())
-                    line += QStringLiteral(" DEFAULT ") + defaults.fieldByName(QStringLiteral("TEXT"))->asString();
+                    line += QStringLiteral(" DEFAULT ") +
+                            defaults.fieldByName(QStringLiteral("TEXT"))->asString();
                 defaults.close();
             }
             const bool last = q.recNo() == q.recordCount() - 1;
@@ -103,19 +106,26 @@ QString triggerTypeSuffix(int type) {
         const int action = (value >> (slot * 2 - 1)) & 3;
         if (action == 0)
             break;
-        text += (slot == 1 ? QStringLiteral(" ") : QStringLiteral(" OR ")) + QString::fromLatin1(events[action]);
+        text +=
+            (slot == 1 ? QStringLiteral(" ") : QStringLiteral(" OR ")) + QString::fromLatin1(events[action]);
     }
     return text;
 }
 
 QString databaseTriggerEvent(int type) {
     switch (type) {
-    case 8192: return QStringLiteral("CONNECT");
-    case 8193: return QStringLiteral("DISCONNECT");
-    case 8194: return QStringLiteral("TRANSACTION START");
-    case 8195: return QStringLiteral("TRANSACTION COMMIT");
-    case 8196: return QStringLiteral("TRANSACTION ROLLBACK");
-    default: return QString();
+    case 8192:
+        return QStringLiteral("CONNECT");
+    case 8193:
+        return QStringLiteral("DISCONNECT");
+    case 8194:
+        return QStringLiteral("TRANSACTION START");
+    case 8195:
+        return QStringLiteral("TRANSACTION COMMIT");
+    case 8196:
+        return QStringLiteral("TRANSACTION ROLLBACK");
+    default:
+        return QString();
     }
 }
 

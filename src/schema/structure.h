@@ -7,10 +7,10 @@ class Query;
 
 // What the structure script is made from.
 struct StructureInput {
-    QString dbName;         // alias, file path or server path
-    QStringList infoLines;  // the "DB Info" lines (connection parameters)
-    QStringList tables;     // the table list, in list order (views included)
-    QString driverName;     // as configured: "INTRBASE", "SQL Server", anything else
+    QString dbName;        // alias, file path or server path
+    QStringList infoLines; // the "DB Info" lines (connection parameters)
+    QStringList tables;    // the table list, in list order (views included)
+    QString driverName;    // as configured: "INTRBASE", "SQL Server", anything else
 };
 
 // The DDL script of the connected database (the "DB Structure" lines). probe: the query that

@@ -1,12 +1,13 @@
 #include "schema/structurecheck.h"
 
 #include "common/interaction.h"
+#include "common/sqlnames.h"
 #include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "framework/tdm.h"
-#include "common/sqlnames.h"
 #include "schema/catalog.h"
+#include "schema/definitionline.h"
 #include "schema/ibmetadata.h"
 #include "schema/td.h"
 
@@ -15,197 +16,14 @@
 #include <QSet>
 #include <memory>
 
+using namespace definition;
+
 namespace {
 QString upTo(const QString& s, QChar c) {
     const qsizetype i = s.indexOf(c);
     return i < 0 ? s : s.left(i);
 }
 
-// A token of a definition line: a word, a quoted name, a string literal or one sign.
-struct Token {
-    QString text;     // as written
-    qsizetype end = 0; // position after it in the line
-    bool isName() const { return !text.isEmpty() && (text[0] == u'"' || text[0].isLetter() || text[0] == u'_'); }
-    // The name it stands for: a quoted name without its quotes, a word as it is (upper case).
-    QString name() const {
-        if (text.startsWith(u'"'))
-            return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        return text;
-    }
-};
-
-QList<Token> tokens(const QString& line) {
-    QList<Token> out;
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    while (i < n) {
-        const QChar c = line[i];
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        const qsizetype start = i;
-        if (c == u'"' || c == u'\'') {
-            for (++i; i < n; ++i)
-                if (line[i] == c) {
-                    if (i + 1 < n && line[i + 1] == c)
-                        ++i;
-                    else
-                        break;
-                }
-            i = std::min(i + 1, n);
-        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
-            while (i < n && (line[i].isLetterOrNumber() || line[i] == u'_' || line[i] == u'$'))
-                ++i;
-        } else {
-            ++i;
-        }
-        out.append({line.mid(start, i - start), i});
-    }
-    return out;
-}
-
-// The names between the parentheses that follow position `at`: "(A, \"b\")" gives A,b.
-QString nameList(const QList<Token>& t, qsizetype at) {
-    QStringList names;
-    bool open = false;
-    for (qsizetype i = at; i < t.size(); ++i) {
-        if (t[i].text == QLatin1String("(")) {
-            open = true;
-        } else if (t[i].text == QLatin1String(")")) {
-            if (open)
-                break;
-        } else if (open && t[i].isName()) {
-            names << t[i].name();
-        }
-    }
-    return names.join(QLatin1Char(','));
-}
-
-qsizetype indexOfWord(const QList<Token>& t, const char* word, qsizetype from = 0) {
-    for (qsizetype i = from; i < t.size(); ++i)
-        if (t[i].text == QLatin1String(word))
-            return i;
-    return -1;
-}
-} // namespace
-
-QString processDefinitionLine(const QString& raw) {
-    // Upper case and comments only outside quotes: quoted names and texts stay as written.
-    QString line = raw.trimmed();
-    QChar quote;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'/' && i + 1 < line.size() && line[i + 1] == u'*') {
-            line.truncate(i);
-            break;
-        } else if (c == u'\t') {
-            line[i] = u' ';
-        } else {
-            line[i] = c.toUpper();
-        }
-    }
-    return line.trimmed();
-}
-
-DefinitionLine parseDefinitionLine(const QString& line) {
-    DefinitionLine d;
-    const QList<Token> t = tokens(line);
-    auto word = [&](qsizetype i) { return i < t.size() ? t[i].text : QString(); };
-    auto nameAt = [&](qsizetype i) { return i < t.size() && t[i].isName() ? t[i].name() : QString(); };
-    if (word(0) == QLatin1String("CREATE") && word(1) == QLatin1String("DOMAIN")) {
-        d.kind = DefinitionLine::Domain;
-        d.domainName = nameAt(2);
-        if (word(3) == QLatin1String("AS") && t.size() > 3)
-            d.domainType = line.mid(t[3].end, 200).trimmed();
-        else if (t.size() > 2)
-            d.domainType = line.mid(t[2].end, 200).trimmed();
-    } else if (word(0) == QLatin1String("CREATE") && word(1) == QLatin1String("TABLE")) {
-        d.kind = DefinitionLine::Create;
-        d.table = nameAt(2);
-    } else if (word(0) == QLatin1String("CREATE")) {
-        qsizetype i = 1;
-        for (; i < t.size(); ++i) {
-            const QString w = t[i].text;
-            if (w == QLatin1String("UNIQUE"))
-                d.unique = true;
-            else if (w == QLatin1String("DESC") || w == QLatin1String("DESCENDING"))
-                d.descending = true;
-            else if (w != QLatin1String("ASC") && w != QLatin1String("ASCENDING"))
-                break;
-        }
-        if (word(i) != QLatin1String("INDEX"))
-            return DefinitionLine();
-        d.kind = DefinitionLine::Index;
-        d.index = nameAt(i + 1);
-        if (word(i + 2) == QLatin1String("ON")) {
-            d.table = nameAt(i + 3);
-            if (word(i + 4) == QLatin1String("COMPUTED")) {
-                const qsizetype by = word(i + 5) == QLatin1String("BY") ? i + 5 : i + 4;
-                QString expression = line.mid(t[by].end).trimmed();
-                if (expression.endsWith(u';'))
-                    expression.chop(1);
-                d.expression = expression.trimmed();
-            } else {
-                d.columns = nameList(t, i + 4);
-            }
-        }
-    } else if (word(0) == QLatin1String("ALTER") && word(1) == QLatin1String("TABLE")) {
-        d.table = nameAt(2);
-        qsizetype i = 3;
-        if (word(i) != QLatin1String("ADD"))
-            return d;
-        ++i;
-        if (word(i) == QLatin1String("CONSTRAINT")) {
-            d.constraint = nameAt(i + 1);
-            i += 2;
-        }
-        if (word(i) == QLatin1String("PRIMARY") && word(i + 1) == QLatin1String("KEY")) {
-            d.kind = DefinitionLine::Primary;
-            d.columns = nameList(t, i + 2);
-        } else if (word(i) == QLatin1String("FOREIGN") && word(i + 1) == QLatin1String("KEY")) {
-            d.kind = DefinitionLine::Foreign;
-        }
-    }
-    return d;
-}
-
-QString definitionTypeText(const QString& definition) {
-    QString d = definition.trimmed().toUpper();
-    // The type ends where the column's other clauses begin.
-    static const QRegularExpression clause(QStringLiteral(
-        "\\s(NOT\\s+NULL|DEFAULT|CHARACTER\\s+SET|COLLATE|CHECK|IDENTITY|PRIMARY|REFERENCES|UNIQUE|COMPUTED|CONSTRAINT)\\b.*$"));
-    d.remove(clause);
-    if (d.endsWith(QLatin1Char(',')) || d.endsWith(QLatin1Char(';')))
-        d.chop(1);
-    d = d.trimmed();
-    d.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-    d.replace(QRegularExpression(QStringLiteral("\\s*\\(\\s*")), QStringLiteral("("));
-    d.replace(QRegularExpression(QStringLiteral("\\s*,\\s*")), QStringLiteral(","));
-    d.replace(QRegularExpression(QStringLiteral("\\s*\\)")), QStringLiteral(")"));
-    // The spellings Firebird stores the same way.
-    static const QList<std::pair<QRegularExpression, QString>> synonyms{
-        {QRegularExpression(QStringLiteral("^INT$")), QStringLiteral("INTEGER")},
-        {QRegularExpression(QStringLiteral("^CHARACTER VARYING\\(")), QStringLiteral("VARCHAR(")},
-        {QRegularExpression(QStringLiteral("^CHARACTER\\(")), QStringLiteral("CHAR(")},
-        {QRegularExpression(QStringLiteral("^(NUMERIC|DECIMAL)\\((\\d+)\\)$")), QStringLiteral("\\1(\\2,0)")},
-        {QRegularExpression(QStringLiteral("^BLOB$")), QStringLiteral("BLOB SUB_TYPE 0")},
-        {QRegularExpression(QStringLiteral("^BLOB SUB_TYPE TEXT")), QStringLiteral("BLOB SUB_TYPE 1")},
-        {QRegularExpression(QStringLiteral(" SEGMENT SIZE \\d+$")), QString()},
-    };
-    for (const auto& [re, by] : synonyms)
-        d.replace(re, by);
-    return d;
-}
-
-namespace {
 // Column type as the catalogue gives it, in the form definitionTypeText reads a definition.
 QString databaseTypeText(const QString& source, const QString& type) {
     return definitionTypeText(ibColumnTypeText(readIbFieldType(source, type, QString()), false));
@@ -219,7 +37,7 @@ struct Checker {
     QString typePrefix;
     QSet<QString> notNull; // "TABLE\nFIELD"
     QList<std::pair<QString, QString>> domains;
-    DefinitionLine names; // parsed names, kept from statement to statement
+    DefinitionLine names;             // parsed names, kept from statement to statement
     std::unique_ptr<IbMetadata> meta; // Firebird's types with array bounds, read when first needed
 
     void table(const QStringList& lines) {
@@ -273,9 +91,115 @@ struct Checker {
         columns.close();
     }
 
+    // What the database says about a column (engine by engine).
+    struct DbColumn {
+        bool found = false;
+        QString type; // "VARCHAR", "INTEGER" ... for the classic comparison
+        int length = 0;
+        bool notNull = false;
+        QString typeText; // Firebird: the whole type as definitionTypeText writes it
+    };
+
+    DbColumn lookUp(const QString& t, const QString& f, Query& columns, Query& probe) {
+        DbColumn c;
+        switch (engine) {
+        case EngineKind::InterBase:
+            c.notNull = notNull.contains(t + QLatin1Char('\n') + f);
+            c.found = columns.locate(QStringLiteral("FIELD_NAME"), {f});
+            if (c.found) {
+                c.type = MapCompareTypeName(textOf(columns, "FIELD_TYPE"));
+                if (c.type == QLatin1String("VARCHAR"))
+                    c.length = intOf(columns, "FIELD_LENGTH");
+                c.typeText = databaseTypeText(textOf(columns, "FIELD_SOURCE"), textOf(columns, "FIELD_TYPE"));
+                if (!meta)
+                    meta = std::make_unique<IbMetadata>();
+                if (const IbFieldSource* source = meta->source(textOf(columns, "FIELD_SOURCE")))
+                    c.typeText = definitionTypeText(meta->typeText(*source, false, false));
+            }
+            break;
+        case EngineKind::SqlServer: {
+            Query& q = Td::instance()->query(QStringLiteral("q_MStablefield"));
+            q.paramByName(QStringLiteral("ptable")).setValue(t);
+            q.paramByName(QStringLiteral("pmezonev")).setValue(f);
+            q.open();
+            c.found = !q.isEmpty();
+            if (c.found) {
+                c.notNull = intOf(q, "ISNULLABLE") == 0;
+                switch (intOf(q, "XTYPE")) {
+                case 167:
+                    c.type = QStringLiteral("VARCHAR");
+                    c.length = intOf(q, "LENGTH");
+                    break;
+                case 56:
+                    c.type = QStringLiteral("INTEGER");
+                    break;
+                case 52:
+                    c.type = QStringLiteral("SMALLINT");
+                    break;
+                case 62:
+                    c.type = QStringLiteral("FLOAT");
+                    break;
+                default:
+                    break;
+                }
+            }
+            q.close();
+            break;
+        }
+        default:
+            if (const Field* field = probe.findField(f)) {
+                c.found = true;
+                if (isTextType(field->dataType()) && !isBlobType(field->dataType())) {
+                    c.type = QStringLiteral("VARCHAR");
+                    c.length = field->displayWidth();
+                } else if (field->dataType() == DataType::Smallint ||
+                           field->dataType() == DataType::Integer ||
+                           field->dataType() == DataType::Largeint) {
+                    c.type = QStringLiteral("INTEGER");
+                } else if (field->dataType() == DataType::Float) {
+                    c.type = QStringLiteral("FLOAT");
+                }
+            }
+            break;
+        }
+        return c;
+    }
+
+    // A column on a domain: the domain's type stands for the first word, whatever follows it (the
+    // column's own DEFAULT or NOT NULL).
+    QString withDomainType(QString d) const {
+        const QList<Token> defTokens = tokens(d);
+        if (defTokens.isEmpty() || !defTokens.first().isName())
+            return d;
+        const QString w = defTokens.first().name();
+        for (const auto& [name, type] : domains)
+            if (name == w)
+                return d.replace(0, defTokens.first().end, type);
+        return d;
+    }
+
+    // "VARCHAR(30)" gives VARCHAR and 30; a type without one length gives its first word and 0.
+    static void typeAndLength(const QString& typePart, QString& type, int& length) {
+        const qsizetype open = typePart.indexOf(QLatin1Char('('));
+        if (open < 0 || typePart.contains(QLatin1Char(','))) {
+            type = upTo(typePart, QLatin1Char(' '));
+            length = 0;
+            return;
+        }
+        type = typePart.left(open).trimmed();
+        const qsizetype close = typePart.indexOf(QLatin1Char(')'));
+        const QString number = typePart.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed();
+        bool ok = false;
+        length = number.toInt(&ok);
+        if (!ok)
+            throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
+    }
+
     void column(const QString& t, const QString& raw, Query& columns, Query& probe) {
         QString line = raw.trimmed();
-        const bool defNotNull = line.contains(QLatin1String("NOT NULL")) || line.contains(QLatin1String("IDENTITY"));
+        // Firebird's identity columns carry no NOT NULL of their own; SQL Server's always do.
+        const bool defNotNull = line.contains(QLatin1String("NOT NULL")) ||
+                                (engine != EngineKind::InterBase && line.contains(QLatin1String("IDENTITY")));
         if (line.startsWith(QLatin1Char('(')))
             line = line.mid(1).trimmed();
         if (line.startsWith(QLatin1String(");")))
@@ -299,101 +223,29 @@ struct Checker {
             }
             return;
         }
-        if (lineTokens.first().text == QLatin1String("PRIMARY") || lineTokens.first().text == QLatin1String("UNIQUE") ||
-            lineTokens.first().text == QLatin1String("FOREIGN") || lineTokens.first().text == QLatin1String("CHECK"))
+        if (lineTokens.first().text == QLatin1String("PRIMARY") ||
+            lineTokens.first().text == QLatin1String("UNIQUE") ||
+            lineTokens.first().text == QLatin1String("FOREIGN") ||
+            lineTokens.first().text == QLatin1String("CHECK"))
             return; // a table constraint without a name: not a column
-        QString dbType;
-        int dbLength = 0;
-        bool dbNotNull = false;
-        bool found = false;
-        QString dbTypeText; // the whole type, for Firebird
-        switch (engine) {
-        case EngineKind::InterBase:
-            dbNotNull = notNull.contains(t + QLatin1Char('\n') + f);
-            found = columns.locate(QStringLiteral("FIELD_NAME"), {f});
-            if (found) {
-                dbType = MapCompareTypeName(textOf(columns, "FIELD_TYPE"));
-                if (dbType == QLatin1String("VARCHAR"))
-                    dbLength = intOf(columns, "FIELD_LENGTH");
-                dbTypeText = databaseTypeText(textOf(columns, "FIELD_SOURCE"), textOf(columns, "FIELD_TYPE"));
-                if (!meta)
-                    meta = std::make_unique<IbMetadata>();
-                if (const IbFieldSource* source = meta->source(textOf(columns, "FIELD_SOURCE")))
-                    dbTypeText = definitionTypeText(meta->typeText(*source, false, false));
-            }
-            break;
-        case EngineKind::SqlServer: {
-            Query& q = Td::instance()->query(QStringLiteral("q_MStablefield"));
-            q.paramByName(QStringLiteral("ptable")).setValue(t);
-            q.paramByName(QStringLiteral("pmezonev")).setValue(f);
-            q.open();
-            found = !q.isEmpty();
-            if (found) {
-                dbNotNull = intOf(q, "ISNULLABLE") == 0;
-                switch (intOf(q, "XTYPE")) {
-                case 167:
-                    dbType = QStringLiteral("VARCHAR");
-                    dbLength = intOf(q, "LENGTH");
-                    break;
-                case 56: dbType = QStringLiteral("INTEGER"); break;
-                case 52: dbType = QStringLiteral("SMALLINT"); break;
-                case 62: dbType = QStringLiteral("FLOAT"); break;
-                default: break;
-                }
-            }
-            q.close();
-            break;
-        }
-        default:
-            if (const Field* field = probe.findField(f)) {
-                found = true;
-                if (isTextType(field->dataType()) && !isBlobType(field->dataType())) {
-                    dbType = QStringLiteral("VARCHAR");
-                    dbLength = field->displayWidth();
-                } else if (field->dataType() == DataType::Smallint || field->dataType() == DataType::Integer ||
-                           field->dataType() == DataType::Largeint) {
-                    dbType = QStringLiteral("INTEGER");
-                } else if (field->dataType() == DataType::Float) {
-                    dbType = QStringLiteral("FLOAT");
-                }
-            }
-            break;
-        }
-        if (!found) {
-            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD ") + line + QLatin1Char(';');
+        const DbColumn db = lookUp(t, f, columns, probe);
+        const QString& dbType = db.type;
+        const int dbLength = db.length;
+        const bool dbNotNull = db.notNull;
+        const QString& dbTypeText = db.typeText;
+        if (!db.found) {
+            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD ") + line +
+                          QLatin1Char(';');
             return;
         }
-        QString d = line.mid(lineTokens.first().end, 250).trimmed();
-        // A column on a domain: the domain's type stands for the first word, whatever follows it
-        // (the column's own DEFAULT or NOT NULL).
-        const QList<Token> defTokens = tokens(d);
-        if (!defTokens.isEmpty() && defTokens.first().isName()) {
-            const QString w = defTokens.first().name();
-            for (const auto& [name, type] : domains)
-                if (name == w) {
-                    d.replace(0, defTokens.first().end, type);
-                    break;
-                }
-        }
+        const QString d = withDomainType(line.mid(lineTokens.first().end, 250).trimmed());
         QString defType;
         int defLength = 0;
         // Firebird reads the type alone: a CHECK or DEFAULT after it may hold parentheses too.
-        const QString typePart = engine == EngineKind::InterBase ? definitionTypeText(d) : d;
-        const qsizetype open = typePart.indexOf(QLatin1Char('('));
-        if (open >= 0 && !typePart.contains(QLatin1Char(','))) {
-            defType = typePart.left(open).trimmed();
-            const qsizetype close = typePart.indexOf(QLatin1Char(')'));
-            const QString number = typePart.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed();
-            bool ok = false;
-            defLength = number.toInt(&ok);
-            if (!ok)
-                throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
-        } else {
-            defType = upTo(typePart, QLatin1Char(' '));
-        }
+        typeAndLength(engine == EngineKind::InterBase ? definitionTypeText(d) : d, defType, defLength);
         bool changed = false;
-        const QString head =
-            QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ALTER COLUMN ") + sqlName(f) + typePrefix;
+        const QString head = QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ALTER COLUMN ") +
+                             sqlName(f) + typePrefix;
         if (engine == EngineKind::InterBase) {
             // Firebird: the whole column type is compared, as the catalogue writes it.
             const QString defTypeText = definitionTypeText(d);
@@ -404,7 +256,8 @@ struct Checker {
                 else
                     result << head + QLatin1Char(' ') + defTypeText + QLatin1Char(';');
             }
-        } else if (dbType == QLatin1String("VARCHAR") && defType == QLatin1String("VARCHAR") && dbLength != defLength) {
+        } else if (dbType == QLatin1String("VARCHAR") && defType == QLatin1String("VARCHAR") &&
+                   dbLength != defLength) {
             changed = true;
             result << head + QStringLiteral(" VARCHAR(%1);").arg(defLength);
         } else if ((dbType == QLatin1String("INTEGER") && defType != QLatin1String("INTEGER")) ||
@@ -422,8 +275,8 @@ struct Checker {
                     result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD CHECK (") +
                                   sqlName(f) + QStringLiteral(" IS NOT NULL);");
             } else {
-                result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ALTER COLUMN ") + sqlName(f) +
-                              QLatin1Char(' ') + d + QLatin1Char(';');
+                result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ALTER COLUMN ") +
+                              sqlName(f) + QLatin1Char(' ') + d + QLatin1Char(';');
             }
         }
     }
@@ -501,13 +354,14 @@ struct Checker {
             }
         }
         if (!missing && (!read || dbList != l)) {
-            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" DROP CONSTRAINT ") + sqlName(k) +
-                          QLatin1Char(';');
+            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" DROP CONSTRAINT ") +
+                          sqlName(k) + QLatin1Char(';');
             missing = true;
         }
         if (missing)
-            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD CONSTRAINT ") + sqlName(k) +
-                          QStringLiteral(" PRIMARY KEY (") + quotedList(l) + QStringLiteral(");");
+            result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD CONSTRAINT ") +
+                          sqlName(k) + QStringLiteral(" PRIMARY KEY (") + quotedList(l) +
+                          QStringLiteral(");");
     }
 
     static QString quotedList(const QString& names) {
@@ -572,7 +426,8 @@ struct Checker {
             line += QStringLiteral("UNIQUE ");
         if (names.descending)
             line += QStringLiteral("DESCENDING ");
-        line += QStringLiteral("INDEX ") + sqlName(names.index) + QStringLiteral(" ON ") + sqlName(names.table);
+        line +=
+            QStringLiteral("INDEX ") + sqlName(names.index) + QStringLiteral(" ON ") + sqlName(names.table);
         if (!names.expression.isEmpty())
             line += QStringLiteral(" COMPUTED BY ") + names.expression + QLatin1Char(';');
         else
@@ -676,56 +531,4 @@ bool CompareStructure(const QString& fileName, QStringList& result) {
             c.index();
     }
     return true;
-}
-
-namespace {
-// The index or constraint a drop statement names, and the table for a constraint.
-bool dropTarget(const QString& statement, QString& kind, QString& table, QString& name) {
-    const QList<Token> t = tokens(statement);
-    auto word = [&](qsizetype i) { return i < t.size() ? t[i].text : QString(); };
-    if (word(0) == QLatin1String("DROP") && word(1) == QLatin1String("INDEX") && t.size() > 2) {
-        kind = QStringLiteral("INDEX");
-        name = t[2].name();
-        return true;
-    }
-    if (word(0) == QLatin1String("ALTER") && word(1) == QLatin1String("TABLE") && word(3) == QLatin1String("DROP") &&
-        word(4) == QLatin1String("CONSTRAINT") && t.size() > 5) {
-        kind = QStringLiteral("CONSTRAINT");
-        table = t[2].name();
-        name = t[5].name();
-        return true;
-    }
-    return false;
-}
-
-bool recreates(const QString& statement, const QString& kind, const QString& table, const QString& name) {
-    const DefinitionLine d = parseDefinitionLine(statement);
-    if (kind == QLatin1String("INDEX"))
-        return d.kind == DefinitionLine::Index && d.index == name;
-    return d.kind == DefinitionLine::Primary && d.table == table && (d.constraint == name || d.constraint.isEmpty());
-}
-
-QString withoutTerminator(QString statement) {
-    statement = statement.trimmed();
-    if (statement.endsWith(u';'))
-        statement.chop(1);
-    return statement;
-}
-} // namespace
-
-QStringList atomicDropCreatePairs(const QStringList& statements) {
-    QStringList out;
-    for (qsizetype i = 0; i < statements.size(); ++i) {
-        QString kind, table, name;
-        if (i + 1 < statements.size() && dropTarget(statements[i], kind, table, name) &&
-            recreates(statements[i + 1], kind, table, name)) {
-            out << QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT ") +
-                       sqlStringLiteral(withoutTerminator(statements[i])) + QStringLiteral("; EXECUTE STATEMENT ") +
-                       sqlStringLiteral(withoutTerminator(statements[i + 1])) + QStringLiteral("; END;");
-            ++i;
-            continue;
-        }
-        out << statements[i];
-    }
-    return out;
 }

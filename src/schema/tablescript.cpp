@@ -41,7 +41,8 @@ struct ColumnExtras {
     QString dimensions; // "[1:12, 0:1]"
 };
 
-ColumnExtras columnExtras(const QString& table, const QString& field, const QString& source, const QString& db) {
+ColumnExtras columnExtras(const QString& table, const QString& field, const QString& source,
+                          const QString& db) {
     ColumnExtras e;
     Query& q = catalogQueryOn(QStringLiteral("q_IBcolumnextras"), db);
     q.paramByName(QStringLiteral("tname")).setValue(table);
@@ -75,8 +76,9 @@ struct IbColumn {
     int nullFlag, characterSet, collation;
 };
 
-bool interBaseScript(const QString& table, const QString& createName, const QString& keyName, const QString& db,
-                     bool withPrimaryKey, QStringList& lines, QStringList* fields = nullptr) {
+bool interBaseScript(const QString& table, const QString& createName, const QString& keyName,
+                     const QString& db, bool withPrimaryKey, QStringList& lines,
+                     QStringList* fields = nullptr) {
     Query& q = catalogQueryOn(QStringLiteral("q_IBtable"), db);
     q.paramByName(QStringLiteral("tname")).setValue(table);
     q.open();
@@ -93,8 +95,8 @@ bool interBaseScript(const QString& table, const QString& createName, const QStr
     bool first = true;
     for (const auto& c : columns) {
         // The first column has no comma, whatever position number the catalogue gives it.
-        QString line = (first ? QStringLiteral(" ") : QStringLiteral(",")) + sqlName(c.name) + QLatin1Char(' ') +
-                       ibColumnTypeText(readIbFieldType(c.source, c.type, db));
+        QString line = (first ? QStringLiteral(" ") : QStringLiteral(",")) + sqlName(c.name) +
+                       QLatin1Char(' ') + ibColumnTypeText(readIbFieldType(c.source, c.type, db));
         first = false;
         if (fields)
             *fields << c.name;
@@ -109,7 +111,8 @@ bool interBaseScript(const QString& table, const QString& createName, const QStr
             lines << line + QStringLiteral(" COMPUTED BY ") + expression;
             continue;
         }
-        const QString def = extras.defaultSource.isEmpty() ? QString() : QLatin1Char(' ') + extras.defaultSource;
+        const QString def =
+            extras.defaultSource.isEmpty() ? QString() : QLatin1Char(' ') + extras.defaultSource;
         // A column's own NOT NULL holds even on a nullable domain: the copy must keep it.
         const bool notNull =
             c.nullFlag == 1 || (!c.source.startsWith(QLatin1String("RDB$")) && DomainIsNotNull(c.source, db));
@@ -138,8 +141,9 @@ bool interBaseScript(const QString& table, const QString& createName, const QStr
             QStringList keyFields = key.list.split(QLatin1Char(','));
             for (auto& f : keyFields)
                 f = sqlName(f);
-            lines << QStringLiteral(",Constraint ") + primaryKeyName(keyName) + QStringLiteral(" Primary Key (") +
-                         keyFields.join(QLatin1Char(',')) + QLatin1Char(')');
+            lines << QStringLiteral(",Constraint ") + primaryKeyName(keyName) +
+                         QStringLiteral(" Primary Key (") + keyFields.join(QLatin1Char(',')) +
+                         QLatin1Char(')');
         }
     }
     lines << QStringLiteral(")");
@@ -147,8 +151,9 @@ bool interBaseScript(const QString& table, const QString& createName, const QStr
 }
 
 // One SQL Server column's type and suffixes, shared by the script and the Table Info text.
-QString sqlServerColumn(Query& identity, Query& defaults, const QString& table, const QString& name, int userType,
-                        int length, int precision, int scale, bool withNumeric, bool nullable, int defaultId) {
+QString sqlServerColumn(Query& identity, Query& defaults, const QString& table, const QString& name,
+                        int userType, int length, int precision, int scale, bool withNumeric, bool nullable,
+                        int defaultId) {
     QString line = name + QLatin1Char(' ');
     const QString type = GetSqlServerTypeName(userType);
     line += type;
@@ -175,8 +180,8 @@ QString sqlServerColumn(Query& identity, Query& defaults, const QString& table, 
     return line;
 }
 
-bool sqlServerScript(const QString& table, const QString& createName, const QString& keyName, const QString& db,
-                     bool withPrimaryKey, QStringList& lines) {
+bool sqlServerScript(const QString& table, const QString& createName, const QString& keyName,
+                     const QString& db, bool withPrimaryKey, QStringList& lines) {
     Query& q = catalogQueryOn(QStringLiteral("q_MStabledef"), db);
     QparamOpen(q, {QStringLiteral("ptable")}, {table}, false);
     if (q.isEmpty()) {
@@ -190,20 +195,21 @@ bool sqlServerScript(const QString& table, const QString& createName, const QStr
     std::vector<Col> cols;
     for (q.first(); !q.eof(); q.next())
         cols.push_back({textOf(q, "NAME"), intOf(q, "XUSERTYPE"), intOf(q, "LENGTH"), intOf(q, "XPREC"),
-                        intOf(q, "SCALE"), intOf(q, "ISNULLABLE"), intOf(q, "CDEFAULT"), intOf(q, "COLORDER")});
+                        intOf(q, "SCALE"), intOf(q, "ISNULLABLE"), intOf(q, "CDEFAULT"),
+                        intOf(q, "COLORDER")});
     q.close();
     lines = QStringList{QStringLiteral("CREATE TABLE ") + createName + QStringLiteral(" (")};
     Query& identity = catalogQueryOn(QStringLiteral("q_MSidentity"), db);
     Query& defaults = catalogQueryOn(QStringLiteral("q_MSdefault"), db);
     for (const auto& c : cols)
         lines << (c.order == 1 ? QStringLiteral(" ") : QStringLiteral(",")) +
-                     sqlServerColumn(identity, defaults, table, c.name, c.type, c.length, c.precision, c.scale, true,
-                                     c.nullable != 0, c.def);
+                     sqlServerColumn(identity, defaults, table, c.name, c.type, c.length, c.precision,
+                                     c.scale, true, c.nullable != 0, c.def);
     if (withPrimaryKey) {
         const PrimaryKeyFields key = GetPrimaryKeyFields(table, db);
         if (!key.list.isEmpty())
-            lines << QStringLiteral(",Constraint Pk_") + keyName + QStringLiteral(" Primary Key (") + key.list +
-                         QLatin1Char(')');
+            lines << QStringLiteral(",Constraint Pk_") + keyName + QStringLiteral(" Primary Key (") +
+                         key.list + QLatin1Char(')');
     }
     lines << QStringLiteral(")");
     return true;
@@ -262,8 +268,9 @@ TableInfo BuildTableInfo(const QString& table, const QString& driverName, Query&
         for (q.first(); !q.eof(); q.next()) {
             const QString name = textOf(q, "NAME");
             info.lines << (intOf(q, "COLORDER") == 1 ? QStringLiteral(" ") : QStringLiteral(",")) +
-                              sqlServerColumn(identity, defaults, table, name, intOf(q, "XUSERTYPE"), intOf(q, "LENGTH"),
-                                              0, 0, false, intOf(q, "ISNULLABLE") != 0, intOf(q, "CDEFAULT"));
+                              sqlServerColumn(identity, defaults, table, name, intOf(q, "XUSERTYPE"),
+                                              intOf(q, "LENGTH"), 0, 0, false, intOf(q, "ISNULLABLE") != 0,
+                                              intOf(q, "CDEFAULT"));
             info.fields << name;
         }
         q.close();

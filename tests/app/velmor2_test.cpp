@@ -446,7 +446,9 @@ TEST_F(MainWindow, saveDatabaseWritesTheTickedTablesAsInsertScripts) {
     db.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6), NEV VARCHAR(40))"),
              QStringLiteral("INSERT INTO ARU VALUES ('A1', 'Ár''víz')"),
              QStringLiteral("CREATE TABLE URES (A INTEGER)"), QStringLiteral("CREATE TABLE TMPX (A INTEGER)"),
-             QStringLiteral("INSERT INTO TMPX VALUES (1)")});
+             QStringLiteral("INSERT INTO TMPX VALUES (1)"),
+             QStringLiteral("CREATE TABLE \"Kis tabla\" (\"a\" INTEGER)"),
+             QStringLiteral("INSERT INTO \"Kis tabla\" VALUES (7)")});
     addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
     start();
     w->cb_noopentmp->setChecked(false);
@@ -460,7 +462,7 @@ TEST_F(MainWindow, saveDatabaseWritesTheTickedTablesAsInsertScripts) {
     for (int i = 0; i < w->cb_selecttable->count(); ++i)
         if (w->cb_selecttable->item(i)->checkState() == Qt::Checked)
             ticked << w->cb_selecttable->item(i)->text();
-    EXPECT_EQ(ticked, (QStringList{"ARU", "URES"}));
+    EXPECT_EQ(ticked, (QStringList{"ARU", "Kis tabla", "URES"}));
 
     // Go without a file name only moves the focus.
     QTest::mouseClick(w->b_saveall, Qt::LeftButton);
@@ -472,7 +474,8 @@ TEST_F(MainWindow, saveDatabaseWritesTheTickedTablesAsInsertScripts) {
     QTest::mouseClick(w->b_saveall, Qt::LeftButton);
     EXPECT_FALSE(w->b_saveall->isEnabled());
     EXPECT_EQ(TextFileReader::readAllLines(file),
-              (QStringList{"Delete From ARU;", "Insert Into ARU (KOD,NEV) Values ('A1','Ár''víz');"}));
+              (QStringList{"Delete From ARU;", "Insert Into ARU (KOD,NEV) Values ('A1','Ár''víz');",
+                           "Delete From \"Kis tabla\";", "Insert Into \"Kis tabla\" (\"a\") Values (7);"}));
 
     w->action(QStringLiteral("Savealltables"))->trigger();
     w->rb_sokfile->setChecked(true);
@@ -488,12 +491,16 @@ TEST_F(MainWindow, saveStructureThenUpdateStructureMendsTheDatabase) {
     addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
     start();
     choose(QStringLiteral("BOLT"));
+    // A table made after connecting is saved too: the list is read when saving starts.
+    db.exec({QStringLiteral("CREATE TABLE UJ (A INTEGER)")});
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/struktura.sql");
     fake.fileAnswers.enqueue(file);
     w->action(QStringLiteral("Savestructure"))->trigger();
     EXPECT_EQ(w->pc_result->currentIndex(), 5);
     EXPECT_TRUE(w->m_dbstru->toPlainText().startsWith(QStringLiteral("/* Structure Of Database BOLT (")));
+    EXPECT_TRUE(w->m_dbstru->toPlainText().contains(
+        QStringLiteral("CREATE TABLE UJ\n(\nA              INTEGER\n);")));
     ASSERT_TRUE(QFile::exists(file));
 
     // The database loses a column; Check Structure lists the mend, Update structure runs it.

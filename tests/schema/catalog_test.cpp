@@ -1,13 +1,11 @@
-#include "schema/catalog.h"
-#include "schema/tablescript.h"
-
 #include "engine/query.h"
-#include "framework/tdm.h"
-#include "schema/td.h"
-
 #include "fakeinteraction.h"
 #include "fbtempdb.h"
+#include "framework/tdm.h"
 #include "qtprint.h"
+#include "schema/catalog.h"
+#include "schema/tablescript.h"
+#include "schema/td.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +16,14 @@ protected:
         db.exec({
             QStringLiteral("CREATE DOMAIN D_KOTELEZO AS VARCHAR(30) NOT NULL"),
             QStringLiteral("CREATE DOMAIN D_SZABAD AS INTEGER"),
-            QStringLiteral("CREATE TABLE KULCS3 (EV SMALLINT NOT NULL, HO SMALLINT NOT NULL, KOD CHAR(4) NOT NULL, "
-                           "NEV D_KOTELEZO, DB D_SZABAD NOT NULL, CONSTRAINT PK_KULCS3 PRIMARY KEY (KOD, EV, HO))"),
-            QStringLiteral("CREATE TABLE TIPUSOK (ID BIGINT NOT NULL PRIMARY KEY, C5 CHAR(5) CHARACTER SET WIN1250 "
-                           "COLLATE PXW_HUN, VC VARCHAR(40), N152 NUMERIC(15,2) NOT NULL, D93 DECIMAL(9,3), "
-                           "N41 NUMERIC(4,1), DBL DOUBLE PRECISION, DT DATE, TS TIMESTAMP, "
-                           "MEMO BLOB SUB_TYPE 1, BIN BLOB SUB_TYPE 0, UTF VARCHAR(10) CHARACTER SET UTF8 NOT NULL)"),
+            QStringLiteral(
+                "CREATE TABLE KULCS3 (EV SMALLINT NOT NULL, HO SMALLINT NOT NULL, KOD CHAR(4) NOT NULL, "
+                "NEV D_KOTELEZO, DB D_SZABAD NOT NULL, CONSTRAINT PK_KULCS3 PRIMARY KEY (KOD, EV, HO))"),
+            QStringLiteral(
+                "CREATE TABLE TIPUSOK (ID BIGINT NOT NULL PRIMARY KEY, C5 CHAR(5) CHARACTER SET WIN1250 "
+                "COLLATE PXW_HUN, VC VARCHAR(40), N152 NUMERIC(15,2) NOT NULL, D93 DECIMAL(9,3), "
+                "N41 NUMERIC(4,1), DBL DOUBLE PRECISION, DT DATE, TS TIMESTAMP, "
+                "MEMO BLOB SUB_TYPE 1, BIN BLOB SUB_TYPE 0, UTF VARCHAR(10) CHARACTER SET UTF8 NOT NULL)"),
             QStringLiteral("CREATE TABLE NINCSKULCS (A INTEGER)"),
             QStringLiteral("CREATE VIEW V_KULCS3 AS SELECT EV, HO FROM KULCS3"),
         });
@@ -40,10 +40,14 @@ protected:
 QStringList describe(const QString& table, const QString& connection = QStringLiteral("d_alap")) {
     Query q(QStringLiteral("describe"), connection);
     q.setSql(QStringList{
-        QStringLiteral("SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_LENGTH,"),
-        QStringLiteral("F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_SET_ID,"),
-        QStringLiteral("COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID), COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0)"),
-        QStringLiteral("FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
+        QStringLiteral(
+            "SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_LENGTH,"),
+        QStringLiteral(
+            "F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_SET_ID,"),
+        QStringLiteral("COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID), COALESCE(RF.RDB$NULL_FLAG, "
+                       "F.RDB$NULL_FLAG, 0)"),
+        QStringLiteral(
+            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
         QStringLiteral("WHERE RF.RDB$RELATION_NAME = :t ORDER BY RF.RDB$FIELD_POSITION")});
     q.paramByName(QStringLiteral("t")).setValue(table);
     q.open();
@@ -79,10 +83,9 @@ TEST_F(Catalog, keysFieldsAndDomainsAreReadFromTheCatalogue) {
         const char* type;
         bool notNull;
     } fields[] = {
-        {"NEV", true, 30, "VARCHAR", true},   // NOT NULL through its domain
-        {"DB", true, 0, "INTEGER", false},    // own flag set, but the domain is nullable
-        {"KOD", true, 4, "TEXT", true},
-        {"EV", true, 0, "SMALLINT", true},
+        {"NEV", true, 30, "VARCHAR", true}, // NOT NULL through its domain
+        {"DB", true, 0, "INTEGER", false},  // own flag set, but the domain is nullable
+        {"KOD", true, 4, "TEXT", true},     {"EV", true, 0, "SMALLINT", true},
         {"NINCS", false, 0, "nil", false},
     };
     for (const auto& f : fields) {
@@ -103,9 +106,15 @@ TEST(CatalogNames, typeVocabularies) {
         const char* in;
         const char* script;
         const char* compare;
-    } names[] = {{"VARYING", "VARCHAR", "VARCHAR"}, {"LONG", "INTEGER", "INTEGER"}, {"SHORT", "SMALLINT", "SMALLINT"},
-                 {"DOUBLE", "DOUBLE PRECISION", "DOUBLE"}, {"FLOAT", "FLOAT", "FLOAT"}, {"TEXT", "TEXT", "TEXT"},
-                 {"BLOB", "BLOB", "BLOB"}, {"INT64", "INT64", "INT64"}, {"TIMESTAMP", "TIMESTAMP", "TIMESTAMP"}};
+    } names[] = {{"VARYING", "VARCHAR", "VARCHAR"},
+                 {"LONG", "INTEGER", "INTEGER"},
+                 {"SHORT", "SMALLINT", "SMALLINT"},
+                 {"DOUBLE", "DOUBLE PRECISION", "DOUBLE"},
+                 {"FLOAT", "FLOAT", "FLOAT"},
+                 {"TEXT", "TEXT", "TEXT"},
+                 {"BLOB", "BLOB", "BLOB"},
+                 {"INT64", "INT64", "INT64"},
+                 {"TIMESTAMP", "TIMESTAMP", "TIMESTAMP"}};
     for (const auto& n : names) {
         EXPECT_EQ(MapInterBaseTypeName(QString::fromLatin1(n.in)), QString::fromLatin1(n.script)) << n.in;
         EXPECT_EQ(MapCompareTypeName(QString::fromLatin1(n.in)), QString::fromLatin1(n.compare)) << n.in;
@@ -194,8 +203,8 @@ TEST_F(Catalog, tableInfoWritesDefaultsComputedColumnsArraysAndQuotedNames) {
     EXPECT_EQ(info.lines, (QStringList{
                               "CREATE TABLE \"Tétel sor\" (",
                               " \"id\" INTEGER NOT NULL ",
-                              ",DB INTEGER DEFAULT 0",             // the domain's default
-                              ",AR INTEGER DEFAULT 5",             // the column's own wins
+                              ",DB INTEGER DEFAULT 0", // the domain's default
+                              ",AR INTEGER DEFAULT 5", // the column's own wins
                               ",NEV VARCHAR (10) CHARACTER SET UTF8 DEFAULT 'x' NOT NULL ",
                               ",OSSZ BIGINT COMPUTED BY (DB * AR)",
                               ",HONAPOK INTEGER [1:12, 0:1]",
@@ -204,7 +213,8 @@ TEST_F(Catalog, tableInfoWritesDefaultsComputedColumnsArraysAndQuotedNames) {
                               ")",
                           }));
     // The text runs: a copy made from it has the same columns.
-    ASSERT_TRUE(BuildTableScript(QStringLiteral("Tétel sor"), QStringLiteral("MASOLAT"), true, QString(), true));
+    ASSERT_TRUE(
+        BuildTableScript(QStringLiteral("Tétel sor"), QStringLiteral("MASOLAT"), true, QString(), true));
     EXPECT_EQ(describe(QStringLiteral("MASOLAT")).size(), 7);
 }
 
@@ -216,8 +226,9 @@ TEST_F(Catalog, qparamOpenBindsByNameAndRefusesMismatchedLists) {
     EXPECT_EQ(q.field(0)->asLargeInt(), 0);
     EXPECT_TRUE(q.paramByName(QStringLiteral("kod")).isNull());
     EXPECT_EQ(QparamOpen(q, {QStringLiteral("ev"), QStringLiteral("kod")}, {2026}, false), -1);
-    EXPECT_EQ(fake.texts(QStringLiteral("information")),
-              QStringList{QStringLiteral("QparamOpen hiba, paraméter tömbök eltérő méretűek, Query=q_param")});
+    EXPECT_EQ(
+        fake.texts(QStringLiteral("information")),
+        QStringList{QStringLiteral("QparamOpen hiba, paraméter tömbök eltérő méretűek, Query=q_param")});
     Query ins(QStringLiteral("q_ins"));
     ins.setSql(QStringLiteral("INSERT INTO NINCSKULCS VALUES (:a)"));
     EXPECT_EQ(QparamOpen(ins, {QStringLiteral("a")}, {QVariant()}, true), 1);

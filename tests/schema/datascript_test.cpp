@@ -1,15 +1,13 @@
-#include "schema/datascript.h"
-
 #include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/field.h"
 #include "engine/query.h"
 #include "engine/resultstore.h"
 #include "engine/temporal.h"
-
 #include "fakeinteraction.h"
 #include "fbtempdb.h"
 #include "qtprint.h"
+#include "schema/datascript.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +55,8 @@ int runScript(const QString& path, const QString& databaseName = QStringLiteral(
         q.execSql();
         ++statements;
     }
-    EXPECT_TRUE(pending.isEmpty()) << "unfinished statement at the end: " << pending.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(pending.isEmpty()) << "unfinished statement at the end: "
+                                   << pending.join(QLatin1Char('\n')).toStdString();
     return statements;
 }
 
@@ -96,33 +95,39 @@ TEST(DataScriptValue, everyFormReadsBackInFirebirdWhateverTheLocale) {
     } cases[] = {
         {"SMALLINT", def(DataType::Smallint, StoreKind::Int16), integer(-32768), QStringLiteral("-32768")},
         {"INTEGER", def(DataType::Integer, StoreKind::Int32), integer(7), QStringLiteral("7")},
-        {"BIGINT max", def(DataType::Largeint, StoreKind::Int64), integer(std::numeric_limits<int64_t>::max()),
-         QStringLiteral("9223372036854775807")},
-        {"BIGINT min", def(DataType::Largeint, StoreKind::Int64), integer(std::numeric_limits<int64_t>::min()),
-         QStringLiteral("-9223372036854775808")},
-        {"NUMERIC(15,2)", def(DataType::Float, StoreKind::Int64, 2), integer(-1250), QStringLiteral("-12.50")},
+        {"BIGINT max", def(DataType::Largeint, StoreKind::Int64),
+         integer(std::numeric_limits<int64_t>::max()), QStringLiteral("9223372036854775807")},
+        {"BIGINT min", def(DataType::Largeint, StoreKind::Int64),
+         integer(std::numeric_limits<int64_t>::min()), QStringLiteral("-9223372036854775808")},
+        {"NUMERIC(15,2)", def(DataType::Float, StoreKind::Int64, 2), integer(-1250),
+         QStringLiteral("-12.50")},
         {"NUMERIC(15,2) zero", def(DataType::Float, StoreKind::Int64, 2), integer(0), QStringLiteral("0.00")},
-        {"NUMERIC(18,4) smallest", def(DataType::Float, StoreKind::Int64, 4), integer(-1), QStringLiteral("-0.0001")},
+        {"NUMERIC(18,4) smallest", def(DataType::Float, StoreKind::Int64, 4), integer(-1),
+         QStringLiteral("-0.0001")},
         {"NUMERIC(18,4) largest", def(DataType::Float, StoreKind::Int64, 4), integer(999999999999999999LL),
          QStringLiteral("99999999999999.9999")},
         {"DOUBLE one and a half", def(DataType::Float, StoreKind::Double), real(1.5), QStringLiteral("1.5")},
-        {"DOUBLE rounded to 15 digits", def(DataType::Float, StoreKind::Double), real(0.1 + 0.2), QStringLiteral("0.3")},
+        {"DOUBLE rounded to 15 digits", def(DataType::Float, StoreKind::Double), real(0.1 + 0.2),
+         QStringLiteral("0.3")},
         {"DOUBLE 15 digits", def(DataType::Float, StoreKind::Double), real(123456789012345.0),
          QStringLiteral("123456789012345")},
         {"DOUBLE large", def(DataType::Float, StoreKind::Double), real(1e15), QStringLiteral("1E15")},
         {"DOUBLE tiny", def(DataType::Float, StoreKind::Double), real(-2.5e-7), QStringLiteral("-2.5E-7")},
-        {"DATE", def(DataType::Date, StoreKind::Int32), integer(temporal::fromDate(day)), QStringLiteral("'2024-01-31'")},
+        {"DATE", def(DataType::Date, StoreKind::Int32), integer(temporal::fromDate(day)),
+         QStringLiteral("'2024-01-31'")},
         {"DATE year 1", def(DataType::Date, StoreKind::Int32), integer(temporal::fromDate(QDate(1, 1, 1))),
          QStringLiteral("'0001-01-01'")},
-        {"TIME whole seconds", def(DataType::Time, StoreKind::Int32), integer(afternoon), QStringLiteral("'13:45:00'")},
+        {"TIME whole seconds", def(DataType::Time, StoreKind::Int32), integer(afternoon),
+         QStringLiteral("'13:45:00'")},
         {"TIME fraction", def(DataType::Time, StoreKind::Int32), integer(afternoon + fractionTicks),
          QStringLiteral("'13:45:00.1230'")},
-        {"TIME one tick", def(DataType::Time, StoreKind::Int32), integer(1), QStringLiteral("'00:00:00.0001'")},
+        {"TIME one tick", def(DataType::Time, StoreKind::Int32), integer(1),
+         QStringLiteral("'00:00:00.0001'")},
         {"TIMESTAMP fraction", def(DataType::DateTime, StoreKind::Int64),
          integer(temporal::fromDateTime(day, QTime(13, 45, 0)) + fractionTicks),
          QStringLiteral("'2024-01-31 13:45:00.1230'")},
-        {"TIMESTAMP midnight", def(DataType::DateTime, StoreKind::Int64), integer(temporal::fromDateTime(day, QTime(0, 0))),
-         QStringLiteral("'2024-01-31 00:00:00'")},
+        {"TIMESTAMP midnight", def(DataType::DateTime, StoreKind::Int64),
+         integer(temporal::fromDateTime(day, QTime(0, 0))), QStringLiteral("'2024-01-31 00:00:00'")},
         {"TIMESTAMP last tick", def(DataType::DateTime, StoreKind::Int64),
          integer(temporal::fromDate(QDate(9999, 12, 31)) * temporal::ticksPerDay + temporal::ticksPerDay - 1),
          QStringLiteral("'9999-12-31 23:59:59.9999'")},
@@ -135,14 +140,16 @@ TEST(DataScriptValue, everyFormReadsBackInFirebirdWhateverTheLocale) {
          QStringLiteral("'x//' || '**y'")},
         {"VARCHAR line comment", def(DataType::String, StoreKind::Text), text(QStringLiteral("a--b")),
          QStringLiteral("'a-' || '-b'")},
-        {"VARCHAR accents and number-like text", def(DataType::String, StoreKind::Text), text(QStringLiteral("őŰ 1,5")),
-         QStringLiteral("'őŰ 1,5'")},
+        {"VARCHAR accents and number-like text", def(DataType::String, StoreKind::Text),
+         text(QStringLiteral("őŰ 1,5")), QStringLiteral("'őŰ 1,5'")},
         {"CHAR keeps its padding", def(DataType::FixedChar, StoreKind::Text), text(QStringLiteral("ab   ")),
          QStringLiteral("'ab   '")},
-        {"MEMO with a line break", def(DataType::Memo, StoreKind::LongText), text(QStringLiteral("sor1\nsor2 'x'")),
-         QStringLiteral("'sor1' || ASCII_CHAR(10) || 'sor2 ''x'''")},
-        {"MEMO ending in a terminator line", def(DataType::Memo, StoreKind::LongText), text(QStringLiteral("a;\r\n\r\n  b")),
-         QStringLiteral("'a;' || ASCII_CHAR(13) || ASCII_CHAR(10) || ASCII_CHAR(13) || ASCII_CHAR(10) || '  b'")},
+        {"MEMO with a line break", def(DataType::Memo, StoreKind::LongText),
+         text(QStringLiteral("sor1\nsor2 'x'")), QStringLiteral("'sor1' || ASCII_CHAR(10) || 'sor2 ''x'''")},
+        {"MEMO ending in a terminator line", def(DataType::Memo, StoreKind::LongText),
+         text(QStringLiteral("a;\r\n\r\n  b")),
+         QStringLiteral(
+             "'a;' || ASCII_CHAR(13) || ASCII_CHAR(10) || ASCII_CHAR(13) || ASCII_CHAR(10) || '  b'")},
         {"BLOB in its text form", def(DataType::Blob, StoreKind::Binary), text(QStringLiteral("it's /**/")),
          QStringLiteral("'it''s /' || '**' || '/'")},
         {"BOOLEAN true", def(DataType::Boolean, StoreKind::Int16), integer(1), QStringLiteral("'True'")},
@@ -169,12 +176,13 @@ TEST(DataScriptTableName, isTheFirstNameAfterFromInCapitals) {
     } cases[] = {
         {{QStringLiteral("Select *"), QStringLiteral("From vevo;")}, "VEVO"},
         {{QStringLiteral("  select a, b from szamla s where a = 1")}, "SZAMLA"},
-        {{QStringLiteral("SELECT *"), QStringLiteral("  from  "), QStringLiteral("  tetel t"), QStringLiteral("WHERE 1=1")},
+        {{QStringLiteral("SELECT *"), QStringLiteral("  from  "), QStringLiteral("  tetel t"),
+          QStringLiteral("WHERE 1=1")},
          "TETEL"},
         {{QStringLiteral("select * from t1,t2")}, "T1"},
         {{QStringLiteral("select * from rdb$database")}, "RDB$DATABASE"},
         {{QStringLiteral("select * from"), QStringLiteral("t1")}, "q_sql"}, // "FROM" must be the whole line
-        {{QStringLiteral("select * from  t1")}, "q_sql"},                  // the name follows "FROM " at once
+        {{QStringLiteral("select * from  t1")}, "q_sql"}, // the name follows "FROM " at once
         {{QStringLiteral("select current_date"), QStringLiteral("")}, "q_sql"},
         {{}, "q_sql"},
     };
@@ -196,24 +204,40 @@ TEST(InsertStatementLines, breakExactlyWhereANameOrValueWouldPassTheLimit) {
         QStringList values;
         QStringList expected;
     } cases[] = {
-        {"short", {QStringLiteral("A"), QStringLiteral("B")}, {QStringLiteral("1"), QStringLiteral("'x'")},
+        {"short",
+         {QStringLiteral("A"), QStringLiteral("B")},
+         {QStringLiteral("1"), QStringLiteral("'x'")},
          {QStringLiteral("Insert Into T (A,B) Values (1,'x');")}},
         // 15 + 1007 + 1 = 1023 still fits; ") Values (" is added without the test, then the value
         // would pass the limit and starts its own line without a comma.
-        {"first name fits", {n1007}, {QStringLiteral("1")},
+        {"first name fits",
+         {n1007},
+         {QStringLiteral("1")},
          {QStringLiteral("Insert Into T (") + n1007 + QStringLiteral(") Values ("), QStringLiteral("1);")}},
-        {"first name breaks", {n1008}, {QStringLiteral("1")},
+        {"first name breaks",
+         {n1008},
+         {QStringLiteral("1")},
          {QStringLiteral("Insert Into T ("), n1008 + QStringLiteral(") Values (1);")}},
         // With its comma the line reaches 1023 characters exactly.
-        {"second name fits", {QStringLiteral("A"), n1006}, {QStringLiteral("1"), QStringLiteral("2")},
-         {QStringLiteral("Insert Into T (A,") + n1006 + QStringLiteral(") Values ("), QStringLiteral("1,2);")}},
-        {"second name breaks", {QStringLiteral("A"), n1007}, {QStringLiteral("1"), QStringLiteral("2")},
+        {"second name fits",
+         {QStringLiteral("A"), n1006},
+         {QStringLiteral("1"), QStringLiteral("2")},
+         {QStringLiteral("Insert Into T (A,") + n1006 + QStringLiteral(") Values ("),
+          QStringLiteral("1,2);")}},
+        {"second name breaks",
+         {QStringLiteral("A"), n1007},
+         {QStringLiteral("1"), QStringLiteral("2")},
          {QStringLiteral("Insert Into T (A"), QLatin1Char(',') + n1007 + QStringLiteral(") Values (1,2);")}},
         // "Insert Into T (A,B) Values (1" is 29 characters; the quoted values are 993 and 994.
-        {"second value fits", {QStringLiteral("A"), QStringLiteral("B")}, {QStringLiteral("1"), quoted(991)},
+        {"second value fits",
+         {QStringLiteral("A"), QStringLiteral("B")},
+         {QStringLiteral("1"), quoted(991)},
          {QStringLiteral("Insert Into T (A,B) Values (1,") + quoted(991) + QStringLiteral(");")}},
-        {"second value breaks", {QStringLiteral("A"), QStringLiteral("B")}, {QStringLiteral("1"), quoted(992)},
-         {QStringLiteral("Insert Into T (A,B) Values (1"), QLatin1Char(',') + quoted(992) + QStringLiteral(");")}},
+        {"second value breaks",
+         {QStringLiteral("A"), QStringLiteral("B")},
+         {QStringLiteral("1"), quoted(992)},
+         {QStringLiteral("Insert Into T (A,B) Values (1"),
+          QLatin1Char(',') + quoted(992) + QStringLiteral(");")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,7 +274,8 @@ TEST(InsertStatementLines, aWideRowIsSplitIntoFullLinesThatStillFormOneStatement
             measured.chop(10);
         EXPECT_LE(measured.size(), dataScriptLineLimit);
         if (i > 0) {
-            EXPECT_TRUE(line.startsWith(QLatin1Char(',')) || line.startsWith(values.first())) << line.toStdString();
+            EXPECT_TRUE(line.startsWith(QLatin1Char(',')) || line.startsWith(values.first()))
+                << line.toStdString();
         }
         // A line breaks only when the next name or value would not have fitted.
         if (i + 1 < lines.size()) {
@@ -268,7 +293,8 @@ protected:
 
     // The table KICSI with three rows; the second has nulls.
     void makeSmallTable() {
-        db.exec({QStringLiteral("CREATE TABLE KICSI (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(20), OSSZEG NUMERIC(9,2))"),
+        db.exec({QStringLiteral("CREATE TABLE KICSI (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(20), "
+                                "OSSZEG NUMERIC(9,2))"),
                  QStringLiteral("INSERT INTO KICSI VALUES (1, 'őrség', 10.5)"),
                  QStringLiteral("INSERT INTO KICSI VALUES (2, NULL, NULL)"),
                  QStringLiteral("INSERT INTO KICSI VALUES (3, 'O''Neil', -0.01)")});
@@ -292,18 +318,21 @@ protected:
 } // namespace
 
 TEST_F(DataScript, aScriptRestoresEveryValueIntoAnEmptyCopyOfTheTable) {
-    const QString columns = QStringLiteral(
-        "(ID INTEGER NOT NULL PRIMARY KEY, C CHAR(12), V VARCHAR(1000), N152 NUMERIC(15,2), N184 NUMERIC(18,4), "
-        "BI BIGINT, SI SMALLINT, DBL DOUBLE PRECISION, D DATE, T TIME, TS TIMESTAMP, B BOOLEAN, M BLOB SUB_TYPE 1)");
+    const QString columns = QStringLiteral("(ID INTEGER NOT NULL PRIMARY KEY, C CHAR(12), V VARCHAR(1000), "
+                                           "N152 NUMERIC(15,2), N184 NUMERIC(18,4), "
+                                           "BI BIGINT, SI SMALLINT, DBL DOUBLE PRECISION, D DATE, T TIME, TS "
+                                           "TIMESTAMP, B BOOLEAN, M BLOB SUB_TYPE 1)");
     const QString longText = QStringLiteral("Árvíztűrő tükörfúrógép ").repeated(38); // 912 characters
     db.exec({
         QStringLiteral("CREATE TABLE SRC ") + columns,
         QStringLiteral("CREATE TABLE DST ") + columns,
-        QStringLiteral("INSERT INTO SRC VALUES (1, 'őŰ O''Neil', 'it''s ''quoted''', -12.50, 99999999999999.9999, "
-                       "9223372036854775807, -32768, 1.5, '2024-01-31', '13:45:00.1230', '2024-01-31 13:45:00.1230', "
-                       "TRUE, 'első sor\nmásodik sor ''idézet''')"),
+        QStringLiteral(
+            "INSERT INTO SRC VALUES (1, 'őŰ O''Neil', 'it''s ''quoted''', -12.50, 99999999999999.9999, "
+            "9223372036854775807, -32768, 1.5, '2024-01-31', '13:45:00.1230', '2024-01-31 13:45:00.1230', "
+            "TRUE, 'első sor\nmásodik sor ''idézet''')"),
         QStringLiteral("INSERT INTO SRC VALUES (2, 'x', 'before /* inside */ after', 0, -0.0001, "
-                       "-9223372036854775808, 32767, -2.5e-7, '0001-01-01', '00:00:00.0001', '9999-12-31 23:59:59.9999', "
+                       "-9223372036854775808, 32767, -2.5e-7, '0001-01-01', '00:00:00.0001', '9999-12-31 "
+                       "23:59:59.9999', "
                        "FALSE, '*/ alone')"),
         QStringLiteral("INSERT INTO SRC (ID) VALUES (3)"),
         QStringLiteral("INSERT INTO SRC VALUES (4, 'hosszú', '%1', 1234567890123.45, 0.5, 0, 0, 123456.789, "
@@ -322,8 +351,9 @@ TEST_F(DataScript, aScriptRestoresEveryValueIntoAnEmptyCopyOfTheTable) {
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("Delete From DST;"));
     EXPECT_TRUE(lines.contains(QStringLiteral("Insert Into DST (ID) Values (3);")));
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QLatin1Char(',')); }))
-        << "row 4 should need continuation lines";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith(QLatin1Char(','));
+    })) << "row 4 should need continuation lines";
 
     EXPECT_EQ(runScript(path), 1 + 5);
 
@@ -369,7 +399,8 @@ TEST_F(DataScript, aLargeResultIsStreamedInOrderUnderTheNameItsStatementReads) {
                  .arg(rows)});
     const QString path = file(QStringLiteral("nagy.sql"));
     Query q(QStringLiteral("q_sql"));
-    q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From nagy"), QStringLiteral("Order By ID")});
+    q.setSql(
+        QStringList{QStringLiteral("Select *"), QStringLiteral("From nagy"), QStringLiteral("Order By ID")});
     WriteInsertScript(q, path, QString(), false, false);
 
     TextFileReader reader(path);
@@ -429,7 +460,8 @@ TEST_F(DataScript, theDeleteLineAndTheAppendFlag) {
         {"new file", std::nullopt, true, false, withDelete},
         {"append to a missing file creates it", std::nullopt, false, true, smallTableInserts},
         {"without append the file is replaced", old + "\r\n", true, false, withDelete},
-        {"append adds after the last line", old + "\r\n", true, true, QStringList{QStringLiteral("régi sor")} + withDelete},
+        {"append adds after the last line", old + "\r\n", true, true,
+         QStringList{QStringLiteral("régi sor")} + withDelete},
         {"append ends an unfinished last line first", old, false, true,
          QStringList{QStringLiteral("régi sor")} + smallTableInserts},
         // A file that declares itself UTF-8 goes on in UTF-8, or its accents would break.
@@ -447,7 +479,8 @@ TEST_F(DataScript, theDeleteLineAndTheAppendFlag) {
         }
         writeSmallTable(path, c.withDelete, c.append);
         EXPECT_EQ(TextFileReader::readAllLines(path), c.expected);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("append.sql")}) << "no part file left";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("append.sql")})
+            << "no part file left";
     }
 }
 
@@ -463,7 +496,8 @@ TEST_F(DataScript, scriptsOfSeveralTablesAppendedRunAsOne) {
     // Each table is emptied first, so running the script over the same data keeps it.
     EXPECT_EQ(runScript(path), 2 + 3 + 1);
     Query count(QStringLiteral("count"));
-    count.setSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM KICSI), (SELECT COUNT(*) FROM MASIK) FROM RDB$DATABASE"));
+    count.setSql(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM KICSI), (SELECT COUNT(*) FROM MASIK) FROM RDB$DATABASE"));
     count.open();
     EXPECT_EQ(count.field(0)->asLargeInt(), 3);
     EXPECT_EQ(count.field(1)->asLargeInt(), 1);

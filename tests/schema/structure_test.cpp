@@ -1,13 +1,11 @@
-#include "schema/structure.h"
-
 #include "common/textfile.h"
 #include "engine/query.h"
 #include "exec/scriptrunner.h"
-#include "framework/tdm.h"
-#include "schema/td.h"
-
 #include "fbtempdb.h"
+#include "framework/tdm.h"
 #include "qtprint.h"
+#include "schema/structure.h"
+#include "schema/td.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,13 +15,15 @@ const QStringList sourceSchema{
     QStringLiteral("CREATE DOMAIN D_NEV AS VARCHAR(60) NOT NULL"),
     QStringLiteral("CREATE DOMAIN D_OSSZEG AS NUMERIC(15,2) DEFAULT 0"),
     QStringLiteral("CREATE DOMAIN D_KOD AS CHAR(3)"),
-    QStringLiteral("CREATE TABLE VEVO (AZON BIGINT NOT NULL, NEV D_NEV, KOD D_KOD DEFAULT 'HU' NOT NULL, SZULDAT DATE, "
-                   "HITEL NUMERIC(18,4), ARANY DECIMAL(9,3), AFA SMALLINT DEFAULT 27 NOT NULL, "
-                   "MEGJ BLOB SUB_TYPE 1, KEP BLOB SUB_TYPE 0, MODOSITVA TIMESTAMP, IRSZ CHAR(4), "
-                   "CONSTRAINT PK_VEVO PRIMARY KEY (AZON))"),
-    QStringLiteral("CREATE TABLE RENDELES (EV SMALLINT NOT NULL, SZAM INTEGER NOT NULL, VEVO BIGINT NOT NULL, "
-                   "OSSZEG D_OSSZEG, CONSTRAINT PK_RENDELES PRIMARY KEY (EV, SZAM), "
-                   "CONSTRAINT FK_REND_VEVO FOREIGN KEY (VEVO) REFERENCES VEVO (AZON))"),
+    QStringLiteral(
+        "CREATE TABLE VEVO (AZON BIGINT NOT NULL, NEV D_NEV, KOD D_KOD DEFAULT 'HU' NOT NULL, SZULDAT DATE, "
+        "HITEL NUMERIC(18,4), ARANY DECIMAL(9,3), AFA SMALLINT DEFAULT 27 NOT NULL, "
+        "MEGJ BLOB SUB_TYPE 1, KEP BLOB SUB_TYPE 0, MODOSITVA TIMESTAMP, IRSZ CHAR(4), "
+        "CONSTRAINT PK_VEVO PRIMARY KEY (AZON))"),
+    QStringLiteral(
+        "CREATE TABLE RENDELES (EV SMALLINT NOT NULL, SZAM INTEGER NOT NULL, VEVO BIGINT NOT NULL, "
+        "OSSZEG D_OSSZEG, CONSTRAINT PK_RENDELES PRIMARY KEY (EV, SZAM), "
+        "CONSTRAINT FK_REND_VEVO FOREIGN KEY (VEVO) REFERENCES VEVO (AZON))"),
     QStringLiteral("CREATE TABLE TETEL (EV SMALLINT NOT NULL, SZAM INTEGER NOT NULL, SOR SMALLINT NOT NULL, "
                    "CIKK VARCHAR(20), CONSTRAINT PK_TETEL PRIMARY KEY (EV, SZAM, SOR), "
                    "CONSTRAINT FK_TETEL_REND FOREIGN KEY (EV, SZAM) REFERENCES RENDELES (EV, SZAM) "
@@ -50,9 +50,12 @@ protected:
     }
     QStringList script(const QString& name) {
         Query probe(QStringLiteral("q_tabla"));
-        return BuildStructureScript({name, {QStringLiteral("Alias name= X"), QStringLiteral("SERVER NAME=/db/x.fdb")},
-                                     tables, QStringLiteral("INTRBASE")},
-                                    probe);
+        return BuildStructureScript(
+            {name,
+             {QStringLiteral("Alias name= X"), QStringLiteral("SERVER NAME=/db/x.fdb")},
+             tables,
+             QStringLiteral("INTRBASE")},
+            probe);
     }
     Tdm tdm;
     Td td;
@@ -78,7 +81,8 @@ TEST_F(Structure, scriptRunsIntoAnEmptyDatabaseAndDescribesItTheSameWay) {
     EXPECT_TRUE(has(QStringLiteral("ALTER TABLE TETEL ADD CONSTRAINT FK_TETEL_REND FOREIGN KEY (EV,SZAM) "
                                    "REFERENCES RENDELES (EV,SZAM) ON UPDATE CASCADE ON DELETE CASCADE;")));
     EXPECT_TRUE(has(QStringLiteral("CREATE INDEX IX_TETEL_CIKK ON TETEL(CIKK,SOR);")));
-    EXPECT_TRUE(has(QStringLiteral("CREATE TRIGGER TETEL_BIU FOR TETEL ACTIVE BEFORE INSERT OR UPDATE POSITION 0")));
+    EXPECT_TRUE(
+        has(QStringLiteral("CREATE TRIGGER TETEL_BIU FOR TETEL ACTIVE BEFORE INSERT OR UPDATE POSITION 0")));
     EXPECT_TRUE(has(QStringLiteral("SET TERM ; !!")));
 
     // Run into an empty database the way "Open && Exec" does.
@@ -106,10 +110,16 @@ TEST(StructureText, triggerTypesNameTheirEvents) {
     const struct {
         int type;
         const char* suffix;
-    } cases[] = {{1, " BEFORE INSERT"}, {2, " AFTER INSERT"},  {3, " BEFORE UPDATE"},
-                 {4, " AFTER UPDATE"},  {5, " BEFORE DELETE"}, {6, " AFTER DELETE"},
-                 {17, " BEFORE INSERT OR UPDATE"}, {114, " AFTER INSERT OR UPDATE OR DELETE"},
-                 {0, ""}, {8192, ""}};
+    } cases[] = {{1, " BEFORE INSERT"},
+                 {2, " AFTER INSERT"},
+                 {3, " BEFORE UPDATE"},
+                 {4, " AFTER UPDATE"},
+                 {5, " BEFORE DELETE"},
+                 {6, " AFTER DELETE"},
+                 {17, " BEFORE INSERT OR UPDATE"},
+                 {114, " AFTER INSERT OR UPDATE OR DELETE"},
+                 {0, ""},
+                 {8192, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(triggerTypeSuffix(c.type), QString::fromLatin1(c.suffix)) << c.type;
 }

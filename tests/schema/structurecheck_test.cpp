@@ -1,17 +1,15 @@
-#include "schema/structurecheck.h"
-
 #include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "exec/executor.h"
 #include "exec/scriptrunner.h"
-#include "framework/tdm.h"
-#include "schema/structure.h"
-#include "schema/td.h"
-
 #include "fakeinteraction.h"
 #include "fbtempdb.h"
+#include "framework/tdm.h"
 #include "qtprint.h"
+#include "schema/structure.h"
+#include "schema/structurecheck.h"
+#include "schema/td.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,19 +26,21 @@ TEST(StructureCheckText, definitionLinesAreReadByTheirKeywords) {
          "VARCHAR(60) NOT NULL;"},
         // Names are read as words: AS or ON inside a name is no keyword.
         {"CREATE DOMAIN D_KASSZA AS INTEGER;", DefinitionLine::Domain, "D_KASSZA", "INTEGER;"},
-        {"CREATE DOMAIN \"d code\" AS CHAR(3) DEFAULT 'ab';", DefinitionLine::Domain, "d code", "CHAR(3) DEFAULT 'ab';"},
+        {"CREATE DOMAIN \"d code\" AS CHAR(3) DEFAULT 'ab';", DefinitionLine::Domain, "d code",
+         "CHAR(3) DEFAULT 'ab';"},
         {"CREATE TABLE VEVO", DefinitionLine::Create, "VEVO", ""},
         {"CREATE TABLE VEVO (AZON INTEGER,", DefinitionLine::Create, "VEVO", ""},
         {"CREATE INDEX IX_NEV ON VEVO(NEV,KOD);", DefinitionLine::Index, "VEVO", "NEV,KOD"},
         {"CREATE INDEX IX_NEV ON VEVO (NEV, KOD);", DefinitionLine::Index, "VEVO", "NEV,KOD"},
         {"CREATE INDEX IX_NEV ON REGION(NEV);", DefinitionLine::Index, "REGION", "NEV"},
-        {"create unique descending index IX_NEV on \"Order Line\" (\"id\", KOD);", DefinitionLine::Index, "Order Line",
-         "id,KOD"},
-        {"ALTER TABLE TETEL ADD CONSTRAINT PK_TETEL PRIMARY KEY (EV,SZAM, SOR);", DefinitionLine::Primary, "TETEL",
-         "EV,SZAM,SOR"},
-        {"alter table tetel add constraint fk_x foreign key (ev) references rendeles (ev);", DefinitionLine::Foreign,
-         "TETEL", "FK_X"},
-        {"ALTER TABLE TETEL ADD FOREIGN KEY (EV) REFERENCES RENDELES (EV);", DefinitionLine::Foreign, "TETEL", ""},
+        {"create unique descending index IX_NEV on \"Order Line\" (\"id\", KOD);", DefinitionLine::Index,
+         "Order Line", "id,KOD"},
+        {"ALTER TABLE TETEL ADD CONSTRAINT PK_TETEL PRIMARY KEY (EV,SZAM, SOR);", DefinitionLine::Primary,
+         "TETEL", "EV,SZAM,SOR"},
+        {"alter table tetel add constraint fk_x foreign key (ev) references rendeles (ev);",
+         DefinitionLine::Foreign, "TETEL", "FK_X"},
+        {"ALTER TABLE TETEL ADD FOREIGN KEY (EV) REFERENCES RENDELES (EV);", DefinitionLine::Foreign, "TETEL",
+         ""},
         {"ALTER TABLE \"t 2\" ADD PRIMARY KEY (\"a b\", C);", DefinitionLine::Primary, "t 2", "a b,C"},
         {"ALTER TABLE T ADD CONSTRAINT U UNIQUE (A);", DefinitionLine::None, "", ""},
         {"INSERT INTO VEVO VALUES (1);", DefinitionLine::None, "", ""},
@@ -79,12 +79,17 @@ TEST(StructureCheckText, definitionLinesAreReadByTheirKeywords) {
     const struct {
         const char* definition;
         const char* type;
-    } types[] = {{"NUMERIC(12, 2) NOT NULL", "NUMERIC(12,2)"}, {"VARCHAR (40) CHARACTER SET UTF8", "VARCHAR(40)"},
-                 {"INT DEFAULT 0", "INTEGER"},                 {"BLOB SUB_TYPE 1 SEGMENT SIZE 80", "BLOB SUB_TYPE 1"},
-                 {"BLOB", "BLOB SUB_TYPE 0"},                  {"NUMERIC(9)", "NUMERIC(9,0)"},
-                 {"DOUBLE PRECISION,", "DOUBLE PRECISION"},    {"CHAR(4) Not Null", "CHAR(4)"}};
+    } types[] = {{"NUMERIC(12, 2) NOT NULL", "NUMERIC(12,2)"},
+                 {"VARCHAR (40) CHARACTER SET UTF8", "VARCHAR(40)"},
+                 {"INT DEFAULT 0", "INTEGER"},
+                 {"BLOB SUB_TYPE 1 SEGMENT SIZE 80", "BLOB SUB_TYPE 1"},
+                 {"BLOB", "BLOB SUB_TYPE 0"},
+                 {"NUMERIC(9)", "NUMERIC(9,0)"},
+                 {"DOUBLE PRECISION,", "DOUBLE PRECISION"},
+                 {"CHAR(4) Not Null", "CHAR(4)"}};
     for (const auto& t : types)
-        EXPECT_EQ(definitionTypeText(QString::fromLatin1(t.definition)), QString::fromLatin1(t.type)) << t.definition;
+        EXPECT_EQ(definitionTypeText(QString::fromLatin1(t.definition)), QString::fromLatin1(t.type))
+            << t.definition;
 }
 
 namespace {
@@ -140,8 +145,9 @@ TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
     FbTempDb source(QStringLiteral("source"));
     source.exec({
         QStringLiteral("CREATE DOMAIN D_NEV AS VARCHAR(60) NOT NULL"),
-        QStringLiteral("CREATE TABLE VEVO (AZON BIGINT NOT NULL, NEV D_NEV, HITEL NUMERIC(9,2), IRSZ CHAR(4), "
-                       "MEGJ BLOB SUB_TYPE 1, CONSTRAINT PK_VEVO PRIMARY KEY (AZON))"),
+        QStringLiteral(
+            "CREATE TABLE VEVO (AZON BIGINT NOT NULL, NEV D_NEV, HITEL NUMERIC(9,2), IRSZ CHAR(4), "
+            "MEGJ BLOB SUB_TYPE 1, CONSTRAINT PK_VEVO PRIMARY KEY (AZON))"),
         QStringLiteral("CREATE TABLE RENDELES (EV SMALLINT NOT NULL, SZAM INTEGER NOT NULL, VEVO BIGINT, "
                        "CONSTRAINT PK_RENDELES PRIMARY KEY (EV, SZAM), "
                        "CONSTRAINT FK_REND_VEVO FOREIGN KEY (VEVO) REFERENCES VEVO (AZON))"),
@@ -152,10 +158,12 @@ TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
     });
     connectTo(source);
     Query probe(QStringLiteral("q_tabla"));
-    QStringList script = BuildStructureScript(
-        {QStringLiteral("FORRAS"), {}, {QStringLiteral("RENDELES"), QStringLiteral("TETEL"), QStringLiteral("VEVO")},
-         QStringLiteral("INTRBASE")},
-        probe);
+    QStringList script =
+        BuildStructureScript({QStringLiteral("FORRAS"),
+                              {},
+                              {QStringLiteral("RENDELES"), QStringLiteral("TETEL"), QStringLiteral("VEVO")},
+                              QStringLiteral("INTRBASE")},
+                             probe);
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/def.sql");
     TextFileWriter::writeAllLines(file, script);
@@ -170,7 +178,8 @@ TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
         "ALTER TABLE RENDELES DROP CONSTRAINT FK_REND_VEVO;",
         "ALTER TABLE TETEL DROP CONSTRAINT FK_TETEL_REND;",
         "ALTER TABLE RENDELES ADD CONSTRAINT FK_REND_VEVO FOREIGN KEY (VEVO) REFERENCES VEVO (AZON);",
-        "ALTER TABLE TETEL ADD CONSTRAINT FK_TETEL_REND FOREIGN KEY (EV,SZAM) REFERENCES RENDELES (EV,SZAM) ON "
+        "ALTER TABLE TETEL ADD CONSTRAINT FK_TETEL_REND FOREIGN KEY (EV,SZAM) REFERENCES RENDELES (EV,SZAM) "
+        "ON "
         "DELETE CASCADE;"};
     auto sorted = [](QStringList l) {
         l.sort();
@@ -187,8 +196,10 @@ TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
                  QStringLiteral("ALTER TABLE RENDELES DROP CONSTRAINT PK_RENDELES"),
                  QStringLiteral("ALTER TABLE RENDELES ADD CONSTRAINT PK_RENDELES PRIMARY KEY (SZAM, EV)")});
     for (auto& line : script) {
-        line.replace(QStringLiteral("CIKK           VARCHAR(20)"), QStringLiteral("CIKK           VARCHAR(30)"));
-        line.replace(QStringLiteral("HITEL          NUMERIC(9,2)"), QStringLiteral("HITEL          NUMERIC(12,2)"));
+        line.replace(QStringLiteral("CIKK           VARCHAR(20)"),
+                     QStringLiteral("CIKK           VARCHAR(30)"));
+        line.replace(QStringLiteral("HITEL          NUMERIC(9,2)"),
+                     QStringLiteral("HITEL          NUMERIC(12,2)"));
     }
     TextFileWriter::writeAllLines(file, script);
     ASSERT_TRUE(CompareStructure(file, result));
@@ -211,7 +222,8 @@ TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
 
     EXPECT_FALSE(CompareStructure(dir.path() + QStringLiteral("/nincs.sql"), result));
     EXPECT_EQ(fake.texts(QStringLiteral("information")),
-              QStringList{QStringLiteral("Definíciós file: ") + dir.path() + QStringLiteral("/nincs.sql nem található")});
+              QStringList{QStringLiteral("Definíciós file: ") + dir.path() +
+                          QStringLiteral("/nincs.sql nem található")});
 }
 
 TEST_F(StructureCheck, indexesAreComparedByNameKindAndColumnsAndAFailedRecreationKeepsTheOldIndex) {
@@ -239,11 +251,13 @@ TEST_F(StructureCheck, indexesAreComparedByNameKindAndColumnsAndAFailedRecreatio
                            "CREATE INDEX IX_ON ON REGION(ID,NAME);"}));
 
     // Update runs each pair as one statement: one that cannot be made again leaves the old index.
-    const QStringList result = check({"CREATE INDEX IX_ON ON REGION(ID,NAME);", "CREATE INDEX REGION ON REGION(NOPE);"});
+    const QStringList result =
+        check({"CREATE INDEX IX_ON ON REGION(ID,NAME);", "CREATE INDEX REGION ON REGION(NOPE);"});
     const QStringList statements = atomicDropCreatePairs(result);
     ASSERT_EQ(statements.size(), 2);
-    EXPECT_EQ(statements[0], QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'DROP INDEX IX_ON'; EXECUTE "
-                                            "STATEMENT 'CREATE INDEX IX_ON ON REGION(ID,NAME)'; END;"));
+    EXPECT_EQ(statements[0],
+              QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'DROP INDEX IX_ON'; EXECUTE "
+                             "STATEMENT 'CREATE INDEX IX_ON ON REGION(ID,NAME)'; END;"));
     Query q(QStringLiteral("q_sql"));
     CommandCounters counters;
     bool halt = false;
@@ -251,7 +265,9 @@ TEST_F(StructureCheck, indexesAreComparedByNameKindAndColumnsAndAFailedRecreatio
     CommandExecutor(q, counters, halt, sink).run(statements, false, ExecutorOptions());
     EXPECT_EQ(counters.error, 1);
     EXPECT_TRUE(sink.errors.join(QLatin1Char('\n')).contains(QLatin1String("DROP INDEX REGION")));
-    EXPECT_TRUE(sink.errors.join(QLatin1Char('\n')).contains(QLatin1String("CREATE INDEX REGION ON REGION(NOPE)")));
-    EXPECT_EQ(check({"CREATE DESCENDING INDEX REGION ON REGION(NAME);", "CREATE INDEX IX_ON ON REGION(ID,NAME);"}),
-              QStringList());
+    EXPECT_TRUE(
+        sink.errors.join(QLatin1Char('\n')).contains(QLatin1String("CREATE INDEX REGION ON REGION(NOPE)")));
+    EXPECT_EQ(
+        check({"CREATE DESCENDING INDEX REGION ON REGION(NAME);", "CREATE INDEX IX_ON ON REGION(ID,NAME);"}),
+        QStringList());
 }
