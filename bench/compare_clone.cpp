@@ -3,6 +3,7 @@
 //   bench_compare_clone compare DB1 DB2           reading both tables in full, then CompareTable
 //   bench_compare_clone clone SRC DST             CloneRun of BENCH into a new database DST
 //   bench_compare_clone plain SRC DST             a plain copy loop on the Firebird client API
+//   bench_compare_clone plain-info SRC DST        the same, asking for the rows affected after each row
 // DB arguments are what SERVER NAME holds: a path (embedded engine) or host:path (server).
 #include "benchdb.h"
 #include "clone/dbclone.h"
@@ -188,7 +189,8 @@ XSQLDA* sqlda(int n) {
     return d;
 }
 
-int plain(const QString& src, const QString& dst) {
+// withInfo: after each INSERT also asks for the rows affected, as the engine's driver does.
+int plain(const QString& src, const QString& dst, bool withInfo) {
     createFirebirdDatabase(dst, QStringLiteral("SYSDBA"), password());
     {
         Connection& c = open(QStringLiteral("plain_target"), dst);
@@ -226,6 +228,11 @@ int plain(const QString& src, const QString& dst) {
     ISC_STATUS r;
     while ((r = isc_dsql_fetch(st.v, &sel, 3, out)) == 0) {
         st.check(isc_dsql_execute(st.v, &td, &ins, 3, out), "insert");
+        if (withInfo) {
+            char item = isc_info_sql_records;
+            char buf[64];
+            st.check(isc_dsql_sql_info(st.v, &ins, 1, &item, sizeof buf, buf), "info");
+        }
         if (++rows % 10000 == 0) {
             st.check(isc_commit_transaction(st.v, &td), "commit");
             st.check(isc_start_transaction(st.v, &td, 1, &d, 0, nullptr), "start");
@@ -239,7 +246,8 @@ int plain(const QString& src, const QString& dst) {
     isc_detach_database(st.v, &s);
     isc_detach_database(st.v, &d);
     std::free(out);
-    std::printf("plain rows=%ld seconds=%.3f rows_per_s=%.0f peak_delta_mb=%.1f\n", rows, secs, rows / secs,
+    std::printf("%s rows=%ld seconds=%.3f rows_per_s=%.0f peak_delta_mb=%.1f\n",
+                withInfo ? "plain_info" : "plain", rows, secs, rows / secs,
                 (bench::peakKb() - before) / 1024.0);
     return 0;
 }
@@ -257,7 +265,9 @@ int main(int argc, char** argv) {
         if (a.size() >= 4 && a[1] == QLatin1String("clone"))
             return clone(a[2], a[3]);
         if (a.size() >= 4 && a[1] == QLatin1String("plain"))
-            return plain(a[2], a[3]);
+            return plain(a[2], a[3], false);
+        if (a.size() >= 4 && a[1] == QLatin1String("plain-info"))
+            return plain(a[2], a[3], true);
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -32,7 +32,19 @@ struct Tdatafields {
     bool tnotnull = false;
     bool texists = false;
     bool deferNotNull = false; // added nullable, made NOT NULL after the copy
+    // Worked out once per table from the above.
+    bool textTarget = false; // VARCHAR or CHAR: the value goes as text
+    bool cutTarget = false;  // VARCHAR: texts longer than tlength are cut
+    QVariant nullValue;      // what a NULL becomes (invalid: NULL)
 };
+
+// Characters of a UTF-8 text: the bytes that do not continue a character.
+qsizetype utf8Length(std::string_view b) {
+    qsizetype n = 0;
+    for (const char c : b)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
 
 bool isType(const QString& t, std::initializer_list<const char*> names) {
     for (const char* n : names)
@@ -151,6 +163,7 @@ private:
                            QStringLiteral(" not in target, not copied"));
                 continue;
             }
+            settle(f);
             m_fields << f;
         }
         m_targetKey = target.keyFields;
@@ -214,20 +227,31 @@ private:
         return v.toString();
     }
 
+    static void settle(Tdatafields& d) {
+        d.textTarget = isType(d.ttype, {"VARCHAR", "TEXT"});
+        d.cutTarget = d.ttype == QLatin1String("VARCHAR") && d.tlength > 0;
+        if (!d.tnotnull && !d.deferNotNull)
+            d.nullValue = QVariant();
+        else if (isType(d.ttype, {"VARCHAR", "TEXT", "CHAR", "BLOB", "MEMO", "CSTRING"}))
+            d.nullValue = QString();
+        else if (isType(d.ttype,
+                        {"DOUBLE PRECISION", "FLOAT", "INTEGER", "SMALLINT", "INT64", "BIGINT", "D_FLOAT"}))
+            d.nullValue = 0;
+        // any other type has no substitute: the row fails and is logged
+    }
+
     QVariant value(const Tdatafields& d, const Field& f, const Query& src, qsizetype row) {
-        if (f.isNullAt(row)) {
-            if (!d.tnotnull && !d.deferNotNull)
-                return {};
-            if (isType(d.ttype, {"VARCHAR", "TEXT", "CHAR", "BLOB", "MEMO", "CSTRING"}))
-                return QString();
-            if (isType(d.ttype,
-                       {"DOUBLE PRECISION", "FLOAT", "INTEGER", "SMALLINT", "INT64", "BIGINT", "D_FLOAT"}))
-                return 0;
-            return {}; // no substitute: the row fails and is logged
-        }
-        if (d.ttype == QLatin1String("VARCHAR") || d.ttype == QLatin1String("TEXT")) {
+        if (f.isNullAt(row))
+            return d.nullValue;
+        if (d.textTarget) {
+            if (f.def().storeKind == StoreKind::Text && isTextType(f.dataType())) {
+                // The stored UTF-8 goes as it is when it fits: no decoding and encoding per value.
+                const std::string_view b = f.bytesAt(row);
+                if (!d.cutTarget || qsizetype(b.size()) <= d.tlength || utf8Length(b) <= d.tlength)
+                    return QByteArray(b.data(), qsizetype(b.size()));
+            }
             QString text = textOfValue(f, row);
-            if (d.ttype == QLatin1String("VARCHAR") && d.tlength > 0 && text.size() > d.tlength) {
+            if (d.cutTarget && text.size() > d.tlength) {
                 qsizetype n = d.tlength;
                 if (text[n - 1].isHighSurrogate())
                     --n;

@@ -88,12 +88,6 @@ QStringList CloneSourceTables(const QString& databaseName, bool ignoreTmp) {
     return names;
 }
 
-QVector<CloneTable> CloneSelectAll(QVector<CloneTable> tables, bool ignoreTmp) {
-    for (CloneTable& t : tables)
-        t.checked = !(ignoreTmp && t.name.left(3) == QLatin1String("TMP"));
-    return tables;
-}
-
 CloneEnd CloneRun(const CloneOptions& o, CloneSink& sink) {
     if (!ensureConnected(o.sourceDb, o.sourcePath, QStringLiteral("Source")) ||
         !ensureConnected(o.targetDb, o.targetPath, QStringLiteral("Target")))

@@ -45,9 +45,6 @@ bool ConnectCloneDb(Connection& connection, const QString& path);
 // The tables (not views) of the source, by name; without the TMP_ ones when asked.
 QStringList CloneSourceTables(const QString& databaseName, bool ignoreTmp);
 
-// The tables of the check-list to tick for "Select all".
-QVector<CloneTable> CloneSelectAll(QVector<CloneTable> tables, bool ignoreTmp);
-
 // Copies the checked tables of the source into the target: checks and connects both databases
 // (messages for empty or missing paths, nothing written then), creates missing tables and fields
 // when asked, and copies every row with one prepared statement per table, committing every
