@@ -13,6 +13,7 @@
 #include "exec/scriptrunner.h"
 #include "framework/tdm.h"
 #include "schema/datascript.h"
+#include "schema/definitionline.h"
 #include "schema/structure.h"
 #include "schema/structurecheck.h"
 
@@ -129,7 +130,7 @@ int runScripts(const CommandContext& c) {
         };
         ScriptRunResult r;
         try {
-            r = RunScriptFile(script, true, q, log, show);
+            r = RunScriptFile(script, true, q, log, show, {}, QString(), !c.keepName);
         } catch (const AppError& e) {
             printErr(QStringLiteral("%1: %2").arg(script, e.message()));
             exitCode = ExitError;
@@ -154,6 +155,7 @@ int runStructure(const CommandContext& c) {
     in.driverName = w.db.driverName();
     in.infoLines = ConnectSteps::aliasInfoLines(in.dbName, in.driverName, w.db.connection().params());
     in.tables = tablesOf(w.db);
+    in.tables.sort(Qt::CaseInsensitive);
     Query probe(QStringLiteral("q_tabla"));
     writeLinesOut(BuildStructureScript(in, probe), c.output);
     return ExitOk;
@@ -184,7 +186,8 @@ int runCheck(const CommandContext& c) {
     const bool halt = false;
     CommandExecutor exec(Tdm::instance()->q_sql, counters, halt, sink);
     ExecutorOptions options;
-    exec.run(statements, false, options);
+    // Each drop runs with its re-creation as one statement, so a failing re-creation loses nothing.
+    exec.run(atomicDropCreatePairs(statements), false, options);
     if (c.verbosity != Verbosity::Quiet)
         printErr(QStringLiteral("%1 statements run, %2 failed").arg(counters.done).arg(counters.error));
     return counters.error > 0 ? ExitFailed : ExitOk;

@@ -14,6 +14,8 @@ struct CommandContext {
     bool oneFile = false;    // data --one-file
     bool withDelete = false; // data --with-delete
     bool keepName = false;   // run --keep-name
+    bool createTables = false; // clone --create-tables
+    bool createFields = false; // clone --create-fields
     Verbosity verbosity = Verbosity::Normal;
     DatabaseOptions database;
 };
@@ -25,6 +27,12 @@ int runScripts(const CommandContext& c);
 int runStructure(const CommandContext& c);
 int runCheck(const CommandContext& c);
 int runData(const CommandContext& c);
+int runCompare(const CommandContext& c);
+int runClone(const CommandContext& c);
+int runExport(const CommandContext& c);
+
+// The script holds statements, not just comments and blank lines.
+bool scriptHasStatements(const QStringList& lines);
 
 // The statement returns rows (SELECT, WITH, SHOW, EXECUTE PROCEDURE ...), judged by its first
 // word after comments.

@@ -83,7 +83,7 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
                               const std::function<void(const QStringList&)>& log,
                               const std::function<void(const QString&)>& show,
                               const std::function<void(const QString&)>& schemaChanged,
-                              const QString& encoding) {
+                              const QString& encoding, bool renameWhenDone) {
     ScriptRunResult r;
     if (!QFileInfo::exists(fileName))
         return r;
@@ -167,7 +167,7 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
 
     bad.close(badName);
     r.companionError = bad.error();
-    if (r.companionError.isEmpty()) {
+    if (r.companionError.isEmpty() && renameWhenDone) {
         r.renamedTo = fileName.left(fileName.size() - 4) + QStringLiteral("_done_") +
                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) +
                       QStringLiteral(".sql");
