@@ -9,6 +9,7 @@
 #include "framework/tdm.h"
 #include "output/exportfile.h"
 #include "output/gridcommands.h"
+#include "output/resultops.h"
 #include "output/rtfview.h"
 #include "qtprint.h"
 #include "schema/datascript.h"
