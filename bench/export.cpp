@@ -6,11 +6,12 @@
 //   Locate one keystroke's locatePrefixRow on the whole result
 //   Listing listingText of 100,000 rows
 //   bench_export DB OUTDIR [xlsx|table|txt|locate|listing|all]
+#include "output/export.h"
+
 #include "benchdb.h"
 #include "common/interaction.h"
 #include "engine/filetable.h"
 #include "engine/temporal.h"
-#include "output/export.h"
 #include "output/listing.h"
 #include "output/resultops.h"
 #include "output/workbook.h"
@@ -29,7 +30,9 @@ using bench::rssKb;
 class QuietInteraction : public Interaction {
 public:
     void information(const QString&, const QString&) override {}
-    void error(const QString& text, const QString&) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void error(const QString& text, const QString&) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
     bool confirm(const QString&, const QString&) override { return false; }
     std::optional<QString> openFile(const FileDialog&) override { return std::nullopt; }
     std::optional<QString> saveFile(const FileDialog&) override { return std::nullopt; }
@@ -52,8 +55,12 @@ public:
     long peak = 0;
 };
 
-double seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
-double mb(const QString& path) { return double(QFileInfo(path).size()) / 1e6; }
+double seconds(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e9;
+}
+double mb(const QString& path) {
+    return double(QFileInfo(path).size()) / 1e6;
+}
 
 // What a program of its own would do: the same cells, straight from the store, constant memory.
 void plainXlsx(const Query& q, const QString& path) {
@@ -93,7 +100,9 @@ void plainXlsx(const Query& q, const QString& path) {
                                        stamp);
                 break;
             }
-            default: worksheet_write_number(sheet, row, col, f->floatAt(r), nullptr); break;
+            default:
+                worksheet_write_number(sheet, row, col, f->floatAt(r), nullptr);
+                break;
             }
         }
     }
@@ -165,7 +174,8 @@ void benchLocate(Query& q) {
         QElapsedTimer t;
         t.start();
         const qsizetype row = locatePrefixRow(q, 1, key);
-        std::printf("locate key=\"%s\" row=%lld ms=%.1f\n", qPrintable(key), qlonglong(row), seconds(t) * 1000);
+        std::printf("locate key=\"%s\" row=%lld ms=%.1f\n", qPrintable(key), qlonglong(row),
+                    seconds(t) * 1000);
     }
 }
 

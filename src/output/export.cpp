@@ -9,6 +9,7 @@
 #include "output/exportfile.h"
 #include "output/exportprogress.h"
 #include "output/filereplace.h"
+#include "output/textappend.h"
 #include "output/workbook.h"
 #include "schema/datascript.h"
 
@@ -100,9 +101,8 @@ bool isZeroWhenNull(DataType t) {
     }
 }
 
-bool isEmptyTextWhenNull(DataType t) {
-    return t == DataType::String || t == DataType::FixedChar || t == DataType::WideString;
-}
+// dBase and Paradox keep no difference between a null and an empty text (both are a blank
+// field), so only numbers need writing differently: a blank number would read back as null.
 } // namespace
 
 WorkbookLimits& workbookLimits() {
@@ -166,13 +166,15 @@ void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* pr
         int width;
         bool left;
         bool binary;
+        bool utf8; // a text the store holds as UTF-8
     };
     std::vector<Column> columns;
     for (int c = 0; c < dataSet.fieldCount(); ++c) {
         const Field* f = dataSet.field(c);
         const int width = int(qMax<qsizetype>(f->displayLabel().size(), f->displayWidth()));
-        columns.push_back({f, width, isLeftAligned(f->dataType()),
-                           f->dataType() == DataType::Blob || f->dataType() == DataType::Bytes});
+        const bool binary = f->dataType() == DataType::Blob || f->dataType() == DataType::Bytes;
+        columns.push_back({f, width, isLeftAligned(f->dataType()), binary,
+                           !binary && isBytesKind(f->def().storeKind) && isTextType(f->dataType())});
     }
     TextFileWriter out(fileName);
     const qsizetype rows = dataSet.recordCount();
@@ -181,22 +183,29 @@ void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* pr
     for (qsizetype r = 0; r < rows; ++r) {
         line.clear();
         for (const Column& c : columns) {
-            QString value;
-            if (!c.field->isNullAt(r))
-                value = c.binary ? QStringLiteral("(BLOB)") : c.field->textAt(r);
-            // One line per row: line breaks inside a value become blanks.
-            if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
-                value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-                value.replace(QLatin1Char('\r'), QLatin1Char(' '))
-                    .replace(QLatin1Char('\n'), QLatin1Char(' '));
-            }
-            const qsizetype pad = qMax<qsizetype>(0, c.width - value.size());
-            if (c.left) {
-                line += value;
-                line.append(QString(pad + 2, QLatin1Char(' ')));
+            const qsizetype start = line.size();
+            if (!c.left)
+                appendBlanks(line, c.width); // room for the value on the right, trimmed below
+            const qsizetype valueStart = line.size();
+            if (c.field->isNullAt(r)) {
+            } else if (c.binary) {
+                line += QLatin1String("(BLOB)");
+            } else if (c.utf8) {
+                appendUtf8(line, c.field->bytesAt(r));
             } else {
-                line.append(QString(pad, QLatin1Char(' ')));
-                line += value;
+                line += c.field->textAt(r);
+            }
+            // One line per row: line breaks inside a value become blanks.
+            for (qsizetype i = valueStart; i < line.size(); ++i)
+                if (line[i] == QLatin1Char('\n') || line[i] == QLatin1Char('\r'))
+                    line[i] = QLatin1Char(' ');
+            const qsizetype length = line.size() - valueStart;
+            if (c.left) {
+                appendBlanks(line, c.width - length + 2);
+            } else {
+                // The value moves left over the blanks it does not need.
+                const qsizetype unused = qMin<qsizetype>(c.width, length);
+                line.remove(start, unused);
                 line += QLatin1String("  ");
             }
         }
@@ -213,7 +222,7 @@ void writeTableExport(const QString& fileName, Query& dataSet) {
     for (int c = 0; c < dataSet.fieldCount(); ++c) {
         const Field* f = dataSet.field(c);
         defs.push_back(f->def());
-        if (!isZeroWhenNull(f->dataType()) && !isEmptyTextWhenNull(f->dataType()))
+        if (!isZeroWhenNull(f->dataType()))
             continue;
         for (qsizetype r = 0; r < rows.rowCount() && !needsCorrection; ++r)
             needsCorrection = rows.isNull(r, c);
@@ -222,7 +231,7 @@ void writeTableExport(const QString& fileName, Query& dataSet) {
         writeFileTable(fileName, defs, rows);
         return;
     }
-    // Null numbers become 0 and null texts empty texts, in a copy: the data set stays as it is.
+    // Null numbers become 0, in a copy: the data set stays as it is.
     std::vector<StoreKind> kinds;
     for (int c = 0; c < rows.columnCount(); ++c)
         kinds.push_back(rows.kind(c));
@@ -237,8 +246,8 @@ void writeTableExport(const QString& fileName, Query& dataSet) {
                     copy.appendDouble(c, 0);
                 else if (isZeroWhenNull(t) && isIntKind(k))
                     copy.appendInt(c, 0);
-                else if (isZeroWhenNull(t) || isEmptyTextWhenNull(t))
-                    copy.appendBytes(c, isZeroWhenNull(t) ? "0" : "", isZeroWhenNull(t) ? 1 : 0);
+                else if (isZeroWhenNull(t))
+                    copy.appendBytes(c, "0", 1);
                 else
                     copy.appendNull(c);
             } else if (isIntKind(k)) {

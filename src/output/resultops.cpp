@@ -5,6 +5,8 @@
 #include "schema/datascript.h"
 
 #include <QStringDecoder>
+#include <cstring>
+#include <vector>
 
 namespace {
 constexpr qsizetype hexDumpBytes = 64 * 1024;
@@ -22,23 +24,61 @@ qsizetype commonPrefix(QStringView value, const QString& folded) {
     return n;
 }
 
-// The same on UTF-8 bytes, without making a string of every row: ASCII is compared directly,
-// the rest of the prefix decoded only when a row gets that far.
-qsizetype commonPrefixUtf8(std::string_view value, const QString& folded) {
-    qsizetype n = 0;
+// One character of the typed text in the two cases a value may hold it in, as UTF-8.
+struct KeyChar {
+    QByteArray lower;
+    QByteArray upper;
+    char32_t folded;
+};
+
+std::vector<KeyChar> keyChars(const QString& text) {
+    std::vector<KeyChar> out;
+    for (char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        out.push_back({one.toLower().toUtf8(), one.toUpper().toUtf8(), QChar::toCaseFolded(c)});
+    }
+    return out;
+}
+
+// The code point at value[i] and its length in bytes (1 for a broken sequence).
+char32_t decodeAt(std::string_view value, size_t i, size_t& length) {
+    const auto b = static_cast<unsigned char>(value[i]);
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    char32_t c = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : extra == 1 ? b & 0x1F : b;
+    if (i + size_t(extra) >= value.size() + (extra ? 0 : 1))
+        extra = 0;
+    for (int k = 1; k <= extra; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(value[i + size_t(k)]) & 0x3F);
+    length = size_t(extra) + 1;
+    return c;
+}
+
+bool startsWithAt(std::string_view value, size_t i, const QByteArray& bytes) {
+    return value.size() - i >= size_t(bytes.size()) &&
+           std::memcmp(value.data() + i, bytes.constData(), size_t(bytes.size())) == 0;
+}
+
+// The same on UTF-8 bytes, without making a string of every row: each typed character is
+// matched as its lower- or upper-case bytes, and only a value character in another case form
+// is decoded and folded.
+qsizetype commonPrefixUtf8(std::string_view value, const std::vector<KeyChar>& key) {
     size_t i = 0;
-    while (n < folded.size() && i < value.size()) {
-        const auto b = static_cast<unsigned char>(value[i]);
-        if (b >= 0x80) {
-            const size_t take = qMin(value.size() - i, size_t(folded.size() - n) * 4);
-            const QString rest = QString::fromUtf8(value.data() + i, qsizetype(take));
-            return n + commonPrefix(rest, folded.mid(n));
-        }
-        const char lower = (b >= 'A' && b <= 'Z') ? char(b + 32) : char(b);
-        if (QChar(QLatin1Char(lower)) != folded[n])
+    qsizetype n = 0;
+    for (const KeyChar& k : key) {
+        if (i >= value.size())
             break;
+        if (startsWithAt(value, i, k.lower)) {
+            i += size_t(k.lower.size());
+        } else if (startsWithAt(value, i, k.upper)) {
+            i += size_t(k.upper.size());
+        } else {
+            size_t length = 1;
+            const char32_t c = decodeAt(value, i, length);
+            if (QChar::toCaseFolded(c) != k.folded)
+                break;
+            i += length;
+        }
         ++n;
-        ++i;
     }
     return n;
 }
@@ -46,6 +86,8 @@ qsizetype commonPrefixUtf8(std::string_view value, const QString& folded) {
 
 qsizetype locatePrefixRow(const Query& q, int field, const QString& text) {
     const QString folded = text.toCaseFolded();
+    const std::vector<KeyChar> key = keyChars(text);
+    const auto keyLength = qsizetype(key.size());
     const Field* f = q.field(field);
     const bool utf8 = isBytesKind(f->def().storeKind) && f->dataType() != DataType::Blob &&
                       f->dataType() != DataType::Bytes;
@@ -55,11 +97,11 @@ qsizetype locatePrefixRow(const Query& q, int field, const QString& text) {
         if (f->isNullAt(r))
             continue;
         const qsizetype n =
-            utf8 ? commonPrefixUtf8(f->bytesAt(r), folded) : commonPrefix(f->displayTextAt(r), folded);
+            utf8 ? commonPrefixUtf8(f->bytesAt(r), key) : commonPrefix(f->displayTextAt(r), folded);
         if (n > bestLength) {
             bestLength = n;
             best = r;
-            if (n == folded.size())
+            if (n == (utf8 ? keyLength : folded.size()))
                 break;
         }
     }
@@ -111,4 +153,3 @@ QString memoDisplayText(const Query& q, int field, qsizetype row) {
     }
     return dump;
 }
-
