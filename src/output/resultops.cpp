@@ -29,13 +29,20 @@ struct KeyChar {
     QByteArray lower;
     QByteArray upper;
     char32_t folded;
+    bool ascii; // both cases are one byte: compared without a call
+    char lo;
+    char up;
 };
 
 std::vector<KeyChar> keyChars(const QString& text) {
     std::vector<KeyChar> out;
     for (char32_t c : text.toUcs4()) {
         const QString one = QString::fromUcs4(&c, 1);
-        out.push_back({one.toLower().toUtf8(), one.toUpper().toUtf8(), QChar::toCaseFolded(c)});
+        const QByteArray lower = one.toLower().toUtf8();
+        const QByteArray upper = one.toUpper().toUtf8();
+        const bool ascii =
+            lower.size() == 1 && upper.size() == 1 && uchar(lower[0]) < 0x80 && uchar(upper[0]) < 0x80;
+        out.push_back({lower, upper, QChar::toCaseFolded(c), ascii, lower[0], upper[0]});
     }
     return out;
 }
@@ -67,7 +74,12 @@ qsizetype commonPrefixUtf8(std::string_view value, const std::vector<KeyChar>& k
     for (const KeyChar& k : key) {
         if (i >= value.size())
             break;
-        if (startsWithAt(value, i, k.lower)) {
+        if (k.ascii) {
+            const char b = value[i];
+            if (b != k.lo && b != k.up)
+                break;
+            ++i;
+        } else if (startsWithAt(value, i, k.lower)) {
             i += size_t(k.lower.size());
         } else if (startsWithAt(value, i, k.upper)) {
             i += size_t(k.upper.size());
