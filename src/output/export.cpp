@@ -6,6 +6,8 @@
 #include "engine/engineerror.h"
 #include "engine/filetable.h"
 #include "engine/query.h"
+#include "engine/temporal.h"
+#include "output/blockwriter.h"
 #include "output/exportfile.h"
 #include "output/exportprogress.h"
 #include "output/filereplace.h"
@@ -15,6 +17,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <optional>
 
 namespace {
 // The width a fresh sheet gives its columns, in characters.
@@ -81,6 +84,72 @@ bool isLeftAligned(DataType t) {
     case DataType::Blob:
     case DataType::Bytes:
         return true;
+    default:
+        return false;
+    }
+}
+
+void appendDigits(QString& out, qint64 value, int width) {
+    char buffer[24];
+    int n = 0;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        buffer[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n < width)
+        buffer[n++] = '0';
+    if (negative)
+        out += QLatin1Char('-');
+    while (n > 0)
+        out += QLatin1Char(buffer[--n]);
+}
+
+void appendTime(QString& out, qint64 ticks) {
+    const qint64 seconds = ticks / temporal::ticksPerSecond;
+    appendDigits(out, seconds / 3600, 2);
+    out += QLatin1Char(':');
+    appendDigits(out, seconds / 60 % 60, 2);
+    out += QLatin1Char(':');
+    appendDigits(out, seconds % 60, 2);
+}
+
+void appendDate(QString& out, qint64 julianDay) {
+    int y = 0, m = 0, d = 0;
+    temporal::toDate(int32_t(julianDay)).getDate(&y, &m, &d);
+    appendDigits(out, y, 4);
+    out += QLatin1Char('.');
+    appendDigits(out, m, 2);
+    out += QLatin1Char('.');
+    appendDigits(out, d, 2);
+}
+
+// The field's text form (Field::textAt) of integers, dates and times, written straight into the
+// line; false for the other kinds.
+bool appendPlainValue(QString& out, const Field& f, qsizetype row) {
+    switch (f.dataType()) {
+    case DataType::Smallint:
+    case DataType::Integer:
+    case DataType::Word:
+    case DataType::Largeint:
+        appendDigits(out, f.intAt(row), 1);
+        return true;
+    case DataType::Date:
+        appendDate(out, f.intAt(row));
+        return true;
+    case DataType::Time:
+        appendTime(out, f.intAt(row));
+        return true;
+    case DataType::DateTime: {
+        const qint64 v = f.intAt(row);
+        appendDate(out, v / temporal::ticksPerDay);
+        if (v % temporal::ticksPerDay != 0) {
+            out += QLatin1Char(' ');
+            appendTime(out, v % temporal::ticksPerDay);
+        }
+        return true;
+    }
     default:
         return false;
     }
@@ -179,9 +248,14 @@ void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* pr
     TextFileWriter out(fileName);
     const qsizetype rows = dataSet.recordCount();
     ExportPump pump(progress, rows);
+    constexpr qsizetype blockChars = 1 << 20;
     QString line;
+    line.reserve(blockChars + 4096);
+    std::optional<BlockWriter> writer(std::in_place, out);
+    qsizetype linesInBlock = 0;
     for (qsizetype r = 0; r < rows; ++r) {
-        line.clear();
+        if (linesInBlock++ > 0)
+            line += QLatin1Char('\n');
         for (const Column& c : columns) {
             const qsizetype start = line.size();
             if (!c.left)
@@ -192,7 +266,7 @@ void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* pr
                 line += QLatin1String("(BLOB)");
             } else if (c.utf8) {
                 appendUtf8(line, c.field->bytesAt(r));
-            } else {
+            } else if (!appendPlainValue(line, *c.field, r)) {
                 line += c.field->textAt(r);
             }
             // One line per row: line breaks inside a value become blanks.
@@ -209,9 +283,18 @@ void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* pr
                 line += QLatin1String("  ");
             }
         }
-        out.writeLine(line);
+        if (line.size() >= blockChars) {
+            writer->put(std::move(line));
+            line = QString();
+            line.reserve(blockChars + 4096);
+            linesInBlock = 0;
+        }
         pump.row(r + 1);
     }
+    if (linesInBlock > 0)
+        writer->put(std::move(line));
+    writer->finish();
+    writer.reset();
     out.commit();
 }
 
