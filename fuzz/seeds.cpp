@@ -4,6 +4,7 @@
 //   velmor_fuzz_seeds CORPUS_DIR     writes CORPUS_DIR/fuzz_dbase/* and CORPUS_DIR/fuzz_paradox/*
 
 #include "engine/filetable.h"
+#include "engine/filetables/paradoxcrypt.h"
 #include "engine/filetables/pxlibdoc.h"
 #include "engine/temporal.h"
 #include "fuzzinput.h"
@@ -159,6 +160,55 @@ void paradoxMemoSeed(const QString& work, const QString& out) {
     writeSeed(out, QStringLiteral("memo-paradox"), fuzzinput::pack(fileBytes(dbPath), fileBytes(mbPath)));
 }
 
+// A Visual FoxPro table as its published layout describes it: an autoincrement integer, a
+// date-time, a currency, a double, a varchar that may be null, a memo in the .fpt, _NullFlags.
+void visualFoxProSeed(const QString& out) {
+    struct Field {
+        const char* name;
+        char type;
+        int width;
+        int flags;
+    };
+    const Field fields[] = {{"ID", 'I', 4, 0x0C},        {"AT", 'T', 8, 0},       {"PRICE", 'Y', 8, 0},
+                            {"RATIO", 'B', 8, 0},        {"NAME", 'V', 10, 0x02}, {"NOTE", 'M', 4, 0},
+                            {"_NullFlags", '0', 1, 0x05}};
+    const int count = int(sizeof fields / sizeof fields[0]);
+    const int headerLength = 32 + 32 * count + 1 + 263;
+    QByteArray table(headerLength, '\0');
+    table[0] = 0x31;
+    table[4] = 2;
+    table[8] = char(headerLength & 0xFF);
+    table[9] = char(headerLength >> 8);
+    table[10] = 1 + 4 + 8 + 8 + 8 + 10 + 4 + 1;
+    table[28] = 0x02;
+    table[29] = char(0xC8);
+    int offset = 1;
+    for (int i = 0; i < count; ++i) {
+        char* d = table.data() + 32 + 32 * i;
+        std::memcpy(d, fields[i].name, std::strlen(fields[i].name));
+        d[11] = fields[i].type;
+        d[12] = char(offset);
+        d[16] = char(fields[i].width);
+        d[18] = char(fields[i].flags);
+        offset += fields[i].width;
+    }
+    table[32 + 32 * count] = 0x0D;
+    const auto le = [](uint64_t v, int n) {
+        QByteArray b(n, '\0');
+        for (int i = 0; i < n; ++i)
+            b[i] = char(v >> (8 * i));
+        return b;
+    };
+    table += " " + le(1, 4) + le(2460370, 4) + le(49530123, 4) + le(123456, 8) +
+             le(0x3FE0000000000000ull, 8) + QByteArray("abc\0\0\0\0\0\0\x03", 10) + le(8, 4) + char(0x01);
+    table += " " + le(2, 4) + le(0, 8) + le(uint64_t(-1), 8) + le(0, 8) + QByteArray(10, '\0') + le(0, 4) +
+             char(0x02);
+    QByteArray fpt(512, '\0');
+    fpt[7] = 64;
+    fpt += (QByteArray("\0\0\0\x01\0\0\0\x05", 8) + "memo!").leftJustified(64, '\0');
+    writeSeed(out, QStringLiteral("visual-foxpro"), fuzzinput::pack(table, fpt));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -195,9 +245,18 @@ int main(int argc, char** argv) {
             options.layout = &layout;
             writeFileTable(path, written.fields(), rows, options);
             writeSeed(paradoxDir, QStringLiteral("keyed"), fileBytes(path));
+            // Encrypted with a key in the header of a Paradox 7 table.
+            QByteArray secret = fileBytes(path);
+            const uint32_t key = 0x5A3C1F07;
+            for (int i = 0; i < 4; ++i)
+                secret[0x5C + i] = char(key >> (8 * i));
+            const int headerSize = uint8_t(secret[2]) | uint8_t(secret[3]) << 8;
+            writeSeed(paradoxDir, QStringLiteral("encrypted"),
+                      filetables::encryptParadoxBlocks(secret, headerSize, uint8_t(secret[5]) * 1024, key));
         }
     }
     memoSeeds(work.path(), dbaseDir);
+    visualFoxProSeed(dbaseDir);
     paradoxMemoSeed(work.path(), paradoxDir);
     std::printf("seeds written to %s\n", argv[1]);
     return 0;

@@ -1,9 +1,11 @@
 #include "engine/errormap.h"
 #include "engine/filetable.h"
+#include "engine/filetables/paradoxcrypt.h"
 #include "engine/temporal.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -556,12 +558,12 @@ TEST_F(FileTableTest, ParadoxTypesValuesNullsAndCodePageAreRead) {
     EXPECT_EQ(t.codePage(), QStringLiteral("IBM852"));
     ASSERT_EQ(t.fields().size(), 10u);
     const DataType types[] = {DataType::String, DataType::Smallint, DataType::Integer, DataType::Float,
-                              DataType::Currency, DataType::Float, DataType::Date, DataType::Time,
+                              DataType::Currency, DataType::BCD, DataType::Date, DataType::Time,
                               DataType::DateTime, DataType::Boolean};
     for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ(t.fields()[i].dataType, types[i]) << t.fields()[i].name.toStdString();
     EXPECT_EQ(t.fields()[0].size, 40);
-    EXPECT_TRUE(t.fields()[5].exact);
+    EXPECT_EQ(t.fields()[5].precision, 32);
     EXPECT_EQ(t.fields()[5].scale, 2);
 
     ASSERT_EQ(t.recordCount(), 2);
@@ -570,7 +572,7 @@ TEST_F(FileTableTest, ParadoxTypesValuesNullsAndCodePageAreRead) {
     EXPECT_EQ(valueOf(t, 0, "Count").toInt(), 100000);
     EXPECT_DOUBLE_EQ(valueOf(t, 0, "Ratio").toDouble(), 0.125);
     EXPECT_DOUBLE_EQ(valueOf(t, 0, "Price").toDouble(), 19.99);
-    EXPECT_EQ(t.store().intAt(0, 5), -1234567);
+    EXPECT_EQ(Field(t.fields()[5], 5, &t.store(), nullptr).decimalTextAt(0), QStringLiteral("-12345.67"));
     EXPECT_EQ(valueOf(t, 0, "Day").toDate(), QDate(2024, 2, 29));
     EXPECT_EQ(valueOf(t, 0, "At").toTime(), QTime(13, 45, 30));
     EXPECT_EQ(valueOf(t, 0, "Stamp").toDateTime(), QDateTime(QDate(2001, 9, 11), QTime(8, 46), Qt::UTC));
@@ -685,6 +687,100 @@ TEST_F(FileTableTest, DamagedMbFilesEndInErrorsNamingThem) {
         // The structure alone needs no .mb.
         EXPECT_NO_THROW(FileTable().readStructure(m.path));
     }
+}
+
+// Paradox numbers of up to 32 digits read and write back exactly, in the bytes Paradox uses.
+TEST_F(FileTableTest, ParadoxBcdKeepsThirtyTwoDigitsExactly) {
+    const QString path = file(QStringLiteral("wide.db"));
+    makeParadox(path, 1250, {{"Amount", pxfBCD, 17, 4}}, 1, [](pxdoc_t* px, int, std::vector<char*>& at) {
+        PX_put_data_bcd(px, at[0], 4, const_cast<char*>("-12345.67"));
+    });
+    const QByteArray pxlibBytes = readBytes(path).mid(0x800 + 6, 17);
+    FileTable t;
+    t.open(path);
+    ASSERT_EQ(t.fields()[0].dataType, DataType::BCD);
+    const QByteArray values[] = {"-12345.6700", "1234567890123456789012345678.9012", "-9999999999999999999999999999.9999",
+                                 "0.0001", "0.0000"};
+    ResultStore rows;
+    rows.reset({StoreKind::Text});
+    for (const QByteArray& v : values) {
+        rows.appendBytes(0, v.constData(), size_t(v.size()));
+        rows.finishRow();
+    }
+    rows.appendNull(0);
+    rows.finishRow();
+    FileTableWriteOptions options;
+    options.layout = &t.layout();
+    writeFileTable(path, t.fields(), rows, options);
+    EXPECT_EQ(readBytes(path).mid(0x800 + 6, 17), pxlibBytes) << "the bytes Paradox writes";
+
+    FileTable back;
+    back.open(path);
+    ASSERT_EQ(back.recordCount(), 6);
+    const Field amount(back.fields()[0], 0, &back.store(), nullptr);
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(amount.decimalTextAt(r), QString::fromLatin1(values[r])) << r;
+    EXPECT_TRUE(back.store().isNull(5, 0));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(amount.textAt(1), QStringLiteral("1234567890123456789012345678.9012"));
+    EXPECT_DOUBLE_EQ(amount.floatAt(0), -12345.67);
+
+    // A 33rd digit, or a fifth decimal that is not zero, does not fit: nothing is rounded.
+    for (const QByteArray& v : {QByteArray("123456789012345678901234567890"), QByteArray("1.00001")}) {
+        ResultStore wide;
+        wide.reset({StoreKind::Text});
+        wide.appendBytes(0, v.constData(), size_t(v.size()));
+        wide.finishRow();
+        const QByteArray before = readBytes(path);
+        const EngineError e = expectEngineError([&] { writeFileTable(path, t.fields(), wide, options); });
+        EXPECT_TRUE(e.message().contains(QLatin1String("32 digits"))) << e.message().toStdString();
+        EXPECT_EQ(readBytes(path), before);
+    }
+}
+
+// An encrypted table reads as the plain one it was made from; it is never written back.
+TEST_F(FileTableTest, EncryptedParadoxTablesAreReadAndNotWritten) {
+    const QString path = file(QStringLiteral("secret.db"));
+    const DataSet d = sampleDataSet();
+    writeFileTable(path, d.fields, d.store);
+    FileTable plain;
+    plain.open(path);
+    QByteArray bytes = readBytes(path);
+    const int headerSize = uchar(bytes[2]) | uchar(bytes[3]) << 8;
+    ASSERT_EQ(uchar(bytes[0x39]), 12); // a Paradox 7 table keeps its key at 0x5C
+    const uint32_t key = 0x5A3C1F07;
+    put32(bytes, 0x5C, key);
+    writeBytes(path, encryptParadoxBlocks(bytes, headerSize, uchar(bytes[5]) * 1024, key));
+    ASSERT_NE(readBytes(path).mid(headerSize), bytes.mid(headerSize));
+
+    FileTable t;
+    t.open(path);
+    ASSERT_EQ(t.recordCount(), plain.recordCount());
+    for (int r = 0; r < plain.recordCount(); ++r)
+        for (size_t c = 0; c < plain.fields().size(); ++c)
+            EXPECT_EQ(valueOf(t, r, plain.fields()[c].name), valueOf(plain, r, plain.fields()[c].name)) << r << " " << c;
+    EXPECT_TRUE(t.layout().readOnlyReason.contains(QLatin1String("encrypted")));
+    FileTableWriteOptions options;
+    options.layout = &t.layout();
+    const QByteArray before = readBytes(path);
+    const EngineError e = expectEngineError([&] { writeFileTable(path, t.fields(), t.store(), options); });
+    EXPECT_TRUE(e.message().contains(QLatin1String("encrypted"))) << e.message().toStdString();
+    EXPECT_EQ(readBytes(path), before);
+}
+
+// Paradox counts a last block that the file holds only up to its last record.
+TEST_F(FileTableTest, ParadoxTableEndingInsideItsLastBlockIsRead) {
+    const QString path = file(QStringLiteral("short.db"));
+    makeParadox(path, 1250, {{"Name", pxfAlpha, 10, 0}, {"Count", pxfLong, 4, 0}}, 5,
+                [](pxdoc_t* px, int r, std::vector<char*>& at) {
+                    PX_put_data_alpha(px, at[0], 10, const_cast<char*>("x"));
+                    PX_put_data_long(px, at[1], 4, r);
+                });
+    writeBytes(path, readBytes(path).left(0x800 + 6 + 5 * 14));
+    FileTable t;
+    t.open(path);
+    ASSERT_EQ(t.recordCount(), 5);
+    EXPECT_EQ(valueOf(t, 4, "Count").toInt(), 4);
 }
 
 TEST_F(FileTableTest, MissingFileAndForeignExtension) {
@@ -833,8 +929,8 @@ TEST_F(FileTableTest, WrittenTablesReadBackWithTheirValues) {
         EXPECT_EQ(valueOf(t, 0, "Qty").toLongLong(), -2147483647LL);
         EXPECT_EQ(valueOf(t, 0, "Big").toLongLong(), 9007199254740993LL);
         EXPECT_DOUBLE_EQ(valueOf(t, 0, "Price").toDouble(), -123456.78);
-        EXPECT_TRUE(t.fields()[3].exact);
-        EXPECT_EQ(t.store().intAt(0, 3), -12345678);
+        const Field price(t.fields()[3], 3, &t.store(), nullptr);
+        EXPECT_EQ(price.decimalTextAt(0), QStringLiteral("-123456.78")); // exact
         EXPECT_EQ(valueOf(t, 0, "Ratio").toDouble(), 0.1);
         EXPECT_EQ(valueOf(t, 0, "Born").toDate(), QDate(1956, 10, 23));
         EXPECT_EQ(valueOf(t, 0, "Active").toBool(), true);
@@ -843,7 +939,7 @@ TEST_F(FileTableTest, WrittenTablesReadBackWithTheirValues) {
         EXPECT_EQ(valueOf(t, 2, "Name").toString(), QStringLiteral("plain"));
         EXPECT_EQ(valueOf(t, 2, "Qty").toInt(), 0);
         EXPECT_EQ(valueOf(t, 2, "Big").toLongLong(), -1);
-        EXPECT_EQ(t.store().intAt(2, 3), 5);
+        EXPECT_EQ(price.decimalTextAt(2), QStringLiteral("0.05"));
         EXPECT_EQ(valueOf(t, 2, "Ratio").toDouble(), -2.5e6);
         EXPECT_EQ(valueOf(t, 2, "Active").toBool(), false);
         EXPECT_FALSE(t.store().isNull(2, 6));
