@@ -725,6 +725,18 @@ TEST_F(FileTableTest, ParadoxBcdKeepsThirtyTwoDigitsExactly) {
     EXPECT_EQ(amount.textAt(1), QStringLiteral("1234567890123456789012345678.9012"));
     EXPECT_DOUBLE_EQ(amount.floatAt(0), -12345.67);
 
+    // A large integer of 19 digits goes into a new table's BCD field whole.
+    DataSet big;
+    big.add(QStringLiteral("Amount"), DataType::Largeint, StoreKind::Int64);
+    big.start();
+    big.store.appendInt(0, 1234567890123456789LL);
+    big.store.finishRow();
+    const QString bigPath = file(QStringLiteral("big.db"));
+    writeFileTable(bigPath, big.fields, big.store);
+    FileTable bigBack;
+    bigBack.open(bigPath);
+    EXPECT_EQ(valueOf(bigBack, 0, "Amount").toLongLong(), 1234567890123456789LL);
+
     // A 33rd digit, or a fifth decimal that is not zero, does not fit: nothing is rounded.
     for (const QByteArray& v : {QByteArray("123456789012345678901234567890"), QByteArray("1.00001")}) {
         ResultStore wide;
@@ -738,6 +750,8 @@ TEST_F(FileTableTest, ParadoxBcdKeepsThirtyTwoDigitsExactly) {
     }
 }
 
+DataSet sampleDataSet();
+
 // An encrypted table reads as the plain one it was made from; it is never written back.
 TEST_F(FileTableTest, EncryptedParadoxTablesAreReadAndNotWritten) {
     const QString path = file(QStringLiteral("secret.db"));
@@ -750,7 +764,7 @@ TEST_F(FileTableTest, EncryptedParadoxTablesAreReadAndNotWritten) {
     ASSERT_EQ(uchar(bytes[0x39]), 12); // a Paradox 7 table keeps its key at 0x5C
     const uint32_t key = 0x5A3C1F07;
     put32(bytes, 0x5C, key);
-    writeBytes(path, encryptParadoxBlocks(bytes, headerSize, uchar(bytes[5]) * 1024, key));
+    writeBytes(path, filetables::encryptParadoxBlocks(bytes, headerSize, uchar(bytes[5]) * 1024, key));
     ASSERT_NE(readBytes(path).mid(headerSize), bytes.mid(headerSize));
 
     FileTable t;
@@ -1090,7 +1104,6 @@ TEST_F(FileTableTest, ValuesAFieldCannotHoldFailTheWriteAndKeepTheOriginal) {
         {"dbf double too small for 15 decimals", "dbf", "Amount", numberSet(DataType::Float, StoreKind::Double, false, 0, 0, 0, 1e-20), "decimals"},
         {"db text longer than 255", "db", "Remark", textSet(300, long300), "300 bytes"},
         {"db character the code page lacks", "db", "Remark", textSet(20, QStringLiteral("Ωmega")), "U+03a9"},
-        {"db exact number beyond 18 digits", "db", "Amount", numberSet(DataType::Largeint, StoreKind::Int64, false, 0, 0, 1234567890123456789LL, 0), "wider"},
         {"db integer that would read as null", "db", "Amount", numberSet(DataType::Integer, StoreKind::Int32, false, 0, 0, -2147483647 - 1, 0), "range"},
     };
     int n = 0;

@@ -294,9 +294,6 @@ void readParadox(const TableBytes& table, bool withRows, TableContents& out) {
     out.store.reset(kinds);
     if (!withRows)
         return;
-    if (h.encryption != 0)
-        throwInvalid(table.path,
-                     QStringLiteral("it is encrypted, and this program cannot read encrypted tables"));
     RecordReader(table, h, out).readAll();
 }
 

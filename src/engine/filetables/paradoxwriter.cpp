@@ -182,7 +182,7 @@ private:
             break;
         }
         case pxfBCD:
-            encodeBcd(t, f, name, r, data);
+            encodeBcd(t, f, i, r, data);
             break;
         case pxfNumber:
         case pxfCurrency: {
@@ -233,12 +233,24 @@ private:
             std::memcpy(data, bytes.constData(), size_t(bytes.size()));
     }
 
-    void encodeBcd(const PxTarget& t, const Field& f, const QString& name, qsizetype r, char* data) const {
-        const QByteArray given = f.decimalTextAt(r).toLatin1();
+    // The value as plain decimal text. Fields read from a table describe its numbers as text,
+    // while the rows written with them may still hold scaled integers or doubles.
+    QByteArray bcdText(const PxTarget& t, const Field& f, int i, qsizetype r) const {
+        const StoreKind kind = m_rows.kind(i);
+        const FieldDef& def = m_fields[size_t(i)];
+        if (isBytesKind(def.storeKind) && isIntKind(kind))
+            return scaledToText(m_rows.intAt(r, i), t.decimals).toLatin1();
+        if (isBytesKind(def.storeKind) && kind == StoreKind::Double)
+            return QByteArray::number(m_rows.doubleAt(r, i), 'f', t.decimals);
+        return f.decimalTextAt(r).toLatin1();
+    }
+
+    void encodeBcd(const PxTarget& t, const Field& f, int i, qsizetype r, char* data) const {
+        const QByteArray given = bcdText(t, f, i, r);
         const std::optional<QByteArray> text =
             normalizedDecimal(std::string_view(given.constData(), size_t(given.size())), t.decimals, 32);
         if (!text || !putParadoxBcd(*text, t.decimals, data))
-            throwValue(m_path, r, name,
+            throwValue(m_path, r, m_fields[size_t(i)].name,
                        QStringLiteral("the number %1 does not fit the field's 32 digits with %2 decimals")
                            .arg(QString::fromLatin1(given))
                            .arg(t.decimals));
