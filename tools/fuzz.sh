@@ -19,6 +19,12 @@ corpus="$build/corpus"
 mkdir -p "$corpus"
 # pxlib keeps what the memo seed's blob file needed until the process ends.
 ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/velmor_fuzz_seeds" "$corpus"
+# The cutter's seeds: a first byte of options (bit 0 the mysql dialect), then a script.
+mkdir -p "$corpus/fuzz_statementcut"
+printf '\000SET SQL DIALECT 3;\nSET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN IF (1=1) THEN BEGIN END END^\nSET TERM ; ^\nINSERT INTO T VALUES (1, \047a;\n/* x */\047) /* c */; -- d\nEXECUTE BLOCK AS BEGIN END;\nALTER TRIGGER X ACTIVE;\n' \
+    > "$corpus/fuzz_statementcut/isql.seed"
+printf '\001DELIMITER $$\nCREATE PROCEDURE p() BEGIN SELECT 1; END$$\nDELIMITER ;\n# c\nSELECT `a;b`, "x\\"y;" FROM t; /*!50003 SET @a=1 */;\nUSE db;\n' \
+    > "$corpus/fuzz_statementcut/mysql.seed"
 
 status=0
 for target in "$build"/fuzz/fuzz_*; do

@@ -18,9 +18,11 @@
 #include "schema/structurecheck.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +49,37 @@ struct WorkingDatabase {
         Tdm::instance()->workingEngineKind = db.driverName().toUpper();
         Tdm::instance()->workingDbName = c.positional.first();
     }
+};
+
+// "script.sql: 12000 statements, 3 failed" kept up to date on one line of a terminal; nothing when
+// stderr is a file or a pipe (a cron job's log stays clean) or with --quiet.
+class ProgressLine {
+public:
+    ProgressLine(Verbosity verbosity, const QString& what)
+        : m_on(verbosity != Verbosity::Quiet && isatty(fileno(stderr))), m_what(what) {
+        m_clock.start();
+    }
+    void show(int done, int failed) {
+        if (!m_on || m_clock.elapsed() < m_last + 200)
+            return;
+        m_last = m_clock.elapsed();
+        const QByteArray text =
+            QStringLiteral("\r%1: %2 statements, %3 failed").arg(m_what).arg(done).arg(failed).toUtf8();
+        fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        fflush(stderr);
+        m_shown = true;
+    }
+    void done() {
+        if (m_shown)
+            fputc('\n', stderr);
+    }
+
+private:
+    bool m_on;
+    QString m_what;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    bool m_shown = false;
 };
 
 QStringList tablesOf(CliDatabase& db) {
@@ -130,7 +163,10 @@ int runScripts(const CommandContext& c) {
         };
         ScriptRunResult r;
         try {
-            r = RunScriptFile(script, true, q, log, show, {}, QString(), !c.keepName);
+            ProgressLine line(c.verbosity, script);
+            r = RunScriptFile(script, true, q, log, show, {}, QString(), !c.keepName,
+                              [&line](const ScriptRunResult& so) { line.show(so.executed, so.failed); });
+            line.done();
         } catch (const AppError& e) {
             printErr(QStringLiteral("%1: %2").arg(script, e.message()));
             exitCode = ExitError;

@@ -8,12 +8,12 @@
 // What every command gets: its own arguments (after the command name) and the common options.
 struct CommandContext {
     QStringList positional;
-    QString output;          // -o FILE
-    QString format;          // --format
-    bool update = false;     // check --update
-    bool oneFile = false;    // data --one-file
-    bool withDelete = false; // data --with-delete
-    bool keepName = false;   // run --keep-name
+    QString output;            // -o FILE
+    QString format;            // --format
+    bool update = false;       // check --update
+    bool oneFile = false;      // data --one-file
+    bool withDelete = false;   // data --with-delete
+    bool keepName = false;     // run --keep-name
     bool createTables = false; // clone --create-tables
     bool createFields = false; // clone --create-fields
     Verbosity verbosity = Verbosity::Normal;

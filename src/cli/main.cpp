@@ -131,8 +131,8 @@ int dispatch(const QStringList& args) {
     const QCommandLineOption keepName(QStringLiteral("keep-name"));
     const QCommandLineOption createTables(QStringLiteral("create-tables"));
     const QCommandLineOption createFields(QStringLiteral("create-fields"));
-    parser.addOptions({help, quiet, verbose, user, passwordFile, output, format, update, oneFile, withDelete, keepName,
-                       createTables, createFields});
+    parser.addOptions({help, quiet, verbose, user, passwordFile, output, format, update, oneFile, withDelete,
+                       keepName, createTables, createFields});
     QStringList commandArgs = args;
     commandArgs.removeAt(1);
     if (!parser.parse(commandArgs))

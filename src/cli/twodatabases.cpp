@@ -5,8 +5,8 @@
 #include "common/interaction.h"
 #include "common/textfile.h"
 #include "compare/tablecompare.h"
-#include "engine/connection.h"
 #include "engine/configfiles.h"
+#include "engine/connection.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/session.h"
@@ -37,7 +37,9 @@ struct NamedConnection {
 
 void requireFirebird(const CliDatabase& db, const QString& job) {
     if (db.driverName().toUpper() != QLatin1String("INTRBASE"))
-        throw CliError(ExitUsage, QStringLiteral("%1 works on Firebird databases; %2 is not one").arg(job, db.argument()));
+        throw CliError(
+            ExitUsage,
+            QStringLiteral("%1 works on Firebird databases; %2 is not one").arg(job, db.argument()));
 }
 
 // What the clone compares to tell the two sides apart: the file or server path.
@@ -135,7 +137,10 @@ int runCompare(const CommandContext& c) {
 
 int runClone(const CommandContext& c) {
     if (c.positional.size() < 2)
-        throw CliError(ExitUsage, QStringLiteral("usage: velmor-cli clone SOURCE TARGET [TABLE...] [--create-tables] [--create-fields]"));
+        throw CliError(
+            ExitUsage,
+            QStringLiteral(
+                "usage: velmor-cli clone SOURCE TARGET [TABLE...] [--create-tables] [--create-fields]"));
     NamedConnection dbo(QStringLiteral("dbo"));
     NamedConnection dbc(QStringLiteral("dbc"));
     CliDatabase source(c.positional.at(0), dbo.connection, c.database);
@@ -162,7 +167,8 @@ int runClone(const CommandContext& c) {
         return ExitError;
     // A failing row or a skipped table is logged; the exit code says so to a script.
     for (const auto& line : sink.m_log)
-        if (line.contains(QStringLiteral("failed"), Qt::CaseInsensitive) || line.contains(QStringLiteral("skipped:")))
+        if (line.contains(QStringLiteral("failed"), Qt::CaseInsensitive) ||
+            line.contains(QStringLiteral("skipped:")))
             return ExitFailed;
     return ExitOk;
 }
@@ -171,12 +177,14 @@ int runExport(const CommandContext& c) {
     if (c.positional.size() < 2 || c.output.isEmpty())
         throw CliError(ExitUsage, QStringLiteral("usage: velmor-cli export DB \"SELECT ...\" -o FILE"));
     const QString ext = exportExtension(c.output);
-    static const QStringList known = {QStringLiteral(".XLSX"), QStringLiteral(".XLSM"), QStringLiteral(".XLS"),
-                                      QStringLiteral(".DBF"),  QStringLiteral(".DB"),   QStringLiteral(".TXT"),
-                                      QStringLiteral(".SQL")};
+    static const QStringList known = {
+        QStringLiteral(".XLSX"), QStringLiteral(".XLSM"), QStringLiteral(".XLS"), QStringLiteral(".DBF"),
+        QStringLiteral(".DB"),   QStringLiteral(".TXT"),  QStringLiteral(".SQL")};
     if (!known.contains(ext))
-        throw CliError(ExitUsage, QStringLiteral("%1: the extension decides the format: .xlsx, .xls, .dbf, .db, .txt or .sql")
-                                      .arg(c.output));
+        throw CliError(
+            ExitUsage,
+            QStringLiteral("%1: the extension decides the format: .xlsx, .xls, .dbf, .db, .txt or .sql")
+                .arg(c.output));
     CliDatabase db(c.positional.first(), Tdm::instance()->d_alap, c.database);
     db.open();
     Query q(QStringLiteral("q_cliexport"));

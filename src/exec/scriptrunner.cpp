@@ -83,7 +83,8 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
                               const std::function<void(const QStringList&)>& log,
                               const std::function<void(const QString&)>& show,
                               const std::function<void(const QString&)>& schemaChanged,
-                              const QString& encoding, bool renameWhenDone) {
+                              const QString& encoding, bool renameWhenDone,
+                              const std::function<void(const ScriptRunResult&)>& progress) {
     ScriptRunResult r;
     if (!QFileInfo::exists(fileName))
         return r;
@@ -134,6 +135,8 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
             }
             query.close();
             query.setSql(QStringList());
+            if (progress)
+                progress(r);
             break;
         case PieceKind::Directive:
             if (piece.terminator.isEmpty())

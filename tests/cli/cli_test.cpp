@@ -216,8 +216,9 @@ TEST_F(Cli, compareWritesTheScriptThatBringsTheSecondDatabaseUpAndThenFindsNothi
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     r = cli({"compare", "PROBA", second.database(), "VEVO"});
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    // A value the main database holds as NULL is not forced onto the second one.
     r = cli({"sql", second.database(), "SELECT NEV FROM VEVO ORDER BY ID", "--format", "tsv", "--quiet"});
-    EXPECT_EQ(r.out, QString::fromUtf8("NEV\nŐrült, \"idézett\" név\n\n"));
+    EXPECT_EQ(r.out, QString::fromUtf8("NEV\nŐrült, \"idézett\" név\nmás\n"));
 }
 
 TEST_F(Cli, cloneCopiesTablesIntoAnEmptyDatabaseAndExportWritesEachFormat) {
@@ -225,8 +226,10 @@ TEST_F(Cli, cloneCopiesTablesIntoAnEmptyDatabaseAndExportWritesEachFormat) {
     target.connection().close();
     CliRun r = cli({"clone", "PROBA", target.database(), "--create-tables", "--create-fields"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    r = cli({"sql", target.database(), "SELECT ID, NEV, OSSZEG FROM VEVO ORDER BY ID", "--format", "csv", "--quiet"});
-    EXPECT_EQ(r.out, QString::fromUtf8("ID,NEV,OSSZEG\n1,\"Őrült, \"\"idézett\"\" név\",12345678901234.5678\n2,,\n"));
+    r = cli({"sql", target.database(), "SELECT ID, NEV, OSSZEG FROM VEVO ORDER BY ID", "--format", "csv",
+             "--quiet"});
+    EXPECT_EQ(r.out, QString::fromUtf8(
+                         "ID,NEV,OSSZEG\n1,\"Őrült, \"\"idézett\"\" név\",12345678901234.5678\n2,,\n"));
     r = cli({"clone", "PROBA", "PROBA"});
     EXPECT_NE(r.exitCode, 0); // one database on both sides is refused
 
@@ -245,10 +248,13 @@ TEST(CliMariaDb, sqlAndExportRunOnAMariaDbAlias) {
     QDir(config.path()).mkpath(QStringLiteral("velmor"));
     QFile f(config.path() + QStringLiteral("/velmor/aliases.conf"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[MARIA]\nDRIVER=MYSQL\nSERVER NAME=%1\nPORT=%2\nDATABASE NAME=%3\nUSER NAME=%4\nPASSWORD=%5\n")
-                .arg(testservers::mysqlHost()).arg(testservers::mysqlPort())
-                .arg(testservers::mysqlDatabase(), testservers::mysqlUser(), testservers::mysqlPassword())
-                .toUtf8());
+    f.write(
+        QStringLiteral(
+            "[MARIA]\nDRIVER=MYSQL\nSERVER NAME=%1\nPORT=%2\nDATABASE NAME=%3\nUSER NAME=%4\nPASSWORD=%5\n")
+            .arg(testservers::mysqlHost())
+            .arg(testservers::mysqlPort())
+            .arg(testservers::mysqlDatabase(), testservers::mysqlUser(), testservers::mysqlPassword())
+            .toUtf8());
     f.close();
     auto run = [&](const QStringList& args) {
         QProcess p;
@@ -259,8 +265,10 @@ TEST(CliMariaDb, sqlAndExportRunOnAMariaDbAlias) {
         p.waitForFinished(60000);
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
     };
-    auto [code, out] = run({"sql", "MARIA", "SELECT 'árvíztűrő' AS T, 12.50 AS N", "--format", "csv", "--quiet"});
-    const QString why = QStringLiteral("velmor-cli could not connect to MariaDB at %1").arg(testservers::mysqlHost());
+    auto [code, out] =
+        run({"sql", "MARIA", "SELECT 'árvíztűrő' AS T, 12.50 AS N", "--format", "csv", "--quiet"});
+    const QString why =
+        QStringLiteral("velmor-cli could not connect to MariaDB at %1").arg(testservers::mysqlHost());
     VELMOR_REQUIRE_SERVER(code != 3, why);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(out, QString::fromUtf8("T,N\nárvíztűrő,12.50\n"));
