@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schema/catalog.h"
+#include "schema/ibmetadata.h" // isEngineConstraintName
 
 #include <QString>
 #include <QStringList>
@@ -54,8 +55,6 @@ QString ibColumnDefinition(const IbColumn& column, bool withNotNull = true);
 // "COMPUTED BY (<expression>)" on one line.
 QString ibComputedDefinition(const IbColumn& column);
 
-// A name the engine made up for a constraint ("INTEG_12"): not worth carrying to another database.
-bool isEngineConstraintName(const QString& name);
 
 // A value of a result column as a parameter that the server stores exactly as read: exact
 // numbers as decimal text (not through double), times and timestamps as text with their

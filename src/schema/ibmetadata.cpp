@@ -122,5 +122,5 @@ QString arrayDimensionsText(const QList<std::pair<int, int>>& dimensions) {
 }
 
 bool isEngineConstraintName(const QString& name) {
-    return name.startsWith(QLatin1String("INTEG_")) || name.startsWith(QLatin1String("RDB$"));
+    return name.isEmpty() || name.startsWith(QLatin1String("INTEG_")) || name.startsWith(QLatin1String("RDB$"));
 }
