@@ -196,7 +196,10 @@ ColumnPlan planColumn(const MYSQL_FIELD& f, int bytesPerChar) {
         else
             setKind(p, DataType::Memo, StoreKind::LongText, ReadAs::Bytes);
         break;
-    default: // VARCHAR, CHAR, ENUM, SET, NULL
+    case MYSQL_TYPE_NULL: // "SELECT NULL": a text column that is always null
+        planText(p, false, f.length, bytesPerChar);
+        break;
+    default: // VARCHAR, CHAR, ENUM, SET
         planText(p, binary, f.length, bytesPerChar);
         break;
     }

@@ -135,6 +135,62 @@ TEST(MariaDbDriverValues, WideValuesRoundTripInBothProtocols) {
     exec(*c, QStringLiteral("DROP TABLE ") + t);
 }
 
+TEST(MariaDbDriverValues, BothProtocolsGiveTheSameColumnsAndValues) {
+    OPEN_MARIADB(c);
+    const QString t = tableName("same");
+    exec(*c, QStringLiteral("DROP TABLE IF EXISTS ") + t);
+    exec(*c,
+         QStringLiteral("CREATE TABLE %1 (id int, b1 bit(1), b10 bit(10), y year, f float, "
+                        "s smallint unsigned, tm time(4), e enum('alma','körte'), d date, dc decimal(9,3), "
+                        "c char(3), vb varbinary(8), n int) CHARACTER SET utf8mb4")
+             .arg(t));
+    exec(*c,
+         QStringLiteral("INSERT INTO %1 VALUES (1, b'1', b'1000000001', 2024, 0.25, 65535, '13:14:15.1234', "
+                        "'körte', '0000-00-00', -123456.789, 'ab', x'00ff', NULL), "
+                        "(2, b'0', b'0', 1901, -1.5, 0, '838:00:00', 'alma', '1000-01-01', 0.001, '', '', 5)")
+             .arg(t));
+    const Rows text = select(*c, QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(t));
+    const Rows bound = select(*c, QStringLiteral("SELECT * FROM %1 WHERE id > ? ORDER BY id").arg(t), {0});
+    ASSERT_EQ(text.store.rowCount(), 2);
+    ASSERT_EQ(bound.store.rowCount(), 2);
+    ASSERT_EQ(text.defs.size(), bound.defs.size());
+    for (size_t col = 0; col < text.defs.size(); ++col) {
+        const FieldDef& a = text.defs[col];
+        const FieldDef& b = bound.defs[col];
+        SCOPED_TRACE(a.name.toStdString());
+        EXPECT_EQ(a.dataType, b.dataType);
+        EXPECT_EQ(a.storeKind, b.storeKind);
+        EXPECT_EQ(a.size, b.size);
+        EXPECT_EQ(a.scale, b.scale);
+        for (qsizetype row = 0; row < 2; ++row) {
+            const int i = int(col);
+            ASSERT_EQ(text.store.isNull(row, i), bound.store.isNull(row, i)) << "row " << row;
+            if (text.store.isNull(row, i))
+                continue;
+            if (isIntKind(a.storeKind))
+                EXPECT_EQ(text.store.intAt(row, i), bound.store.intAt(row, i)) << "row " << row;
+            else if (a.storeKind == StoreKind::Double)
+                EXPECT_EQ(text.store.doubleAt(row, i), bound.store.doubleAt(row, i)) << "row " << row;
+            else
+                EXPECT_EQ(text.store.bytesAt(row, i), bound.store.bytesAt(row, i)) << "row " << row;
+        }
+    }
+    // A few of the values themselves.
+    EXPECT_EQ(text.store.intAt(0, 1), 1);
+    EXPECT_EQ(text.store.intAt(0, 2), 513);
+    EXPECT_EQ(text.store.intAt(0, 3), 2024);
+    EXPECT_EQ(text.store.intAt(0, 5), 65535);
+    EXPECT_EQ(text.store.intAt(0, 6), ((13 * 60 + 14) * 60 + 15) * 10000 + 1234);
+    EXPECT_TRUE(text.store.isNull(1, 6)); // a duration, no time of day
+    EXPECT_EQ(text.store.textAt(0, 7), QStringLiteral("körte"));
+    EXPECT_TRUE(text.store.isNull(0, 8)); // the zero date
+    EXPECT_EQ(text.store.intAt(1, 8), QDate(1000, 1, 1).toJulianDay());
+    EXPECT_EQ(text.store.intAt(0, 9), -123456789);
+    EXPECT_EQ(text.store.bytesAt(0, 11), std::string_view("\x00\xff", 2));
+    EXPECT_EQ(text.defs[12].required, false);
+    exec(*c, QStringLiteral("DROP TABLE ") + t);
+}
+
 TEST(MariaDbDriverValues, BoundValuesNeverBecomeSql) {
     OPEN_MARIADB(c);
     const QString nasty =
