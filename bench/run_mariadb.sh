@@ -18,7 +18,7 @@ if [ ! -f "$work/mariadb.rows" ] || [ "$(cat "$work/mariadb.rows")" != "$rows" ]
     echo "$rows" > "$work/mariadb.rows"
 fi
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-field() { grep -o "$1=[0-9.]*" | cut -d= -f2; }
+field() { grep -ow "$1=[0-9.]*" | cut -d= -f2; }
 
 : > "$work/mariadb-rounds.txt"
 for round in $(seq 1 "$runs"); do
