@@ -822,11 +822,14 @@ TEST(QtSqlDriverOdbcMariaDb, ReadsAndBindsThroughOdbc) {
     struct Case {
         const char* what;
         QtSqlFlavor flavor;
+        bool asTheProgramPicks = false; // createDriver: the MariaDB driver hands ODBC DSN on
     };
-    for (const Case& k : {Case{"an ODBC alias", QtSqlFlavor::GenericOdbc},
-                          Case{"a MySQL alias with ODBC DSN", QtSqlFlavor::MySql}}) {
+    for (const Case& k :
+         {Case{"an ODBC alias", QtSqlFlavor::GenericOdbc},
+          Case{"a MySQL alias with ODBC DSN", QtSqlFlavor::MySql},
+          Case{"a MySQL alias with ODBC DSN, driver picked by name", QtSqlFlavor::MySql, true}}) {
         SCOPED_TRACE(k.what);
-        auto c = createQtSqlDriver(k.flavor);
+        auto c = k.asTheProgramPicks ? createDriver(QStringLiteral("MYSQL")) : createQtSqlDriver(k.flavor);
         c->open(connectParams(lines));
         ScratchTable t(
             *c, "odbc",
