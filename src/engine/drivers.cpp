@@ -2,6 +2,7 @@
 #include "engine/driver.h"
 #include "engine/errormap.h"
 #include "engine/firebirddriver.h"
+#include "engine/mariadbdriver.h"
 #include "engine/qtsqldriver.h"
 #include "engine/standarddriver.h"
 
@@ -12,7 +13,7 @@ std::unique_ptr<DriverConnection> createDriver(const QString& driverName) {
     if (upper == QLatin1String("INTRBASE"))
         return createFirebirdDriver();
     if (upper.startsWith(QLatin1String("MYSQL")))
-        return createQtSqlDriver(QtSqlFlavor::MySql);
+        return createMariaDbDriver(); // hands an alias with ODBC DSN on to Qt's ODBC driver
     if (upper == QLatin1String("SQL SERVER"))
         return createQtSqlDriver(QtSqlFlavor::SqlServer);
     if (upper.startsWith(QLatin1String("ORACLE")))

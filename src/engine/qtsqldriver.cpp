@@ -1457,3 +1457,5 @@ QString odbcConnectionString(QtSqlFlavor flavor, const QStringList& params) {
     a.add("DATABASE", database);
     return a.text();
 }
+
+StatementType mySqlStatementType(const QString& sql) { return typeOfStatement(sql, QtSqlFlavor::MySql); }
