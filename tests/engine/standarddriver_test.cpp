@@ -602,11 +602,15 @@ TEST_F(StandardDriverTest, aFileChangedInPlaceWithItsSizeAndTimePutBackIsNotOver
     const qsizetype at = theirs.indexOf("Nagy");
     ASSERT_GT(at, 0);
     theirs[at] = 'M';
+    {
+        QFile f(workersPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write("M", 1), 1);
+    }
+    // The time is put back only once the letter is surely in the file.
     QFile f(workersPath());
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(at));
-    ASSERT_EQ(f.write("M", 1), 1);
-    ASSERT_TRUE(f.flush());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
     f.close();
     ASSERT_EQ(QFileInfo(workersPath()).lastModified(), modified);
