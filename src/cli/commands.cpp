@@ -26,16 +26,6 @@
 
 namespace {
 
-void writeLinesOut(const QStringList& lines, const QString& output) {
-    if (!output.isEmpty()) {
-        TextFileWriter::writeAllLines(output, lines);
-        return;
-    }
-    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    fflush(stdout);
-}
-
 void needArguments(const CommandContext& c, int count, const QString& usage) {
     if (c.positional.size() < count)
         throw CliError(ExitUsage, QStringLiteral("usage: velmor-cli %1").arg(usage));
@@ -88,6 +78,16 @@ QStringList tablesOf(CliDatabase& db) {
 }
 
 } // namespace
+
+void writeLinesOut(const QStringList& lines, const QString& output) {
+    if (!output.isEmpty()) {
+        TextFileWriter::writeAllLines(output, lines);
+        return;
+    }
+    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    fflush(stdout);
+}
 
 bool statementReturnsRows(const QString& sql) {
     static const QRegularExpression comments(QStringLiteral("(/\\*.*?\\*/|--[^\\n]*\\n)"),

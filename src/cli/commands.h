@@ -31,6 +31,10 @@ int runCompare(const CommandContext& c);
 int runClone(const CommandContext& c);
 int runExport(const CommandContext& c);
 
+// Lines to the file (the configured text encoding, written whole or not at all) or, without one,
+// to stdout in UTF-8.
+void writeLinesOut(const QStringList& lines, const QString& output);
+
 // The script holds statements, not just comments and blank lines.
 bool scriptHasStatements(const QStringList& lines);
 

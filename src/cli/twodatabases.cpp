@@ -50,8 +50,6 @@ QString databasePath(const CliDatabase& db) {
     return alias ? paramValue(alias->params, QStringLiteral("SERVER NAME")) : db.argument();
 }
 
-void writeOut(const QStringList& lines, const QString& output);
-
 class CollectingCompareSink : public CompareSink {
 public:
     explicit CollectingCompareSink(Verbosity v) : m_verbosity(v) {}
@@ -131,7 +129,7 @@ int runCompare(const CommandContext& c) {
     CollectingCompareSink sink(c.verbosity);
     for (const auto& table : c.positional.mid(2))
         CompareTable(table, sink, QStringLiteral("db1"), QStringLiteral("db2"));
-    writeOut(sink.m_lines, c.output);
+    writeLinesOut(sink.m_lines, c.output);
     return scriptHasStatements(sink.m_lines) ? ExitFailed : ExitOk;
 }
 
@@ -214,15 +212,3 @@ int runExport(const CommandContext& c) {
                                              : QStringLiteral("no rows, nothing written"));
     return ExitOk;
 }
-
-namespace {
-void writeOut(const QStringList& lines, const QString& output) {
-    if (!output.isEmpty()) {
-        TextFileWriter::writeAllLines(output, lines);
-        return;
-    }
-    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    fflush(stdout);
-}
-} // namespace

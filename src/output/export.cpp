@@ -7,7 +7,7 @@
 #include "engine/filetable.h"
 #include "engine/query.h"
 #include "engine/temporal.h"
-#include "output/blockwriter.h"
+#include "common/blockwriter.h"
 #include "output/exportfile.h"
 #include "output/exportprogress.h"
 #include "output/filereplace.h"
@@ -251,7 +251,7 @@ void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* pr
     constexpr qsizetype blockChars = 1 << 20;
     QString line;
     line.reserve(blockChars + 4096);
-    std::optional<BlockWriter> writer(std::in_place, out);
+    std::optional<BackgroundBlockWriter<TextFileWriter>> writer(std::in_place, out);
     qsizetype linesInBlock = 0;
     for (qsizetype r = 0; r < rows; ++r) {
         if (linesInBlock++ > 0)

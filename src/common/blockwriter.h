@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/textfile.h"
-
 #include <QString>
 #include <condition_variable>
 #include <exception>
@@ -10,11 +8,14 @@
 #include <thread>
 
 // Writes blocks of lines (joined by LF) to a text file on a thread of its own, so the next rows
-// are formatted while the last ones are encoded and written. One block waits at most.
-class BlockWriter {
+// are formatted while the last ones are encoded and written. Besides the block being written at
+// most one waits: memory stays at two blocks however long the output. An error of the file comes
+// back to the caller of the next put() or of finish(). Target: anything with writeLine(QString)
+// whose LFs become line ends of their own (TextFileWriter, the data script's file).
+template <class Target> class BackgroundBlockWriter {
 public:
-    explicit BlockWriter(TextFileWriter& out) : m_out(out), m_thread([this] { run(); }) {}
-    ~BlockWriter() {
+    explicit BackgroundBlockWriter(Target& out) : m_out(out), m_thread([this] { run(); }) {}
+    ~BackgroundBlockWriter() {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_waiting.reset();
@@ -23,8 +24,8 @@ public:
         m_changed.notify_all();
         m_thread.join();
     }
-    BlockWriter(const BlockWriter&) = delete;
-    BlockWriter& operator=(const BlockWriter&) = delete;
+    BackgroundBlockWriter(const BackgroundBlockWriter&) = delete;
+    BackgroundBlockWriter& operator=(const BackgroundBlockWriter&) = delete;
 
     // Hands a block over; throws what the writer threw on an earlier block.
     void put(QString block) {
@@ -73,7 +74,7 @@ private:
         }
     }
 
-    TextFileWriter& m_out;
+    Target& m_out;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<QString> m_waiting;
