@@ -1,5 +1,7 @@
 #include "engine/mariadbvalues.h"
 
+#include "engine/decimalcolumn.h"
+
 #include "engine/errormap.h"
 #include "engine/temporal.h"
 
@@ -20,28 +22,15 @@ void setKind(ColumnPlan& p, DataType type, StoreKind kind, ReadAs read) {
     p.read = read;
 }
 
-// DECIMAL(precision, scale): kept exactly as a scaled 64-bit integer when it fits; wider ones
-// are doubles, as the store has no wider exact kind.
+// DECIMAL(precision, scale), as every MySQL-family driver keeps it.
 void planDecimal(ColumnPlan& p, int precision, int scale) {
-    precision = std::max(precision, 1);
-    scale = std::max(scale, 0);
-    if (precision > 18) {
-        setKind(p, DataType::Float, StoreKind::Double, ReadAs::Double);
-        return;
+    const DecimalColumn d = decimalColumn(precision, scale, precision);
+    setKind(p, d.type, d.store, d.scaled ? ReadAs::Scaled : ReadAs::Double);
+    if (d.exact) {
+        p.def.exact = true;
+        p.def.precision = d.precision;
+        p.def.scale = d.scale;
     }
-    if (scale == 0) {
-        if (precision <= 4)
-            setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Scaled);
-        else if (precision <= 9)
-            setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Scaled);
-        else
-            setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Scaled);
-        return;
-    }
-    setKind(p, DataType::Float, StoreKind::Int64, ReadAs::Scaled);
-    p.def.exact = true;
-    p.def.precision = precision;
-    p.def.scale = scale;
 }
 
 void planText(ColumnPlan& p, bool binary, unsigned long bytes, int bytesPerChar) {
