@@ -21,6 +21,15 @@ struct FileTableLayout {
         int size = 0;    // dBase: the width; Paradox: the header's size (BCD: the decimals)
         int decimals = 0;
         bool autoIncrement = false; // Paradox autoinc: a new row without a value gets the next number
+        // Visual FoxPro autoincrement: the value the next new row gets, and the step after it.
+        int64_t nextAutoIncrement = 0;
+        int autoIncrementStep = 1;
+    };
+    // dBase: a record marked deleted, kept as it was (another program may still recall it): its
+    // bytes and how many live rows stood before it.
+    struct DeletedRecord {
+        qsizetype before = 0;
+        QByteArray bytes;
     };
     bool paradox = false;
     std::vector<Column> columns;
@@ -29,6 +38,10 @@ struct FileTableLayout {
     int primaryKeyFields = 0; // Paradox: the first n fields are the key (a keyed table)
     int lastAutoIncrement = 0; // Paradox: the last value an autoinc field was given
     int sortOrder = 0;        // Paradox
+    // dBase: the header as read, descriptors, flags and the database link of a Visual FoxPro
+    // table included; written back as it was apart from the date, the counts and the counters.
+    QByteArray dbaseHeader;
+    std::vector<DeletedRecord> deletedRecords;
     // Why the file cannot be written back without losing something (memo and blob fields, index
     // files this program does not keep up to date, encryption); empty when it can.
     QString readOnlyReason;

@@ -3,6 +3,7 @@
 #include "engine/errormap.h"
 #include "engine/filetable.h"
 #include "engine/filetables/paradoxvalues.h"
+#include "engine/filetables/tablefiles.h"
 #include "engine/temporal.h"
 
 #include <QCollator>
@@ -206,11 +207,16 @@ void ensureRows(TableData& t) {
         t.rows.emplace(t.nextRowid++, std::move(row));
     }
     // The header's counter, unless a value in the table is already beyond it.
-    for (size_t c = 0; c < t.layout.columns.size(); ++c)
-        if (t.layout.columns[c].autoIncrement)
-            for (const auto& [rowid, row] : t.rows)
-                if (const auto* v = std::get_if<int64_t>(&row[c]))
-                    t.lastAutoIncrement = std::max(t.lastAutoIncrement, *v);
+    for (size_t c = 0; c < t.layout.columns.size(); ++c) {
+        FileTableLayout::Column& column = t.layout.columns[c];
+        if (!column.autoIncrement)
+            continue;
+        for (const auto& [rowid, row] : t.rows)
+            if (const auto* v = std::get_if<int64_t>(&row[c])) {
+                t.lastAutoIncrement = std::max(t.lastAutoIncrement, *v);
+                column.nextAutoIncrement = std::max(column.nextAutoIncrement, *v + column.autoIncrementStep);
+            }
+    }
     t.loaded = true;
 }
 
@@ -356,8 +362,18 @@ std::optional<Cell> toCell(const FieldDef& f, sqlite3_value* v, QString* why) {
                 return invalid();
             return Cell{i * p};
         }
+        // Text is taken digit by digit: a double cannot carry every value of a wide field.
+        int64_t exact = 0;
+        const QByteArray digits = text.toLatin1();
+        if (type == SQLITE_TEXT)
+            return filetables::parseScaled(std::string_view(digits.constData(), size_t(digits.size())), f.scale, exact)
+                       ? std::optional<Cell>(Cell{exact})
+                       : invalid();
         const double scaled = std::round(d * double(p));
         if (std::fabs(scaled) >= 9.2e18)
+            return invalid();
+        // More decimals than the field keeps would be cut off.
+        if (std::fabs(scaled - d * double(p)) > 1e-9 * std::max(1.0, std::fabs(scaled)))
             return invalid();
         return Cell{int64_t(scaled)};
     }
@@ -669,13 +685,21 @@ int vtabUpdate(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* n
     const bool insert = sqlite3_value_type(argv[0]) == SQLITE_NULL;
     // Autoinc fields: a new row without a value gets the next number; a number given moves the
     // counter on.
+    // Paradox keeps one counter for the table, Visual FoxPro one per field with its own step.
     for (size_t c = 0; c < t.layout.columns.size() && c < row.size(); ++c) {
-        if (!t.layout.columns[c].autoIncrement)
+        FileTableLayout::Column& column = t.layout.columns[c];
+        if (!column.autoIncrement)
             continue;
-        if (insert && std::holds_alternative<std::monostate>(row[c]))
-            row[c] = ++t.lastAutoIncrement;
-        else if (const auto* given = std::get_if<int64_t>(&row[c]))
+        const bool paradox = t.layout.paradox;
+        if (insert && std::holds_alternative<std::monostate>(row[c])) {
+            row[c] = paradox ? ++t.lastAutoIncrement : column.nextAutoIncrement;
+            if (!paradox)
+                column.nextAutoIncrement += column.autoIncrementStep;
+        } else if (const auto* given = std::get_if<int64_t>(&row[c])) {
             t.lastAutoIncrement = std::max(t.lastAutoIncrement, *given);
+            if (!paradox)
+                column.nextAutoIncrement = std::max(column.nextAutoIncrement, *given + column.autoIncrementStep);
+        }
     }
     int64_t rowid = sqlite3_value_type(argv[1]) == SQLITE_NULL ? t.nextRowid : sqlite3_value_int64(argv[1]);
     const int64_t oldRowid = insert ? 0 : sqlite3_value_int64(argv[0]);

@@ -343,9 +343,10 @@ TEST_F(FileTableTest, DbfMemosAreReadFromTheirMemoFile) {
         const char* memoExt;
         QByteArray memo;
         const char* blocks[2];
-    } cases[] = {{"dBase III", 0x83, "dbt", dbase3, {"1", "2"}},
-                 {"dBase IV", 0x8B, "DBT", dbase4, {"1", "2"}},
-                 {"FoxPro", 0xF5, "fpt", fox, {"8", "9"}}};
+        bool writable; // only FoxPro memo files are written back
+    } cases[] = {{"dBase III", 0x83, "dbt", dbase3, {"1", "2"}, false},
+                 {"dBase IV", 0x8B, "DBT", dbase4, {"1", "2"}, false},
+                 {"FoxPro", 0xF5, "fpt", fox, {"8", "9"}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         const QString path = file(QStringLiteral("memo.dbf"));
@@ -365,7 +366,7 @@ TEST_F(FileTableTest, DbfMemosAreReadFromTheirMemoFile) {
         EXPECT_EQ(valueOf(t, 0, QStringLiteral("NOTES")).toString(), QStringLiteral("Első sor\r\nMásodik: őű"));
         EXPECT_TRUE(t.store().isNull(1, 1));
         EXPECT_EQ(valueOf(t, 2, QStringLiteral("NOTES")).toString(), QStringLiteral("Rövid"));
-        EXPECT_FALSE(t.layout().readOnlyReason.isEmpty());
+        EXPECT_EQ(t.layout().readOnlyReason.isEmpty(), c.writable) << t.layout().readOnlyReason.toStdString();
     }
 
     // A memo file that is not there, or that does not hold what the table points at.
@@ -478,7 +479,7 @@ TEST_F(FileTableTest, VisualFoxProTablesAreReadValueByValue) {
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ(t.fields()[i].dataType, types[i]) << i;
     EXPECT_TRUE(t.layout().columns[0].autoIncrement);
-    EXPECT_FALSE(t.layout().readOnlyReason.isEmpty());
+    EXPECT_TRUE(t.layout().readOnlyReason.isEmpty()) << t.layout().readOnlyReason.toStdString();
     ASSERT_EQ(t.recordCount(), 2);
     EXPECT_EQ(valueOf(t, 0, "ID").toInt(), 1);
     EXPECT_EQ(valueOf(t, 0, "NAME").toString(), QStringLiteral("Éva"));

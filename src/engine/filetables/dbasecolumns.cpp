@@ -217,6 +217,16 @@ FieldDef fieldFor(const DbfColumn& c) {
     return f;
 }
 
+bool memoBlockOf(const DbfColumn& c, std::string_view raw, int64_t& block) {
+    block = 0;
+    if (c.width == 4) { // Visual FoxPro: the block number in 4 binary bytes
+        block = le32(raw.data());
+        return true;
+    }
+    const std::string_view value = trimmed(raw);
+    return value.empty() || allOf(value, '0') || (parseScaled(value, 0, block) && block >= 0);
+}
+
 void assignNullBits(const QString& path, std::vector<DbfColumn>& columns) {
     int bit = 0;
     const DbfColumn* flags = nullptr;

@@ -39,6 +39,17 @@ struct DbfColumn {
     bool isMemo() const { return read == Read::Memo || read == Read::MemoBytes; }
 };
 
+// A dBase header and its field descriptors, as the file gives them.
+struct DbfStructure {
+    uint8_t version = 0;
+    uint8_t tableFlags = 0; // 0x01: a production or structural index, 0x02: memo fields
+    uint8_t languageByte = 0;
+    uint32_t records = 0;
+    int headerLength = 0;
+    int recordLength = 0;
+    std::vector<DbfColumn> columns; // the hidden _NullFlags field included
+};
+
 bool isVisualFoxPro(uint8_t version);
 
 // Checks a descriptor's type and width for the table's version and sets how it is read; throws
@@ -47,6 +58,9 @@ void classifyColumn(const QString& path, uint8_t version, DbfColumn& c);
 
 // The field a column is offered as (hidden columns have none).
 FieldDef fieldFor(const DbfColumn& c);
+
+// The memo block a memo field's bytes name (0: none); false when they name none in a sound way.
+bool memoBlockOf(const DbfColumn& c, std::string_view raw, int64_t& block);
 
 // Gives the columns that may be null or vary in length their bits of _NullFlags, in field order
 // (a varchar that may be null: the length bit, then the null bit). Throws when the table has

@@ -16,111 +16,114 @@
 namespace filetables {
 namespace {
 
-struct DbfHeader {
-    uint8_t version = 0;
-    uint32_t records = 0;
-    int headerLength = 0;
-    int recordLength = 0;
-};
-
 bool knownVersion(uint8_t version) {
     return ((version & 0x07) == 3 && (version & 0x70) == 0) || version == 0x04 || version == 0x05 ||
            version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xE5 ||
            version == 0x7B || version == 0x8C;
 }
 
-DbfHeader readHeader(const TableBytes& table, TableContents& out) {
-    const QByteArray& data = table.data;
+void readHeader(const QString& path, const QByteArray& data, DbfStructure& h) {
     if (data.size() < 32)
-        throwInvalid(table.path, QStringLiteral("it is too short for a dBase header"));
+        throwInvalid(path, QStringLiteral("it is too short for a dBase header"));
     const char* head = data.constData();
-    DbfHeader h;
     h.version = uint8_t(head[0]);
     if (!knownVersion(h.version) || uint8_t(head[2]) > 12 || uint8_t(head[3]) > 31)
-        throwInvalid(table.path, QStringLiteral("it does not start with a dBase header"));
+        throwInvalid(path, QStringLiteral("it does not start with a dBase header"));
     h.records = le32(head + 4);
     h.headerLength = le16(head + 8);
     h.recordLength = le16(head + 10);
-    out.codePage = codePageForLdid(uint8_t(head[29]));
-    out.layout.languageByte = uint8_t(head[29]);
-    if (h.version != 0x03)
-        out.layout.readOnlyReason =
-            QStringLiteral("its dBase version 0x%1 is not the one this program writes")
-                .arg(uint(h.version), 2, 16, QLatin1Char('0'));
-    else if (uint8_t(head[28]) & 0x01)
-        out.layout.readOnlyReason =
-            QStringLiteral("its production index (.mdx) would not be kept up to date");
+    h.tableFlags = uint8_t(head[28]);
+    h.languageByte = uint8_t(head[29]);
     if (h.headerLength < 32 + 32 + 1)
-        throwInvalid(table.path, QStringLiteral("its header length %1 is too small").arg(h.headerLength));
+        throwInvalid(path, QStringLiteral("its header length %1 is too small").arg(h.headerLength));
     if (h.headerLength > data.size())
-        throwInvalid(
-            table.path,
-            QStringLiteral("its header length %1 is beyond the end of the file").arg(h.headerLength));
-    return h;
+        throwInvalid(path,
+                     QStringLiteral("its header length %1 is beyond the end of the file").arg(h.headerLength));
 }
 
-std::vector<DbfColumn> readDescriptors(const TableBytes& table, const DbfHeader& h, TableContents& out) {
-    QTextCodec* codec = codecNamed(out.codePage);
-    const char* descriptors = table.data.constData() + 32;
+void readDescriptors(const QString& path, const QByteArray& data, DbfStructure& h) {
+    QTextCodec* codec = codecNamed(codePageForLdid(h.languageByte));
+    const char* descriptors = data.constData() + 32;
     const int length = h.headerLength - 32;
-    std::vector<DbfColumn> columns;
     int offset = 1; // the deletion mark
     for (int pos = 0;; pos += 32) {
         if (pos >= length)
-            throwInvalid(table.path, QStringLiteral("its field descriptors have no end mark"));
+            throwInvalid(path, QStringLiteral("its field descriptors have no end mark"));
         if (uint8_t(descriptors[pos]) == 0x0D)
             break;
         if (pos + 32 > length)
-            throwInvalid(table.path, QStringLiteral("its field descriptors run past the header"));
+            throwInvalid(path, QStringLiteral("its field descriptors run past the header"));
         const char* d = descriptors + pos;
         const int nameLength = int(qstrnlen(d, 11));
         bool nameOk = nameLength > 0;
         for (int k = 0; k < nameLength; ++k)
             nameOk = nameOk && uint8_t(d[k]) >= 0x20 && uint8_t(d[k]) != 0x7F;
         if (!nameOk)
-            throwInvalid(table.path,
-                         QStringLiteral("field descriptor %1 has no valid name").arg(columns.size() + 1));
+            throwInvalid(path, QStringLiteral("field descriptor %1 has no valid name").arg(h.columns.size() + 1));
         DbfColumn c;
         c.name = decodeText(codec, d, nameLength);
         c.type = d[11];
         c.width = uint8_t(d[16]);
         c.decimals = uint8_t(d[17]);
         c.flags = isVisualFoxPro(h.version) ? uint8_t(d[18]) : 0;
-        classifyColumn(table.path, h.version, c);
+        classifyColumn(path, h.version, c);
         c.offset = offset;
         offset += c.width;
-        columns.push_back(c);
-        if (!c.hidden())
-            out.layout.columns.push_back({QByteArray(d, nameLength), c.type, c.width, c.decimals,
-                                          c.type == 'I' && (c.flags & 0x0C) == 0x0C});
+        h.columns.push_back(c);
     }
-    assignNullBits(table.path, columns);
-    if (columns.empty())
-        throwInvalid(table.path, QStringLiteral("it has no fields"));
+    assignNullBits(path, h.columns);
+    if (h.columns.empty())
+        throwInvalid(path, QStringLiteral("it has no fields"));
     if (offset != h.recordLength)
-        throwInvalid(table.path, QStringLiteral("its record length %1 does not match its fields (%2 bytes)")
-                                     .arg(h.recordLength)
-                                     .arg(offset));
-    const quint64 needed = quint64(h.headerLength) + quint64(h.records) * quint64(h.recordLength);
-    if (needed > quint64(table.data.size()))
-        throwInvalid(
-            table.path,
-            QStringLiteral("its header claims %1 records of %2 bytes, more than the file's %3 bytes hold")
-                .arg(h.records)
-                .arg(h.recordLength)
-                .arg(table.data.size()));
-    if (h.records > uint32_t(std::numeric_limits<int>::max()))
-        throwInvalid(table.path, QStringLiteral("its record count %1 is too large").arg(h.records));
-    return columns;
+        throwInvalid(path, QStringLiteral("its record length %1 does not match its fields (%2 bytes)")
+                               .arg(h.recordLength)
+                               .arg(offset));
+}
+
+// The versions written back: dBase III and FoxPro 2 (text memo block numbers into an .fpt file),
+// Visual FoxPro.
+bool writableVersion(uint8_t version) {
+    return version == 0x03 || version == 0xF5 || isVisualFoxPro(version);
+}
+
+// Why a table cannot be written back without losing something; empty when it can.
+QString readOnlyReason(const DbfStructure& h) {
+    if (!writableVersion(h.version))
+        return QStringLiteral("its dBase version 0x%1 is not one this program writes")
+            .arg(uint(h.version), 2, 16, QLatin1Char('0'));
+    if (h.tableFlags & 0x01)
+        return isFoxProVersion(h.version)
+                   ? QStringLiteral("its structural index (.cdx) would not be kept up to date")
+                   : QStringLiteral("its production index (.mdx) would not be kept up to date");
+    return {};
+}
+
+// The header's view of the fields a user sees, with what writing back needs to keep.
+void describeLayout(const QByteArray& data, const DbfStructure& h, FileTableLayout& layout) {
+    layout.languageByte = h.languageByte;
+    layout.dbaseHeader = data.left(h.headerLength);
+    layout.readOnlyReason = readOnlyReason(h);
+    for (size_t i = 0; i < h.columns.size(); ++i) {
+        const DbfColumn& c = h.columns[i];
+        if (c.hidden())
+            continue;
+        const char* d = data.constData() + 32 + 32 * qsizetype(i);
+        FileTableLayout::Column col{QByteArray(d, int(qstrnlen(d, 11))), c.type, c.width, c.decimals};
+        col.autoIncrement = c.type == 'I' && (c.flags & 0x0C) == 0x0C;
+        if (col.autoIncrement) {
+            col.nextAutoIncrement = int32_t(le32(d + 19));
+            col.autoIncrementStep = qMax(1, int(uint8_t(d[23])));
+        }
+        layout.columns.push_back(col);
+    }
 }
 
 // Reads the records of one table into its store.
 class RecordReader {
 public:
-    RecordReader(const TableBytes& table, const DbfHeader& h, const std::vector<DbfColumn>& columns,
-                 TableContents& out)
-        : m_table(table), m_header(h), m_columns(columns), m_out(out), m_codec(codecNamed(out.codePage)) {
-        for (const DbfColumn& c : columns)
+    RecordReader(const TableBytes& table, const DbfStructure& h, TableContents& out)
+        : m_table(table), m_header(h), m_columns(h.columns), m_out(out), m_codec(codecNamed(out.codePage)) {
+        for (const DbfColumn& c : m_columns)
             if (c.hidden())
                 m_flagsColumn = &c;
     }
@@ -130,9 +133,11 @@ public:
         const char* body = m_table.data.constData() + m_header.headerLength;
         for (int r = 0; r < int(m_header.records); ++r) {
             const char* record = body + qsizetype(r) * m_header.recordLength;
-            if (record[0] == '*') // deleted
-                continue;
             m_row = r;
+            if (record[0] == '*') {
+                keepDeleted(record);
+                continue;
+            }
             m_nullFlags = m_flagsColumn ? record + m_flagsColumn->offset : nullptr;
             int col = 0;
             for (const DbfColumn& c : m_columns) {
@@ -149,6 +154,13 @@ public:
     }
 
 private:
+    // A deleted record is no row, but another program may still recall it: writing the table
+    // back keeps it as it is (its memos stay where they are in the memo file).
+    void keepDeleted(const char* record) {
+        m_out.layout.deletedRecords.push_back(
+            {m_out.store.rowCount(), QByteArray(record, m_header.recordLength)});
+    }
+
     bool bitSet(int bit) const {
         return bit >= 0 && m_nullFlags && (uint8_t(m_nullFlags[bit / 8]) >> (bit % 8)) & 1;
     }
@@ -207,7 +219,7 @@ private:
             break;
         case DbfColumn::Read::Memo:
         case DbfColumn::Read::MemoBytes:
-            readMemo(col, c, raw, value);
+            readMemo(col, c, raw);
             break;
         case DbfColumn::Read::Logical:
             readLogical(col, c, raw);
@@ -291,13 +303,10 @@ private:
         m_out.store.appendInt(col, temporal::fromDate(date));
     }
 
-    void readMemo(int col, const DbfColumn& c, std::string_view raw, std::string_view value) {
+    void readMemo(int col, const DbfColumn& c, std::string_view raw) {
         int64_t block = 0;
-        if (c.width == 4) { // Visual FoxPro: the block number in 4 binary bytes
-            block = le32(raw.data());
-        } else if (!value.empty() && !allOf(value, '0') && (!parseScaled(value, 0, block) || block < 0)) {
+        if (!memoBlockOf(c, raw, block))
             bad(c, raw, QStringLiteral("the malformed memo block number"));
-        }
         if (block == 0) {
             m_out.store.appendNull(col);
             return;
@@ -328,7 +337,7 @@ private:
     }
 
     const TableBytes& m_table;
-    const DbfHeader& m_header;
+    const DbfStructure& m_header;
     const std::vector<DbfColumn>& m_columns;
     TableContents& m_out;
     QTextCodec* m_codec;
@@ -340,11 +349,29 @@ private:
 
 } // namespace
 
+DbfStructure readDbaseStructure(const QString& path, const QByteArray& data) {
+    DbfStructure h;
+    readHeader(path, data, h);
+    readDescriptors(path, data, h);
+    return h;
+}
+
 void readDbase(const TableBytes& table, bool withRows, TableContents& out) {
-    const DbfHeader h = readHeader(table, out);
-    std::vector<DbfColumn> columns = readDescriptors(table, h, out);
+    const DbfStructure h = readDbaseStructure(table.path, table.data);
+    const quint64 needed = quint64(h.headerLength) + quint64(h.records) * quint64(h.recordLength);
+    if (needed > quint64(table.data.size()))
+        throwInvalid(
+            table.path,
+            QStringLiteral("its header claims %1 records of %2 bytes, more than the file's %3 bytes hold")
+                .arg(h.records)
+                .arg(h.recordLength)
+                .arg(table.data.size()));
+    if (h.records > uint32_t(std::numeric_limits<int>::max()))
+        throwInvalid(table.path, QStringLiteral("its record count %1 is too large").arg(h.records));
+    out.codePage = codePageForLdid(h.languageByte);
+    describeLayout(table.data, h, out.layout);
     std::vector<StoreKind> kinds;
-    for (const DbfColumn& c : columns) {
+    for (const DbfColumn& c : h.columns) {
         if (c.hidden())
             continue;
         out.fields.push_back(fieldFor(c));
@@ -352,15 +379,16 @@ void readDbase(const TableBytes& table, bool withRows, TableContents& out) {
     }
     out.store.reset(kinds);
     const bool hasMemos =
-        std::any_of(columns.begin(), columns.end(), [](const DbfColumn& c) { return c.isMemo(); });
-    if (hasMemos)
-        out.layout.readOnlyReason = QStringLiteral("its memo fields are not written back by this program");
+        std::any_of(h.columns.begin(), h.columns.end(), [](const DbfColumn& c) { return c.isMemo(); });
+    // dBase III and IV memo files (.dbt) are not written.
+    if (hasMemos && !isFoxProVersion(h.version) && out.layout.readOnlyReason.isEmpty())
+        out.layout.readOnlyReason = QStringLiteral("its dBase memo file (.dbt) is not written back by this program");
     if (!withRows)
         return;
     std::optional<DbaseMemo> memo;
     if (hasMemos)
         memo.emplace(table, h.version);
-    RecordReader(table, h, columns, out).readAll(memo);
+    RecordReader(table, h, out).readAll(memo);
 }
 
 } // namespace filetables

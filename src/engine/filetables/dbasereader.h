@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/filetables/tablefiles.h"
+#include "engine/filetables/dbasecolumns.h"
 
 namespace filetables {
 
@@ -8,5 +8,8 @@ namespace filetables {
 // (deleted ones left out) and their memos when withRows. Every failure throws EngineError
 // naming the file; no input makes it read outside the bytes it was given.
 void readDbase(const TableBytes& table, bool withRows, TableContents& out);
+
+// The header and field descriptors at the start of data, checked (not the records after them).
+DbfStructure readDbaseStructure(const QString& path, const QByteArray& data);
 
 } // namespace filetables

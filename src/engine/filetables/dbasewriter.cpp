@@ -2,6 +2,8 @@
 
 #include "engine/datatype.h"
 #include "engine/filetables/codepages.h"
+#include "engine/filetables/dbaserewriter.h"
+#include "engine/filetables/dbasevalues.h"
 #include "engine/filetables/tablefiles.h"
 #include "engine/filetables/writerfields.h"
 
@@ -15,12 +17,6 @@ namespace filetables {
 namespace {
 
 constexpr int kNameLength = 10;
-
-struct DbfTarget {
-    char type = 'C';
-    int width = 0;
-    int decimals = 0;
-};
 
 // The fewest decimals (at most 15) that write a double so it reads back as itself.
 int decimalsFor(double v) {
@@ -136,81 +132,12 @@ QByteArray headerFor(const std::vector<DbfTarget>& targets, const std::vector<QB
     return header;
 }
 
-// One value as the field's bytes (empty for null: blanks are the null of every type we write).
-class ValueWriter {
-public:
-    ValueWriter(const QString& path, const QString& codePage)
-        : m_path(path), m_codePage(codePage), m_codec(codecNamed(codePage)) {}
-
-    QByteArray bytes(const DbfTarget& t, const Field& f, const FieldDef& def, qsizetype r) const {
-        if (f.isNullAt(r))
-            return {};
-        switch (t.type) {
-        case 'C':
-            return text(t, f, def, r);
-        case 'N':
-        case 'F':
-            return number(t, f, def, r);
-        case 'D': {
-            const QDate d = f.valueAt(r).toDate();
-            if (!d.isValid() || d.year() < 1 || d.year() > 9999)
-                throwValue(m_path, r, def.name, QStringLiteral("the date is outside the years 1 to 9999"));
-            return d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-        }
-        case 'L':
-            return f.intAt(r) ? "T" : "F";
-        }
-        return {};
-    }
-
-private:
-    QByteArray text(const DbfTarget& t, const Field& f, const FieldDef& def, qsizetype r) const {
-        const QString text = f.valueAt(r).toString();
-        QByteArray value;
-        if (!encodeText(m_codec, text, value))
-            throwValue(m_path, r, def.name, unencodableReason(m_codec, text, m_codePage));
-        if (value.size() > t.width)
-            throwValue(m_path, r, def.name,
-                       QStringLiteral("the text is %1 bytes long in the code page %2, the field holds %3")
-                           .arg(value.size())
-                           .arg(m_codePage)
-                           .arg(t.width));
-        return value;
-    }
-
-    QByteArray number(const DbfTarget& t, const Field& f, const FieldDef& def, qsizetype r) const {
-        QByteArray value;
-        if (def.exact || isIntegerType(def.dataType)) {
-            value = f.decimalTextAt(r).toLatin1();
-        } else {
-            const double v = f.floatAt(r);
-            if (!std::isfinite(v))
-                throwValue(m_path, r, def.name,
-                           QStringLiteral("%1 is not a number a dBase field can hold").arg(v));
-            value = QByteArray::number(v, 'f', t.decimals);
-            const double back = value.toDouble();
-            if (back != v && std::fabs(back - v) > 1e-15 * std::fabs(v))
-                throwValue(
-                    m_path, r, def.name,
-                    QStringLiteral("%1 cannot be held with %2 decimals").arg(v, 0, 'g', 17).arg(t.decimals));
-        }
-        if (value.size() > t.width)
-            throwValue(m_path, r, def.name,
-                       QStringLiteral("the number %1 is wider than the field's %2 characters")
-                           .arg(QString::fromLatin1(value))
-                           .arg(t.width));
-        return QByteArray(t.width - value.size(), ' ') + value;
-    }
-
-    const QString& m_path;
-    const QString& m_codePage;
-    QTextCodec* m_codec;
-};
-
 } // namespace
 
 FileMoves writeDbase(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
                      const QString& codePage, const FileTableLayout* layout) {
+    if (layout && !layout->dbaseHeader.isEmpty())
+        return rewriteDbase(path, fields, rows, codePage, *layout);
     QTextCodec* codec = codecNamed(codePage);
     const std::vector<std::unique_ptr<Field>> readers = fieldReaders(fields, rows);
     std::vector<DbfTarget> targets;
@@ -248,7 +175,7 @@ FileMoves writeDbase(const QString& path, const std::vector<FieldDef>& fields, c
         throwCannotWrite(path, QStringLiteral("the file cannot be created"));
     std::setvbuf(out.get(), nullptr, _IOFBF, 1 << 20);
     std::fwrite(header.constData(), 1, size_t(header.size()), out.get());
-    const ValueWriter values(path, codePage);
+    const DbfValueWriter values(path, codePage);
     QByteArray record(recordLength, ' ');
     for (qsizetype r = 0; r < rows.rowCount(); ++r) {
         record.fill(' ');
