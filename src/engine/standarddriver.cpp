@@ -382,6 +382,10 @@ std::optional<Cell> toCell(const FieldDef& f, sqlite3_value* v, QString* why) {
             return invalid();
         i = int64_t(d);
     }
+    // The store keeps the field's own width: a wider number would come back as another one.
+    if ((f.storeKind == StoreKind::Int32 && (i < INT32_MIN || i > INT32_MAX)) ||
+        (f.storeKind == StoreKind::Int16 && (i < INT16_MIN || i > INT16_MAX)))
+        return invalid();
     return Cell{i};
 }
 

@@ -294,4 +294,139 @@ TEST_F(FoxProWriteTest, everyVisualFoxProTypeIsWrittenBackAndReadValueByValue) {
     EXPECT_EQ(fptMemoAt(fpt, 10), cp1250(QStringLiteral("Törölt")));
 }
 
+TEST_F(FoxProWriteTest, autoincrementCountersKeepTheirStepAndMovePastGivenValues) {
+    // Version 0x31 without memo fields: no memo file is needed or made.
+    const std::vector<FoxField> fields = {{"ID", 'I', 4, 0, 0x0C, 10, 5}, {"NAME", 'C', 8}};
+    const QString path = file("szamla.dbf");
+    writeBytes(path, foxTable(0x31, fields, {" " + le(5, 4) + "Elso    "}));
+    connect();
+    exec(QStringLiteral("INSERT INTO szamla (NAME) VALUES ('a')"));
+    exec(QStringLiteral("INSERT INTO szamla (ID, NAME) VALUES (100, 'b')"));
+    exec(QStringLiteral("INSERT INTO szamla (NAME) VALUES ('c')"));
+
+    FileTable t;
+    t.open(path);
+    ASSERT_EQ(t.recordCount(), 4);
+    const int expected[] = {5, 10, 100, 105};
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(at(t, r, "ID").toInt(), expected[r]) << r;
+    const QByteArray after = readBytes(path);
+    EXPECT_EQ(le32At(after, 32 + 19), 110u);
+    EXPECT_EQ(uchar(after[32 + 23]), 5);
+    EXPECT_FALSE(QFile::exists(file("szamla.fpt")));
+    EXPECT_FALSE(QFile::exists(file("szamla.FPT")));
+}
+
+TEST_F(FoxProWriteTest, memosGrowAndShrinkAndUnchangedMemosKeepTheirBlocks) {
+    // FoxPro 2 keeps block numbers as 10 digits, Visual FoxPro as 4 binary bytes.
+    const QByteArray longText = cp1250(QString(300, QChar(0x0151)) + QStringLiteral(" vége"));
+    const struct {
+        const char* kind;
+        uchar version;
+        int width;
+        QByteArray blocks[2];
+    } cases[] = {{"FoxPro 2", 0xF5, 10, {"         8", "         9"}}, {"Visual FoxPro", 0x30, 4, {le(8, 4), le(9, 4)}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::vector<FoxField> fields = {{"ID", 'N', 3}, {"NOTE", 'M', c.width}};
+        const QString path = file("jegyzet.dbf");
+        writeBytes(path, foxTable(c.version, fields, {" " + QByteArray("  1") + c.blocks[0], " " + QByteArray("  2") + c.blocks[1]}));
+        writeBytes(file("jegyzet.fpt"), fptFile({"rövid", "marad"}));
+        connect();
+
+        // A change elsewhere in the row leaves the memo file as it is.
+        const QByteArray fptBefore = readBytes(file("jegyzet.fpt"));
+        exec(QStringLiteral("UPDATE jegyzet SET ID = 3 WHERE ID = 2"));
+        EXPECT_EQ(readBytes(file("jegyzet.fpt")), fptBefore);
+
+        exec(QStringLiteral("UPDATE jegyzet SET NOTE = '%1' WHERE ID = 1").arg(QString(300, QChar(0x0151)) + QStringLiteral(" vége")));
+        FileTable grown;
+        grown.open(path);
+        EXPECT_EQ(at(grown, 0, "NOTE").toString().toUtf8(), QTextCodec::codecForName("windows-1250")->toUnicode(longText).toUtf8());
+        EXPECT_EQ(at(grown, 1, "NOTE").toString(), QStringLiteral("marad"));
+        // The old file is a prefix of the new one: the table as it was still reads beside it.
+        const QByteArray fptGrown = readBytes(file("jegyzet.fpt"));
+        EXPECT_EQ(fptGrown.left(fptBefore.size()).mid(4), fptBefore.mid(4));
+        EXPECT_EQ(be32At(fptGrown, 0) * 64, uint32_t(fptGrown.size()));
+
+        exec(QStringLiteral("UPDATE jegyzet SET NOTE = 'x' WHERE ID = 1"));
+        exec(QStringLiteral("INSERT INTO jegyzet VALUES (4, NULL)"));
+        exec(QStringLiteral("INSERT INTO jegyzet VALUES (5, '')"));
+        FileTable shrunk;
+        shrunk.open(path);
+        ASSERT_EQ(shrunk.recordCount(), 4);
+        EXPECT_EQ(at(shrunk, 0, "NOTE").toString(), QStringLiteral("x"));
+        EXPECT_EQ(at(shrunk, 1, "NOTE").toString(), QStringLiteral("marad"));
+        EXPECT_TRUE(at(shrunk, 2, "NOTE").isNull());
+        EXPECT_TRUE(at(shrunk, 3, "NOTE").isNull());
+
+        conn->close();
+        Session::instance().unregisterConnection(conn.get());
+        conn.reset();
+    }
+}
+
+TEST_F(FoxProWriteTest, valuesTheFieldsCannotHoldFailNamingTheFieldAndLeaveTheFiles) {
+    const QString path = file("hibas.dbf");
+    const QByteArray row = " " + le(1, 4) + varchar("abc", 10) + "AB-1  " + "   12.50" + "     0.125" +
+                           le(10000, 8) + leDouble(0.5) + "20240229" + le(2460370, 4) + le(0, 4) + "T" +
+                           le(8, 4) + le(0, 4) + varchar("", 6) + char(0x21);
+    writeBytes(path, foxTable(0x30, kAllTypes, {row}));
+    writeBytes(file("hibas.fpt"), fptFile({"jegyzet"}));
+    const QByteArray dbf = readBytes(path);
+    const QByteArray fpt = readBytes(file("hibas.fpt"));
+    connect();
+    const struct {
+        const char* set;
+        const char* field;
+    } cases[] = {{"CODE = 'hétbetű'", "CODE"},
+                 {"NAME = '12345678901'", "NAME"},
+                 {"NAME = 'Ω'", "NAME"},
+                 {"NOTE = 'jegyzet 中'", "NOTE"},
+                 {"DATA = X'01020304050607'", "DATA"},
+                 {"ID = 2147483648", "ID"},
+                 {"QTY = 123456.5", "QTY"},
+                 {"QTY = 1.125", "QTY"},
+                 {"PRICE = 1.23456", "PRICE"},
+                 {"PRICE = NULL", "PRICE"},
+                 {"STAMP = '0000-01-01 10:00:00'", "STAMP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        const QString why = failure(QStringLiteral("UPDATE hibas SET %1").arg(QString::fromUtf8(c.set)));
+        EXPECT_TRUE(why.contains(QLatin1String(c.field))) << why.toStdString();
+        EXPECT_EQ(readBytes(path), dbf);
+        EXPECT_EQ(readBytes(file("hibas.fpt")), fpt);
+    }
+    // The row is still what the file holds.
+    Query q(QStringLiteral("q"), QStringLiteral("foxconn"));
+    q.setSql(QStringLiteral("SELECT CODE, NOTE FROM hibas"));
+    q.open();
+    EXPECT_EQ(q.field(0)->asString(), QStringLiteral("AB-1"));
+    EXPECT_EQ(q.field(1)->asString(), QStringLiteral("jegyzet"));
+}
+
+TEST_F(FoxProWriteTest, tablesWhosePartsWouldNotBeKeptStayReadOnly) {
+    // A structural index the program would not update; a dBase III memo file.
+    QByteArray indexed = foxTable(0x30, {{"ID", 'I', 4}}, {" " + le(1, 4)});
+    indexed[28] = char(0x01 | 0x04);
+    writeBytes(file("indexelt.dbf"), indexed);
+    QByteArray dbt = foxTable(0x03, {{"ID", 'N', 3}, {"NOTE", 'M', 10}}, {"   1" + QByteArray(10, ' ')});
+    dbt[0] = char(0x83);
+    writeBytes(file("regi.dbf"), dbt);
+    writeBytes(file("regi.dbt"), QByteArray(512, '\0'));
+    connect();
+    const struct {
+        const char* table;
+        const char* sql;
+        const char* reason;
+    } cases[] = {{"indexelt.dbf", "DELETE FROM indexelt", ".cdx"}, {"regi.dbf", "UPDATE regi SET ID = 2", ".dbt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QByteArray before = readBytes(file(c.table));
+        const QString why = failure(QString::fromLatin1(c.sql));
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
+        EXPECT_EQ(readBytes(file(c.table)), before);
+    }
+}
+
 } // namespace

@@ -80,10 +80,10 @@ void readDescriptors(const QString& path, const QByteArray& data, DbfStructure& 
                                .arg(offset));
 }
 
-// The versions written back: dBase III and FoxPro 2 (text memo block numbers into an .fpt file),
-// Visual FoxPro.
+// The versions written back: dBase III (without memo fields), FoxPro 2 (memo block numbers as
+// digits into an .fpt file), Visual FoxPro.
 bool writableVersion(uint8_t version) {
-    return version == 0x03 || version == 0xF5 || isVisualFoxPro(version);
+    return version == 0x03 || version == 0x83 || version == 0xF5 || isVisualFoxPro(version);
 }
 
 // Why a table cannot be written back without losing something; empty when it can.
