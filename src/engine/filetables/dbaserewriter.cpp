@@ -32,30 +32,32 @@ QByteArray memoKey(const DbfColumn& c, QByteArray bytes) {
     return bytes;
 }
 
-// The memo file as it is, with the blocks that the live records of the table file on disk use
+// The memo file as it is, with the blocks that the live records of the old table file use
 // offered for reuse (the deleted records keep theirs).
-FoxMemoFile openMemoFile(const QString& path, const DbfStructure& s, const FileTableLayout& layout) {
-    const QString memoPath = familyFile(path, QStringLiteral("fpt"));
-    std::optional<QByteArray> old;
-    if (QFileInfo(memoPath).isFile())
-        old = readWholeFile(memoPath);
-    FoxMemoFile memo(memoPath, old ? &*old : nullptr);
-    if (!old || !QFileInfo(path).isFile())
+FoxMemoFile openMemoFile(const TableBytes& old, const DbfStructure& s) {
+    const FamilyFile memoFile = old.family(QStringLiteral("fpt"));
+    FoxMemoFile memo(memoFile.path, memoFile.data ? &*memoFile.data : nullptr);
+    if (!memoFile.data || old.data.isEmpty())
         return memo;
-    TableBytes table{path, readWholeFile(path), [&](const QString&) { return FamilyFile{memoPath, old}; }};
     DbfStructure onDisk;
     try {
-        onDisk = readDbaseStructure(path, table.data);
+        onDisk = readDbaseStructure(old.path, old.data);
     } catch (const EngineError&) {
         return memo; // nothing to reuse: every memo gets new blocks
     }
     if (onDisk.recordLength != s.recordLength || onDisk.columns.size() != s.columns.size() ||
-        layout.dbaseHeader.size() != onDisk.headerLength)
+        !isFoxProVersion(onDisk.version))
         return memo;
-    const DbaseMemo reader(table, onDisk.version);
-    const qint64 records = qMin<qint64>(onDisk.records, (table.data.size() - onDisk.headerLength) / s.recordLength);
+    std::optional<DbaseMemo> reader;
+    try {
+        reader.emplace(TableBytes{old.path, old.data, [&](const QString&) { return memoFile; }}, onDisk.version);
+    } catch (const EngineError&) {
+        return memo;
+    }
+    const qint64 records =
+        qMin<qint64>(onDisk.records, (old.data.size() - onDisk.headerLength) / qMax(1, s.recordLength));
     for (qint64 r = 0; r < records; ++r) {
-        const char* record = table.data.constData() + onDisk.headerLength + r * s.recordLength;
+        const char* record = old.data.constData() + onDisk.headerLength + r * s.recordLength;
         if (record[0] == '*')
             continue;
         for (const DbfColumn& c : onDisk.columns) {
@@ -64,7 +66,7 @@ FoxMemoFile openMemoFile(const QString& path, const DbfStructure& s, const FileT
                 block <= 0 || block > std::numeric_limits<uint32_t>::max())
                 continue;
             try {
-                memo.offer(memoKey(c, reader.read(block)), uint32_t(block));
+                memo.offer(memoKey(c, reader->read(block)), uint32_t(block));
             } catch (const EngineError&) {
                 // A block the file does not hold is not taken again.
             }
@@ -79,7 +81,7 @@ public:
     RecordEncoder(const QString& path, const QString& codePage, const DbfStructure& s,
                   const std::vector<FieldDef>& fields, const ResultStore& rows, FoxMemoFile* memo)
         : m_path(path), m_structure(s), m_fields(fields), m_readers(fieldReaders(fields, rows)),
-          m_values(path, codePage), m_codec(codecNamed(codePage)), m_memo(memo) {
+          m_values(path, codePage), m_memo(memo) {
         int field = 0;
         for (const DbfColumn& c : s.columns) {
             if (c.hidden())
@@ -167,7 +169,7 @@ private:
             break;
         }
         case R::DateTime:
-            dateTime(c, f, def, r, at);
+            dateTime(f, def, r, at);
             break;
         case R::Memo:
         case R::MemoBytes:
@@ -191,8 +193,7 @@ private:
         }
     }
 
-    void dateTime(const DbfColumn& c, const Field& f, const FieldDef& def, qsizetype r, char* at) const {
-        (void)c;
+    void dateTime(const Field& f, const FieldDef& def, qsizetype r, char* at) const {
         const int64_t v = f.intAt(r);
         const int64_t day = v / temporal::ticksPerDay;
         const int64_t ticks = v % temporal::ticksPerDay;
@@ -229,7 +230,6 @@ private:
     const std::vector<FieldDef>& m_fields;
     std::vector<std::unique_ptr<Field>> m_readers;
     DbfValueWriter m_values;
-    QTextCodec* m_codec;
     FoxMemoFile* m_memo;
     const DbfColumn* m_flags = nullptr;
     std::vector<int> m_fieldOf; // per descriptor: the field it holds, -1 for _NullFlags
@@ -263,22 +263,28 @@ void writeFile(const QString& target, const QString& temp, const QByteArray& byt
 
 } // namespace
 
-FileMoves rewriteDbase(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
+DbaseImage encodeDbase(const TableBytes& old, const std::vector<FieldDef>& fields, const ResultStore& rows,
                        const QString& codePage, const FileTableLayout& layout) {
+    const QString& path = old.path;
     const DbfStructure s = readDbaseStructure(path, layout.dbaseHeader);
     const bool hasMemos = std::any_of(s.columns.begin(), s.columns.end(), [](const DbfColumn& c) { return c.isMemo(); });
     if (hasMemos && !isFoxProVersion(s.version))
         throwCannotWrite(path, QStringLiteral("its dBase memo file (.dbt) is not written back by this program"));
+    size_t visible = 0;
+    for (const DbfColumn& c : s.columns)
+        visible += c.hidden() ? 0 : 1;
+    if (visible != fields.size() || visible != layout.columns.size() || rows.columnCount() != int(visible))
+        throwCannotWrite(path, QStringLiteral("the fields do not match the table's own"));
     const qint64 records = rows.rowCount() + qint64(layout.deletedRecords.size());
     if (records > std::numeric_limits<int32_t>::max())
         throwCannotWrite(path, QStringLiteral("a dBase table holds at most %1 records")
                                    .arg(std::numeric_limits<int32_t>::max()));
     std::optional<FoxMemoFile> memo;
     if (hasMemos)
-        memo.emplace(openMemoFile(path, s, layout));
+        memo.emplace(openMemoFile(old, s));
 
-    QByteArray body;
-    body.reserve(qsizetype(qMin<qint64>(records * s.recordLength + 1, 1 << 30)));
+    DbaseImage image;
+    image.table = newHeader(s, layout, records);
     RecordEncoder encoder(path, codePage, s, fields, rows, memo ? &*memo : nullptr);
     QByteArray record(s.recordLength, ' ');
     auto deleted = layout.deletedRecords.begin();
@@ -286,26 +292,34 @@ FileMoves rewriteDbase(const QString& path, const std::vector<FieldDef>& fields,
         for (; deleted != layout.deletedRecords.end() && deleted->before <= row; ++deleted) {
             if (deleted->bytes.size() != s.recordLength)
                 throwCannotWrite(path, QStringLiteral("a deleted record does not fit its records"));
-            body += deleted->bytes;
+            image.table += deleted->bytes;
         }
     };
     for (qsizetype r = 0; r < rows.rowCount(); ++r) {
         keepDeletedBefore(r);
         encoder.encode(r, record);
-        body += record;
+        image.table += record;
     }
     keepDeletedBefore(std::numeric_limits<qsizetype>::max());
-    body += char(0x1A);
+    image.table += char(0x1A);
+    if (memo)
+        image.memo = memo->finish();
+    return image;
+}
 
+FileMoves rewriteDbase(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
+                       const QString& codePage, const FileTableLayout& layout) {
+    TableBytes old{path, QFileInfo(path).isFile() ? readWholeFile(path) : QByteArray(), familyOnDisk(path)};
+    const DbaseImage image = encodeDbase(old, fields, rows, codePage, layout);
     FileMoves moves;
     std::optional<TempTable> memoTemp;
-    if (memo) {
+    if (image.memo) {
         const QString memoPath = familyFile(path, QStringLiteral("fpt"));
         memoTemp.emplace(memoPath, QStringLiteral("fpt"));
-        writeFile(memoPath, memoTemp->path(), memo->finish());
+        writeFile(memoPath, memoTemp->path(), *image.memo);
     }
     TempTable table(path, QStringLiteral("dbf"));
-    writeFile(path, table.path(), newHeader(s, layout, records) + body);
+    writeFile(path, table.path(), image.table);
     // The memo file first: it still holds every block the old table file points to.
     if (memoTemp)
         moves.push_back(memoTemp->release());

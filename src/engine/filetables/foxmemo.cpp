@@ -24,12 +24,9 @@ FoxMemoFile::FoxMemoFile(const QString& path, const QByteArray* old) : m_path(pa
         if (size < 1)
             throwCannotWrite(path, QStringLiteral("its memo block size %1 is impossible").arg(size));
         m_blockSize = size;
+        // New memos go behind every byte of the file: the header's next free block is not
+        // trusted beyond what the file holds, nor to leave alone what lies behind it.
         m_data = *old;
-        // Behind whatever the header counts as used and whatever the file holds.
-        const qint64 nextFree = be32(old->constData());
-        const qint64 end = qMax<qint64>(nextFree * m_blockSize, m_data.size());
-        if (end > m_data.size())
-            m_data.append(QByteArray(end - m_data.size(), '\0'));
     } else {
         m_data = QByteArray(kHeaderSize, '\0');
         m_data[6] = char(m_blockSize >> 8);
