@@ -88,6 +88,9 @@ QByteArray foxTable(uchar version, const std::vector<FoxField>& fields, const st
     b.replace(8, 2, le(uint32_t(headerLength), 2));
     b.replace(10, 2, le(uint32_t(recordLength), 2));
     b[28] = visual ? 0x04 : 0x00; // part of a database
+    for (const auto& f : fields)
+        if (visual && std::strchr("MGWP", f.type))
+            b[28] = char(b[28] | 0x02); // has a memo file
     b[29] = char(0xC8);           // Windows-1250
     int offset = 1;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -426,6 +429,55 @@ TEST_F(FoxProWriteTest, tablesWhosePartsWouldNotBeKeptStayReadOnly) {
         const QString why = failure(QString::fromLatin1(c.sql));
         EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
         EXPECT_EQ(readBytes(file(c.table)), before);
+    }
+}
+
+// LibreOffice's own dBase reader: tables written here must open there too (it reads no memo
+// of a Visual FoxPro table, so the memo is checked in a FoxPro 2 table).
+TEST_F(FoxProWriteTest, libreOfficeReadsWrittenTables) {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const std::vector<FoxField> visual = {{"ID", 'I', 4, 0, 0x0C, 1, 1}, {"NAME", 'C', 12}, {"QTY", 'N', 8, 2},
+                                          {"PRICE", 'Y', 8, 4},          {"BORN", 'D', 8},  {"STAMP", 'T', 8},
+                                          {"OK", 'L', 1},                {"RATIO", 'B', 8, 2}};
+    writeBytes(file("vfp.dbf"), foxTable(0x30, visual, {}));
+    writeBytes(file("fox2.dbf"), foxTable(0xF5, {{"NAME", 'C', 12}, {"NOTE", 'M', 10}}, {}));
+    writeBytes(file("fox2.fpt"), fptFile({}));
+    connect();
+    exec(QStringLiteral("INSERT INTO vfp (NAME, QTY, PRICE, BORN, STAMP, OK, RATIO) VALUES ('Árvíztűrő', 12.5, "
+                        "'1234.5678', '2024-02-29', '2024-02-29 13:45:30', 1, 0.25)"));
+    exec(QStringLiteral("INSERT INTO vfp (NAME, QTY, PRICE, OK, RATIO) VALUES ('Kovács', -3, 0, 0, -1.5)"));
+    exec(QStringLiteral("INSERT INTO fox2 VALUES ('Első', 'Hosszú jegyzet ő')"));
+    exec(QStringLiteral("INSERT INTO fox2 VALUES ('Második', NULL)"));
+
+    QTemporaryDir profile;
+    QProcess lo;
+    // Character set 33 is Windows-1250 among LibreOffice's import options; 76 writes UTF-8.
+    lo.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+                       QStringLiteral("--infilter=dBase:33"), QStringLiteral("--convert-to"),
+                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                       dir.path(), file("vfp.dbf"), file("fox2.dbf")});
+    ASSERT_TRUE(lo.waitForFinished(180000)) << "LibreOffice did not finish";
+    const struct {
+        const char* csv;
+        std::vector<QStringList> rows; // what each data line holds among its cells
+    } cases[] = {{"vfp.csv",
+                  {{QStringLiteral("1"), QStringLiteral("Árvíztűrő"), QStringLiteral("12.50"), QStringLiteral("1234.5678"),
+                    QStringLiteral("TRUE"), QStringLiteral("0.25")},
+                   {QStringLiteral("2"), QStringLiteral("Kovács"), QStringLiteral("-3.00"), QStringLiteral("FALSE"),
+                    QStringLiteral("-1.5")}}},
+                 {"fox2.csv", {{QStringLiteral("Első"), QStringLiteral("Hosszú jegyzet ő")}, {QStringLiteral("Második")}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        const QString csv = QString::fromUtf8(readBytes(file(c.csv)));
+        const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), int(c.rows.size()) + 1) << csv.toStdString() << lo.readAllStandardError().toStdString();
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            const QStringList cells = lines[int(r) + 1].split(QLatin1Char(','));
+            for (const QString& v : c.rows[r])
+                EXPECT_TRUE(cells.contains(v)) << v.toStdString() << " in " << lines[int(r) + 1].toStdString();
+        }
     }
 }
 
