@@ -42,8 +42,9 @@ struct FileTableLayout {
     // table included; written back as it was apart from the date, the counts and the counters.
     QByteArray dbaseHeader;
     std::vector<DeletedRecord> deletedRecords;
-    // Why the file cannot be written back without losing something (memo and blob fields, index
-    // files this program does not keep up to date, encryption); empty when it can.
+    // Why the file cannot be written back without losing something (dBase .dbt memos, Paradox
+    // memo and blob fields, index files this program does not keep up to date, encryption);
+    // empty when it can.
     QString readOnlyReason;
 };
 
@@ -54,7 +55,10 @@ struct FileTableLayout {
 // else double; N without decimals -> Integer up to 9 characters, Largeint up to 20, else
 // double; F -> double Float; D -> Date; L -> Boolean; M -> Memo from the table's .dbt (dBase III
 // and IV) or .fpt (FoxPro) file. Blank numbers, dates, logicals, texts and memos are null.
-// Deleted records are left out. Other types (binary, general, the extended ones) are refused
+// Visual FoxPro: I -> Integer, Y -> exact Currency, B -> double Float, T -> DateTime (to the
+// millisecond), V -> String, Q and binary C/V -> Bytes, G/W/P and binary memos -> Blob; nulls
+// from _NullFlags, which is no field of the user's. Deleted records are left out of the rows and
+// kept in the layout, so that writing back keeps them. dBase IV and 7 extended types are refused
 // with an error naming the field.
 // Paradox: alpha -> String, short -> Smallint, long and autoinc -> Integer, number -> Float,
 // currency -> Currency, BCD -> exact Float, date, time, timestamp, logical, bytes; memos and
@@ -117,7 +121,9 @@ struct FileTableWriteOptions {
     // Write with the layout of the table file read before (its field count must match) instead
     // of one made up from the fields; the code page is then the layout's. A keyed Paradox table
     // gets its records in key order and a new primary index (.px); a repeated key throws
-    // DuplicateKey.
+    // DuplicateKey. A dBase table keeps its header (field types, widths and flags, code page,
+    // autoincrement counters, a Visual FoxPro table's database link), its deleted records, and
+    // the blocks of its FoxPro memo file (.fpt), to which changed memos are added.
     const FileTableLayout* layout = nullptr;
 };
 
