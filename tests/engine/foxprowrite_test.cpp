@@ -15,9 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,7 +31,9 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QByteArray cp1250(const QString& text) { return QTextCodec::codecForName("windows-1250")->fromUnicode(text); }
+QByteArray cp1250(const QString& text) {
+    return QTextCodec::codecForName("windows-1250")->fromUnicode(text);
+}
 
 QByteArray le(uint64_t v, int n) {
     QByteArray b(n, '\0');
@@ -72,8 +73,8 @@ struct FoxField {
 constexpr int kBacklink = 263;
 
 // A table as the published layout describes it; Visual FoxPro versions carry the database link.
-QByteArray foxTable(uchar version, const std::vector<FoxField>& fields, const std::vector<QByteArray>& records,
-                    const QByteArray& backlink = {}) {
+QByteArray foxTable(uchar version, const std::vector<FoxField>& fields,
+                    const std::vector<QByteArray>& records, const QByteArray& backlink = {}) {
     const bool visual = version != 0xF5 && version != 0x03;
     int recordLength = 1;
     for (const auto& f : fields)
@@ -91,7 +92,7 @@ QByteArray foxTable(uchar version, const std::vector<FoxField>& fields, const st
     for (const auto& f : fields)
         if (visual && std::strchr("MGWP", f.type))
             b[28] = char(b[28] | 0x02); // has a memo file
-    b[29] = char(0xC8);           // Windows-1250
+    b[29] = char(0xC8);                 // Windows-1250
     int offset = 1;
     for (size_t i = 0; i < fields.size(); ++i) {
         const int at = 32 + 32 * int(i);
@@ -126,8 +127,8 @@ QByteArray fptFile(const std::vector<QByteArray>& memos) {
 }
 
 uint32_t be32At(const QByteArray& b, int at) {
-    return (uint32_t(uchar(b[at])) << 24) | (uint32_t(uchar(b[at + 1])) << 16) | (uint32_t(uchar(b[at + 2])) << 8) |
-           uchar(b[at + 3]);
+    return (uint32_t(uchar(b[at])) << 24) | (uint32_t(uchar(b[at + 1])) << 16) |
+           (uint32_t(uchar(b[at + 2])) << 8) | uchar(b[at + 3]);
 }
 
 QByteArray fptMemoAt(const QByteArray& fpt, uint32_t block) {
@@ -140,8 +141,8 @@ protected:
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
         ASSERT_TRUE(dir.isValid());
-        Session::instance().aliases().set({QStringLiteral("FOX"), QStringLiteral("STANDARD"),
-                                           {QStringLiteral("PATH=") + dir.path()}});
+        Session::instance().aliases().set(
+            {QStringLiteral("FOX"), QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + dir.path()}});
     }
     void TearDown() override {
         if (conn) {
@@ -197,11 +198,20 @@ QString decimalAt(const FileTable& t, int row, const char* name) {
 // Every Visual FoxPro type in one table with a memo file, null flags, a deleted record and an
 // autoincrement field. _NullFlags bits: NAME's length 0, NAME null 1, QTY null 2, STAMP null 3,
 // NOTE null 4, DATA's length 5.
-const std::vector<FoxField> kAllTypes = {
-    {"ID", 'I', 4, 0, 0x0C, 3, 1}, {"NAME", 'V', 10, 0, 0x02}, {"CODE", 'C', 6},     {"QTY", 'N', 8, 2, 0x02},
-    {"RATE", 'F', 10, 3},          {"PRICE", 'Y', 8, 4},       {"RATIO", 'B', 8, 2}, {"BORN", 'D', 8},
-    {"STAMP", 'T', 8, 0, 0x02},    {"OK", 'L', 1},             {"NOTE", 'M', 4, 0, 0x02},
-    {"PIC", 'W', 4, 0, 0x04},      {"DATA", 'Q', 6},           {"_NullFlags", '0', 1, 0, 0x05}};
+const std::vector<FoxField> kAllTypes = {{"ID", 'I', 4, 0, 0x0C, 3, 1},
+                                         {"NAME", 'V', 10, 0, 0x02},
+                                         {"CODE", 'C', 6},
+                                         {"QTY", 'N', 8, 2, 0x02},
+                                         {"RATE", 'F', 10, 3},
+                                         {"PRICE", 'Y', 8, 4},
+                                         {"RATIO", 'B', 8, 2},
+                                         {"BORN", 'D', 8},
+                                         {"STAMP", 'T', 8, 0, 0x02},
+                                         {"OK", 'L', 1},
+                                         {"NOTE", 'M', 4, 0, 0x02},
+                                         {"PIC", 'W', 4, 0, 0x04},
+                                         {"DATA", 'Q', 6},
+                                         {"_NullFlags", '0', 1, 0, 0x05}};
 
 QByteArray varchar(const QByteArray& value, int width) {
     return value + QByteArray(width - value.size() - 1, '\0') + char(value.size());
@@ -221,26 +231,30 @@ TEST_F(FoxProWriteTest, everyVisualFoxProTypeIsWrittenBackAndReadValueByValue) {
     deleted.replace(1 + 4 + 10 + 6 + 8 + 10 + 8 + 8 + 8 + 8 + 1, 4, le(10, 4));
     // Nulls where the field may be null, empty values elsewhere.
     const QByteArray second = " " + le(2, 4) + QByteArray(10, '\0') + "      " + QByteArray(8, ' ') +
-                              QByteArray(10, ' ') + le(uint64_t(-1), 8) + leDouble(-1e100) + QByteArray(8, ' ') +
-                              QByteArray(8, '\0') + "F" + le(0, 4) + le(0, 4) + "ABCDEF" + char(0x1E);
+                              QByteArray(10, ' ') + le(uint64_t(-1), 8) + leDouble(-1e100) +
+                              QByteArray(8, ' ') + QByteArray(8, '\0') + "F" + le(0, 4) + le(0, 4) +
+                              "ABCDEF" + char(0x1E);
     const QByteArray backlink = "..\\data\\bolt.dbc";
     const QString path = file("termek.dbf");
     writeBytes(path, foxTable(0x30, kAllTypes, {first, deleted, second}, backlink));
-    writeBytes(file("termek.fpt"), fptFile({note, QByteArray("\x89PNG\r\n", 6), cp1250(QStringLiteral("Törölt"))}));
+    writeBytes(file("termek.fpt"),
+               fptFile({note, QByteArray("\x89PNG\r\n", 6), cp1250(QStringLiteral("Törölt"))}));
     const QByteArray before = readBytes(path);
     const int headerLength = uchar(before[8]) | (uchar(before[9]) << 8);
     const int recordLength = first.size();
     connect();
 
-    EXPECT_EQ(exec(QStringLiteral("INSERT INTO termek (NAME, CODE, QTY, RATE, PRICE, RATIO, BORN, STAMP, OK, NOTE, PIC, "
-                                  "DATA) VALUES ('Ödön', 'X1', 12.5, -0.001, '922337203685477.5807', 1e-300, "
-                                  "'1999-12-31', '2024-02-29 23:59:59.999', 1, 'Új jegyzet ő', X'00FF10', X'')")),
+    EXPECT_EQ(exec(QStringLiteral(
+                  "INSERT INTO termek (NAME, CODE, QTY, RATE, PRICE, RATIO, BORN, STAMP, OK, NOTE, PIC, "
+                  "DATA) VALUES ('Ödön', 'X1', 12.5, -0.001, '922337203685477.5807', 1e-300, "
+                  "'1999-12-31', '2024-02-29 23:59:59.999', 1, 'Új jegyzet ő', X'00FF10', X'')")),
               1);
     EXPECT_EQ(exec(QStringLiteral("INSERT INTO termek (NAME, CODE, PRICE, RATIO, OK, DATA) "
                                   "VALUES ('1234567890', 'Z', -0.0001, 0, 0, X'010203040506')")),
               1);
-    EXPECT_EQ(exec(QStringLiteral("UPDATE termek SET NAME = NULL, QTY = -9999.99, STAMP = '2000-01-01 00:00:00.001', "
-                                  "NOTE = 'Második' WHERE ID = 2")),
+    EXPECT_EQ(exec(QStringLiteral(
+                  "UPDATE termek SET NAME = NULL, QTY = -9999.99, STAMP = '2000-01-01 00:00:00.001', "
+                  "NOTE = 'Második' WHERE ID = 2")),
               1);
     EXPECT_EQ(exec(QStringLiteral("DELETE FROM termek WHERE ID = 4")), 1);
 
@@ -328,12 +342,15 @@ TEST_F(FoxProWriteTest, memosGrowAndShrinkAndUnchangedMemosKeepTheirBlocks) {
         uchar version;
         int width;
         QByteArray blocks[2];
-    } cases[] = {{"FoxPro 2", 0xF5, 10, {"         8", "         9"}}, {"Visual FoxPro", 0x30, 4, {le(8, 4), le(9, 4)}}};
+    } cases[] = {{"FoxPro 2", 0xF5, 10, {"         8", "         9"}},
+                 {"Visual FoxPro", 0x30, 4, {le(8, 4), le(9, 4)}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         const std::vector<FoxField> fields = {{"ID", 'N', 3}, {"NOTE", 'M', c.width}};
         const QString path = file("jegyzet.dbf");
-        writeBytes(path, foxTable(c.version, fields, {" " + QByteArray("  1") + c.blocks[0], " " + QByteArray("  2") + c.blocks[1]}));
+        writeBytes(path,
+                   foxTable(c.version, fields,
+                            {" " + QByteArray("  1") + c.blocks[0], " " + QByteArray("  2") + c.blocks[1]}));
         writeBytes(file("jegyzet.fpt"), fptFile({"rövid", "marad"}));
         connect();
 
@@ -342,10 +359,12 @@ TEST_F(FoxProWriteTest, memosGrowAndShrinkAndUnchangedMemosKeepTheirBlocks) {
         exec(QStringLiteral("UPDATE jegyzet SET ID = 3 WHERE ID = 2"));
         EXPECT_EQ(readBytes(file("jegyzet.fpt")), fptBefore);
 
-        exec(QStringLiteral("UPDATE jegyzet SET NOTE = '%1' WHERE ID = 1").arg(QString(300, QChar(0x0151)) + QStringLiteral(" vége")));
+        exec(QStringLiteral("UPDATE jegyzet SET NOTE = '%1' WHERE ID = 1")
+                 .arg(QString(300, QChar(0x0151)) + QStringLiteral(" vége")));
         FileTable grown;
         grown.open(path);
-        EXPECT_EQ(at(grown, 0, "NOTE").toString().toUtf8(), QTextCodec::codecForName("windows-1250")->toUnicode(longText).toUtf8());
+        EXPECT_EQ(at(grown, 0, "NOTE").toString().toUtf8(),
+                  QTextCodec::codecForName("windows-1250")->toUnicode(longText).toUtf8());
         EXPECT_EQ(at(grown, 1, "NOTE").toString(), QStringLiteral("marad"));
         // The old file is a prefix of the new one: the table as it was still reads beside it.
         const QByteArray fptGrown = readBytes(file("jegyzet.fpt"));
@@ -422,7 +441,8 @@ TEST_F(FoxProWriteTest, tablesWhosePartsWouldNotBeKeptStayReadOnly) {
         const char* table;
         const char* sql;
         const char* reason;
-    } cases[] = {{"indexelt.dbf", "DELETE FROM indexelt", ".cdx"}, {"regi.dbf", "UPDATE regi SET ID = 2", ".dbt"}};
+    } cases[] = {{"indexelt.dbf", "DELETE FROM indexelt", ".cdx"},
+                 {"regi.dbf", "UPDATE regi SET ID = 2", ".dbt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         const QByteArray before = readBytes(file(c.table));
@@ -438,15 +458,21 @@ TEST_F(FoxProWriteTest, libreOfficeReadsWrittenTables) {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-    const std::vector<FoxField> visual = {{"ID", 'I', 4, 0, 0x0C, 1, 1}, {"NAME", 'C', 12}, {"QTY", 'N', 8, 2},
-                                          {"PRICE", 'Y', 8, 4},          {"BORN", 'D', 8},  {"STAMP", 'T', 8},
-                                          {"OK", 'L', 1},                {"RATIO", 'B', 8, 2}};
+    const std::vector<FoxField> visual = {{"ID", 'I', 4, 0, 0x0C, 1, 1},
+                                          {"NAME", 'C', 12},
+                                          {"QTY", 'N', 8, 2},
+                                          {"PRICE", 'Y', 8, 4},
+                                          {"BORN", 'D', 8},
+                                          {"STAMP", 'T', 8},
+                                          {"OK", 'L', 1},
+                                          {"RATIO", 'B', 8, 2}};
     writeBytes(file("vfp.dbf"), foxTable(0x30, visual, {}));
     writeBytes(file("fox2.dbf"), foxTable(0xF5, {{"NAME", 'C', 12}, {"NOTE", 'M', 10}}, {}));
     writeBytes(file("fox2.fpt"), fptFile({}));
     connect();
-    exec(QStringLiteral("INSERT INTO vfp (NAME, QTY, PRICE, BORN, STAMP, OK, RATIO) VALUES ('Árvíztűrő', 12.5, "
-                        "'1234.5678', '2024-02-29', '2024-02-29 13:45:30', 1, 0.25)"));
+    exec(QStringLiteral(
+        "INSERT INTO vfp (NAME, QTY, PRICE, BORN, STAMP, OK, RATIO) VALUES ('Árvíztűrő', 12.5, "
+        "'1234.5678', '2024-02-29', '2024-02-29 13:45:30', 1, 0.25)"));
     exec(QStringLiteral("INSERT INTO vfp (NAME, QTY, PRICE, OK, RATIO) VALUES ('Kovács', -3, 0, 0, -1.5)"));
     exec(QStringLiteral("INSERT INTO fox2 VALUES ('Első', 'Hosszú jegyzet ő')"));
     exec(QStringLiteral("INSERT INTO fox2 VALUES ('Második', NULL)"));
@@ -454,29 +480,34 @@ TEST_F(FoxProWriteTest, libreOfficeReadsWrittenTables) {
     QTemporaryDir profile;
     QProcess lo;
     // Character set 33 is Windows-1250 among LibreOffice's import options; 76 writes UTF-8.
-    lo.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                       QStringLiteral("--infilter=dBase:33"), QStringLiteral("--convert-to"),
-                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
-                       dir.path(), file("vfp.dbf"), file("fox2.dbf")});
+    lo.start(soffice,
+             {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+              QStringLiteral("--infilter=dBase:33"), QStringLiteral("--convert-to"),
+              QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+              dir.path(), file("vfp.dbf"), file("fox2.dbf")});
     ASSERT_TRUE(lo.waitForFinished(180000)) << "LibreOffice did not finish";
     const struct {
         const char* csv;
         std::vector<QStringList> rows; // what each data line holds among its cells
-    } cases[] = {{"vfp.csv",
-                  {{QStringLiteral("1"), QStringLiteral("Árvíztűrő"), QStringLiteral("12.50"), QStringLiteral("1234.5678"),
-                    QStringLiteral("TRUE"), QStringLiteral("0.25")},
-                   {QStringLiteral("2"), QStringLiteral("Kovács"), QStringLiteral("-3.00"), QStringLiteral("FALSE"),
-                    QStringLiteral("-1.5")}}},
-                 {"fox2.csv", {{QStringLiteral("Első"), QStringLiteral("Hosszú jegyzet ő")}, {QStringLiteral("Második")}}}};
+    } cases[] = {
+        {"vfp.csv",
+         {{QStringLiteral("1"), QStringLiteral("Árvíztűrő"), QStringLiteral("12.50"),
+           QStringLiteral("1234.5678"), QStringLiteral("TRUE"), QStringLiteral("0.25")},
+          {QStringLiteral("2"), QStringLiteral("Kovács"), QStringLiteral("-3.00"), QStringLiteral("FALSE"),
+           QStringLiteral("-1.5")}}},
+        {"fox2.csv",
+         {{QStringLiteral("Első"), QStringLiteral("Hosszú jegyzet ő")}, {QStringLiteral("Második")}}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.csv);
         const QString csv = QString::fromUtf8(readBytes(file(c.csv)));
         const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), int(c.rows.size()) + 1) << csv.toStdString() << lo.readAllStandardError().toStdString();
+        ASSERT_EQ(lines.size(), int(c.rows.size()) + 1)
+            << csv.toStdString() << lo.readAllStandardError().toStdString();
         for (size_t r = 0; r < c.rows.size(); ++r) {
             const QStringList cells = lines[int(r) + 1].split(QLatin1Char(','));
             for (const QString& v : c.rows[r])
-                EXPECT_TRUE(cells.contains(v)) << v.toStdString() << " in " << lines[int(r) + 1].toStdString();
+                EXPECT_TRUE(cells.contains(v))
+                    << v.toStdString() << " in " << lines[int(r) + 1].toStdString();
         }
     }
 }

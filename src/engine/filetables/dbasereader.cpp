@@ -37,8 +37,8 @@ void readHeader(const QString& path, const QByteArray& data, DbfStructure& h) {
     if (h.headerLength < 32 + 32 + 1)
         throwInvalid(path, QStringLiteral("its header length %1 is too small").arg(h.headerLength));
     if (h.headerLength > data.size())
-        throwInvalid(path,
-                     QStringLiteral("its header length %1 is beyond the end of the file").arg(h.headerLength));
+        throwInvalid(
+            path, QStringLiteral("its header length %1 is beyond the end of the file").arg(h.headerLength));
 }
 
 void readDescriptors(const QString& path, const QByteArray& data, DbfStructure& h) {
@@ -59,7 +59,8 @@ void readDescriptors(const QString& path, const QByteArray& data, DbfStructure& 
         for (int k = 0; k < nameLength; ++k)
             nameOk = nameOk && uint8_t(d[k]) >= 0x20 && uint8_t(d[k]) != 0x7F;
         if (!nameOk)
-            throwInvalid(path, QStringLiteral("field descriptor %1 has no valid name").arg(h.columns.size() + 1));
+            throwInvalid(path,
+                         QStringLiteral("field descriptor %1 has no valid name").arg(h.columns.size() + 1));
         DbfColumn c;
         c.name = decodeText(codec, d, nameLength);
         c.type = d[11];
@@ -382,7 +383,8 @@ void readDbase(const TableBytes& table, bool withRows, TableContents& out) {
         std::any_of(h.columns.begin(), h.columns.end(), [](const DbfColumn& c) { return c.isMemo(); });
     // dBase III and IV memo files (.dbt) are not written.
     if (hasMemos && !isFoxProVersion(h.version) && out.layout.readOnlyReason.isEmpty())
-        out.layout.readOnlyReason = QStringLiteral("its dBase memo file (.dbt) is not written back by this program");
+        out.layout.readOnlyReason =
+            QStringLiteral("its dBase memo file (.dbt) is not written back by this program");
     if (!withRows)
         return;
     std::optional<DbaseMemo> memo;

@@ -50,7 +50,8 @@ FoxMemoFile openMemoFile(const TableBytes& old, const DbfStructure& s) {
         return memo;
     std::optional<DbaseMemo> reader;
     try {
-        reader.emplace(TableBytes{old.path, old.data, [&](const QString&) { return memoFile; }}, onDisk.version);
+        reader.emplace(TableBytes{old.path, old.data, [&](const QString&) { return memoFile; }},
+                       onDisk.version);
     } catch (const EngineError&) {
         return memo;
     }
@@ -104,7 +105,8 @@ public:
 
 private:
     void setBit(char* record, int bit) const {
-        record[m_flags->offset + bit / 8] = char(uint8_t(record[m_flags->offset + bit / 8]) | (1u << (bit % 8)));
+        record[m_flags->offset + bit / 8] =
+            char(uint8_t(record[m_flags->offset + bit / 8]) | (1u << (bit % 8)));
     }
 
     void encodeValue(const DbfColumn& c, const Field& f, const FieldDef& def, qsizetype r, char* record) {
@@ -121,7 +123,8 @@ private:
                 return;
             }
             if (c.read == R::Int32 || c.read == R::Currency || c.read == R::Double8)
-                throwValue(m_path, r, def.name, QStringLiteral("the field cannot be empty (it does not take null)"));
+                throwValue(m_path, r, def.name,
+                           QStringLiteral("the field cannot be empty (it does not take null)"));
             if (c.type == 'V' || c.type == 'Q')
                 varying(c, {}, record); // an empty value is the nearest the field holds
             return;
@@ -144,7 +147,9 @@ private:
             const std::string_view b = f.bytesAt(r);
             if (b.size() > size_t(c.width))
                 throwValue(m_path, r, def.name,
-                           QStringLiteral("the value is %1 bytes long, the field holds %2").arg(b.size()).arg(c.width));
+                           QStringLiteral("the value is %1 bytes long, the field holds %2")
+                               .arg(b.size())
+                               .arg(c.width));
             if (c.type == 'C')
                 std::memcpy(at, b.data(), b.size());
             else
@@ -154,7 +159,8 @@ private:
         case R::Int32: {
             const int64_t v = f.intAt(r);
             if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-                throwValue(m_path, r, def.name, QStringLiteral("%1 is beyond the range of an integer field").arg(v));
+                throwValue(m_path, r, def.name,
+                           QStringLiteral("%1 is beyond the range of an integer field").arg(v));
             putLe(at, uint64_t(uint32_t(int32_t(v))), 4);
             break;
         }
@@ -267,9 +273,11 @@ DbaseImage encodeDbase(const TableBytes& old, const std::vector<FieldDef>& field
                        const QString& codePage, const FileTableLayout& layout) {
     const QString& path = old.path;
     const DbfStructure s = readDbaseStructure(path, layout.dbaseHeader);
-    const bool hasMemos = std::any_of(s.columns.begin(), s.columns.end(), [](const DbfColumn& c) { return c.isMemo(); });
+    const bool hasMemos =
+        std::any_of(s.columns.begin(), s.columns.end(), [](const DbfColumn& c) { return c.isMemo(); });
     if (hasMemos && !isFoxProVersion(s.version))
-        throwCannotWrite(path, QStringLiteral("its dBase memo file (.dbt) is not written back by this program"));
+        throwCannotWrite(path,
+                         QStringLiteral("its dBase memo file (.dbt) is not written back by this program"));
     size_t visible = 0;
     for (const DbfColumn& c : s.columns)
         visible += c.hidden() ? 0 : 1;

@@ -47,19 +47,22 @@ QByteArray DbfValueWriter::text(const Field& f, const FieldDef& def, qsizetype r
     return value;
 }
 
-QByteArray DbfValueWriter::number(const DbfTarget& t, const Field& f, const FieldDef& def, qsizetype r) const {
+QByteArray DbfValueWriter::number(const DbfTarget& t, const Field& f, const FieldDef& def,
+                                  qsizetype r) const {
     QByteArray value;
     if (def.exact || isIntegerType(def.dataType)) {
         value = f.decimalTextAt(r).toLatin1();
     } else {
         const double v = f.floatAt(r);
         if (!std::isfinite(v))
-            throwValue(m_path, r, def.name, QStringLiteral("%1 is not a number a dBase field can hold").arg(v));
+            throwValue(m_path, r, def.name,
+                       QStringLiteral("%1 is not a number a dBase field can hold").arg(v));
         value = QByteArray::number(v, 'f', t.decimals);
         const double back = value.toDouble();
         if (back != v && std::fabs(back - v) > 1e-15 * std::fabs(v))
-            throwValue(m_path, r, def.name,
-                       QStringLiteral("%1 cannot be held with %2 decimals").arg(v, 0, 'g', 17).arg(t.decimals));
+            throwValue(
+                m_path, r, def.name,
+                QStringLiteral("%1 cannot be held with %2 decimals").arg(v, 0, 'g', 17).arg(t.decimals));
     }
     if (value.size() > t.width)
         throwValue(m_path, r, def.name,

@@ -37,7 +37,9 @@ FoxMemoFile::FoxMemoFile(const QString& path, const QByteArray* old) : m_path(pa
         m_data.append(QByteArray(kHeaderSize - m_data.size(), '\0'));
 }
 
-void FoxMemoFile::offer(const QByteArray& bytes, uint32_t block) { m_offered[bytes].push_back(block); }
+void FoxMemoFile::offer(const QByteArray& bytes, uint32_t block) {
+    m_offered[bytes].push_back(block);
+}
 
 uint32_t FoxMemoFile::store(const QByteArray& bytes, uint32_t type) {
     const auto offered = m_offered.find(bytes);
@@ -50,7 +52,8 @@ uint32_t FoxMemoFile::store(const QByteArray& bytes, uint32_t type) {
     const qint64 block = (m_data.size() + padding) / m_blockSize;
     if (block > std::numeric_limits<uint32_t>::max() ||
         m_data.size() + padding + 8 + bytes.size() > std::numeric_limits<qsizetype>::max() / 2)
-        throwCannotWrite(m_path, QStringLiteral("the memo file would grow beyond what its block numbers reach"));
+        throwCannotWrite(m_path,
+                         QStringLiteral("the memo file would grow beyond what its block numbers reach"));
     m_data.append(QByteArray(padding, '\0'));
     char head[8];
     putBe32(head, type);
@@ -65,7 +68,8 @@ const QByteArray& FoxMemoFile::finish() {
     m_data.append(QByteArray(padding, '\0'));
     const qint64 nextFree = m_data.size() / m_blockSize;
     if (nextFree > std::numeric_limits<uint32_t>::max())
-        throwCannotWrite(m_path, QStringLiteral("the memo file would grow beyond what its block numbers reach"));
+        throwCannotWrite(m_path,
+                         QStringLiteral("the memo file would grow beyond what its block numbers reach"));
     putBe32(m_data.data(), uint32_t(nextFree));
     return m_data;
 }
