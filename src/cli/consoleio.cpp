@@ -38,10 +38,13 @@ bool ConsoleInteraction::confirm(const QString& text, const QString&) {
     return false;
 }
 
-int ConsoleInteraction::messageDialog(const QString& text, int, const QStringList&) {
+int ConsoleInteraction::messageDialog(const QString& text, int, const QStringList& buttons) {
     if (m_verbosity != Verbosity::Quiet)
         printErr(consoleText(text));
-    return 0;
+    // Nobody is there to answer: the last button ("Nem" of the default pair), as confirm says no,
+    // so that a command run from a script never starts a desktop program (the spreadsheet after
+    // an export) that would outlive it and keep its database files open.
+    return buttons.isEmpty() ? 0 : int(buttons.size()) - 1;
 }
 
 void ConsoleExecutorSink::appendArchive(const QStringList& lines) {
