@@ -116,6 +116,9 @@ void XmlPartStream::close() {
 bool XmlPartStream::open(XlsxPackage& package, const QString& part, QString* reason) {
     close();
     m_xml.clear();
+    // Namespaces cost a third of the parsing and the parts need none: names are compared
+    // without their prefix (localName).
+    m_xml.setNamespaceProcessing(false);
     m_reason.clear();
     m_part = part;
     m_read = 0;
@@ -174,6 +177,12 @@ QXmlStreamReader::TokenType XmlPartStream::next() {
                            .arg(m_xml.lineNumber());
         return QXmlStreamReader::Invalid;
     }
+}
+
+QStringView XmlPartStream::localName() const {
+    const QStringView name = m_xml.name();
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
 }
 
 double XmlPartStream::progress() const {

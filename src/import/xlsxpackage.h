@@ -55,6 +55,8 @@ public:
     // The next token; Invalid on a damaged part (reason() says why) and after the end.
     QXmlStreamReader::TokenType next();
     QXmlStreamReader& xml() { return m_xml; }
+    // The element's name without a namespace prefix ("x:row" -> "row").
+    QStringView localName() const;
     const QString& reason() const { return m_reason; }
     double progress() const;
 

@@ -204,8 +204,9 @@ void XlsxReader::startCell(const QXmlStreamAttributes& attributes) {
     const QStringView style = attributes.value(QLatin1String("s"));
     m_style = style.isEmpty() ? 0 : style.toInt();
     m_hasValue = false;
-    m_value.clear();
-    m_text.clear();
+    // Emptied keeping their room: most cells' values fit in what the last one used.
+    m_value.resize(0);
+    m_text.resize(0);
 }
 
 void XlsxReader::numberCell(SheetCell& cell, double value) const {
@@ -326,7 +327,7 @@ bool XlsxReader::nextRow(int* rowNumber, std::vector<SheetCell>* cells, QString*
                 m_text += xml.text();
             continue;
         }
-        const QStringView name = xml.name();
+        const QStringView name = m_sheet.localName();
         if (token == QXmlStreamReader::StartElement) {
             if (name == QLatin1String("c")) {
                 startCell(xml.attributes());

@@ -29,7 +29,7 @@ bool XlsxSharedStrings::load(XlsxPackage& package, const QString& part, QString*
         }
         if (token == QXmlStreamReader::EndDocument)
             break;
-        const QStringView name = stream.xml().name();
+        const QStringView name = stream.localName();
         if (token == QXmlStreamReader::StartElement) {
             if (name == QLatin1String("si")) {
                 inItem = true;
