@@ -42,14 +42,14 @@ QByteArray packParts(const QByteArray& input) {
             zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     QByteArray out;
-    if (zip_close(archive) == 0 && zip_source_open(target) == 0) {
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+    } else if (zip_source_open(target) == 0) {
         char block[65536];
         zip_int64_t got;
         while ((got = zip_source_read(target, block, sizeof block)) > 0)
             out.append(block, qsizetype(got));
         zip_source_close(target);
-    } else {
-        zip_discard(archive);
     }
     zip_source_free(target);
     return out;

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <freexl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +32,39 @@ void dateCell(SheetCell& cell, const char* text, int type, bool date1904) {
     cell.dateTime = at;
     cell.number = type == FREEXL_CELL_TIME ? double(at.time().msecsSinceStartOfDay()) / 86400000.0
                                            : sheetdates::toSerial(at, date1904);
+}
+
+// FreeXL trusts the lengths inside the file: a crafted or badly damaged .xls can make it read
+// past its buffers and bring the program down. It parses the whole workbook when it opens it, so
+// opening it once in a child process first shows whether that is safe here; a child that does
+// not come back cleanly means a file we refuse.
+bool freexlOpensSafely(const QByteArray& path) {
+    const pid_t child = fork();
+    if (child < 0)
+        return true; // no process to spare: open it directly, as without the check
+    if (child == 0) {
+        const void* handle = nullptr;
+        if (freexl_open(path.constData(), &handle) == FREEXL_OK) {
+            unsigned int sheets = 0;
+            freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets);
+            for (unsigned int i = 0; i < sheets && i < 65536; ++i) {
+                const char* name = nullptr;
+                unsigned int rows = 0;
+                unsigned short columns = 0;
+                freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name);
+                if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) == FREEXL_OK)
+                    freexl_worksheet_dimensions(handle, &rows, &columns);
+            }
+        }
+        if (handle)
+            freexl_close(handle);
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return true;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -88,7 +124,10 @@ bool XlsReader::fail(const QString& reason, QString* error) const {
 
 bool XlsReader::open(const QString& path, QString* error) {
     m_path = path;
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
+    const QByteArray fileName = QFile::encodeName(path);
+    if (!freexlOpensSafely(fileName))
+        return fail(QStringLiteral("it is damaged (its records do not hold together)"), error);
+    const int rc = freexl_open(fileName.constData(), &m_handle);
     if (rc != FREEXL_OK) {
         if (m_handle)
             freexl_close(m_handle);
