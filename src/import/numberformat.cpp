@@ -30,9 +30,7 @@ bool dayOfSerial(qint64 days, bool date1904, SerialDateTime* out) {
     } else {
         date = days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
     }
-    out->year = date.year();
-    out->month = date.month();
-    out->day = date.day();
+    date.getDate(&out->year, &out->month, &out->day);
     return true;
 }
 

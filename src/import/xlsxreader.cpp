@@ -204,9 +204,10 @@ void XlsxReader::startCell(const QXmlStreamAttributes& attributes) {
     const QStringView style = attributes.value(QLatin1String("s"));
     m_style = style.isEmpty() ? 0 : style.toInt();
     m_hasValue = false;
-    // Emptied keeping their room: most cells' values fit in what the last one used.
+    // The value is emptied keeping its room (most values fit in what the last one used); the
+    // text was handed to the last cell.
     m_value.resize(0);
-    m_text.resize(0);
+    m_text = QString();
 }
 
 void XlsxReader::numberCell(SheetCell& cell, double value) const {
@@ -215,7 +216,9 @@ void XlsxReader::numberCell(SheetCell& cell, double value) const {
     cell.number = value;
     if (format.isDate() && sheetdates::fromSerial(value, m_date1904, &parts)) {
         cell.kind = SheetCell::Kind::Date;
-        cell.dateTime = sheetdates::toDateTime(value, m_date1904);
+        if (parts.exists)
+            cell.dateTime = QDateTime(QDate(parts.year, parts.month, parts.day),
+                                      QTime::fromMSecsSinceStartOfDay(int(parts.msecOfDay)), Qt::UTC);
         cell.text = format.formatDate(value, m_date1904);
     } else {
         cell.kind = SheetCell::Kind::Number;
@@ -259,7 +262,7 @@ bool XlsxReader::finishCell(std::vector<SheetCell>* cells, QString* reason) {
     case CellType::Inline:
         decodeXmlEscapes(m_text);
         cell.kind = SheetCell::Kind::Text;
-        cell.text = m_text;
+        cell.text = std::move(m_text);
         break;
     case CellType::FormulaText:
         if (m_value.isEmpty())
