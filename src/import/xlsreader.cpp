@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <csignal>
 #include <freexl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,15 +35,22 @@ void dateCell(SheetCell& cell, const char* text, int type, bool date1904) {
                                            : sheetdates::toSerial(at, date1904);
 }
 
+// Set when the program runs under a sanitizer (the fuzz build): a child that a sanitizer stops
+// must end quietly instead of reporting the run's finding, the parent reports the file.
+extern "C" void __sanitizer_set_death_callback(void (*)()) __attribute__((weak));
+
+enum class Trial { Safe, Crashed, Hung };
+
 // FreeXL trusts the lengths inside the file: a crafted or badly damaged .xls can make it read
-// past its buffers and bring the program down. It parses the whole workbook when it opens it, so
-// opening it once in a child process first shows whether that is safe here; a child that does
-// not come back cleanly means a file we refuse.
-bool freexlOpensSafely(const QByteArray& path) {
+// past its buffers and bring the program down, or loop. It parses the whole workbook when it
+// opens it, so opening it once in a child process first shows whether that is safe here.
+Trial tryFreexlInChild(const QByteArray& path) {
     const pid_t child = fork();
     if (child < 0)
-        return true; // no process to spare: open it directly, as without the check
+        return Trial::Safe; // no process to spare: open it directly, as without the check
     if (child == 0) {
+        if (__sanitizer_set_death_callback)
+            __sanitizer_set_death_callback(nullptr);
         const void* handle = nullptr;
         if (freexl_open(path.constData(), &handle) == FREEXL_OK) {
             unsigned int sheets = 0;
@@ -60,11 +68,23 @@ bool freexlOpensSafely(const QByteArray& path) {
             freexl_close(handle);
         _exit(0);
     }
+    // A legacy workbook is at most a few hundred MB and parses in seconds; a minute is a hang.
+    constexpr int limitMs = 60000;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return true;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (int waited = 0;; waited += 5) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0 && errno != EINTR)
+            return Trial::Safe;
+        if (waited >= limitMs) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return Trial::Hung;
+        }
+        usleep(5000);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Trial::Safe : Trial::Crashed;
 }
 
 } // namespace
@@ -125,8 +145,14 @@ bool XlsReader::fail(const QString& reason, QString* error) const {
 bool XlsReader::open(const QString& path, QString* error) {
     m_path = path;
     const QByteArray fileName = QFile::encodeName(path);
-    if (!freexlOpensSafely(fileName))
+    switch (tryFreexlInChild(fileName)) {
+    case Trial::Safe:
+        break;
+    case Trial::Crashed:
         return fail(QStringLiteral("it is damaged (its records do not hold together)"), error);
+    case Trial::Hung:
+        return fail(QStringLiteral("it is damaged (reading it does not come to an end)"), error);
+    }
     const int rc = freexl_open(fileName.constData(), &m_handle);
     if (rc != FREEXL_OK) {
         if (m_handle)
