@@ -105,6 +105,14 @@ bool XlsxReader::readWorkbook(QString* reason) {
             workbookPart = relation.target;
     if (!reason->isEmpty())
         return false;
+    if (workbookPart.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) {
+        *reason = QStringLiteral("it is a binary workbook (.xlsb), which cannot be read; save it as .xlsx");
+        return false;
+    }
+    if (!m_package.has(workbookPart) && m_package.has(QStringLiteral("content.xml"))) {
+        *reason = QStringLiteral("it is an OpenDocument spreadsheet (.ods), which cannot be read; save it as .xlsx");
+        return false;
+    }
     if (!m_package.has(workbookPart)) {
         *reason = QStringLiteral("it holds no workbook part (an .xlsx file has %1)").arg(workbookPart);
         return false;

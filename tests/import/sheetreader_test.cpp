@@ -392,6 +392,12 @@ TEST(SheetReader, damagedOrForeignFilesGiveAClearError) {
         {"bomba.xlsx", parts(sheetWith(QByteArray("<row><c><v>0</v></c></row>").repeated(60000))), "zip bomb",
          false, bombLimits},
         {"szovegek.xlsx", bytes(goodBytes), "shared-strings table", false, fewStrings},
+        {"taplalek.ods",
+         [](const QString& path) {
+             writeZip(path, {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+                             {QStringLiteral("content.xml"), "<office:document-content/>"}});
+         },
+         "OpenDocument"},
         {"nemfuzet.xls", bytes(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0')),
          "cannot read"},
     };
