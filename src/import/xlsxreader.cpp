@@ -110,7 +110,8 @@ bool XlsxReader::readWorkbook(QString* reason) {
         return false;
     }
     if (!m_package.has(workbookPart) && m_package.has(QStringLiteral("content.xml"))) {
-        *reason = QStringLiteral("it is an OpenDocument spreadsheet (.ods), which cannot be read; save it as .xlsx");
+        *reason = QStringLiteral(
+            "it is an OpenDocument spreadsheet (.ods), which cannot be read; save it as .xlsx");
         return false;
     }
     if (!m_package.has(workbookPart)) {
