@@ -1,5 +1,7 @@
 #include "workbookreader.h"
 
+#include "import/xlsxreader.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
 #include <freexl.h>
@@ -40,127 +42,69 @@ QByteArray zipEntry(zip_t* zip, const QString& name) {
     return data;
 }
 
-// "AB12" -> (11, 27): 0-based row and column.
-std::pair<int, int> cellRef(const QString& ref) {
-    int col = 0;
-    int i = 0;
-    while (i < ref.size() && ref[i].isLetter())
-        col = col * 26 + (ref[i++].toUpper().unicode() - 'A' + 1);
-    return {ref.mid(i).toInt() - 1, col - 1};
-}
-
-QString runText(QXmlStreamReader& xml, const QString& end) {
-    QString text;
+// The workbook part's content type tells an .xlsm from an .xlsx; the worksheet reader has no
+// need of it.
+QString workbookContentType(const QString& path) {
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return {};
+    QString type;
+    QXmlStreamReader xml(zipEntry(zip, QStringLiteral("[Content_Types].xml")));
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("t"))
-            text += xml.readElementText();
-        else if (xml.isEndElement() && xml.name() == end)
-            break;
+        if (xml.isStartElement() && xml.name() == QLatin1String("Override") &&
+            xml.attributes().value(QLatin1String("PartName")) == QLatin1String("/xl/workbook.xml"))
+            type = xml.attributes().value(QLatin1String("ContentType")).toString();
     }
-    return text;
+    zip_discard(zip);
+    return type;
 }
 } // namespace
 
+// The cells come through the program's own worksheet reader.
 ReadWorkbook readXlsx(const QString& path) {
     ReadWorkbook book;
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    EXPECT_NE(zip, nullptr) << "not a zip: " << path.toStdString();
-    if (!zip)
+    XlsxReader reader;
+    QString error;
+    EXPECT_TRUE(reader.open(path, &error)) << error.toStdString();
+    if (!error.isEmpty())
         return book;
-    {
-        QXmlStreamReader xml(zipEntry(zip, QStringLiteral("[Content_Types].xml")));
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("Override") &&
-                xml.attributes().value(QLatin1String("PartName")) == QLatin1String("/xl/workbook.xml"))
-                book.contentType = xml.attributes().value(QLatin1String("ContentType")).toString();
-        }
-    }
-    QStringList shared;
-    {
-        QXmlStreamReader xml(zipEntry(zip, QStringLiteral("xl/sharedStrings.xml")));
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-                shared << runText(xml, QStringLiteral("si"));
-        }
-    }
-    // Which styles are date formats: the number format ids of the cell formats.
-    std::vector<bool> dateStyle;
-    {
-        QXmlStreamReader xml(zipEntry(zip, QStringLiteral("xl/styles.xml")));
-        QMap<int, QString> formats;
-        bool inCellXfs = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("numFmt"))
-                formats[xml.attributes().value(QLatin1String("numFmtId")).toInt()] =
-                    xml.attributes().value(QLatin1String("formatCode")).toString();
-            if (xml.isStartElement() && xml.name() == QLatin1String("cellXfs"))
-                inCellXfs = true;
-            if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
-                inCellXfs = false;
-            if (inCellXfs && xml.isStartElement() && xml.name() == QLatin1String("xf")) {
-                const QString code = formats.value(xml.attributes().value(QLatin1String("numFmtId")).toInt());
-                dateStyle.push_back(code.contains(QLatin1Char('y')) || code.contains(QLatin1Char('h')));
-            }
-        }
-    }
-    std::vector<QString> sheetFiles;
-    {
-        QXmlStreamReader xml(zipEntry(zip, QStringLiteral("xl/workbook.xml")));
-        int n = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
-                ReadSheet s;
-                s.name = xml.attributes().value(QLatin1String("name")).toString();
-                book.sheets.push_back(s);
-                sheetFiles.push_back(QStringLiteral("xl/worksheets/sheet%1.xml").arg(++n));
-            }
-        }
-    }
-    for (size_t i = 0; i < book.sheets.size(); ++i) {
-        QXmlStreamReader xml(zipEntry(zip, sheetFiles[i]));
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!(xml.isStartElement() && xml.name() == QLatin1String("c")))
-                continue;
-            const auto attrs = xml.attributes();
-            const auto pos = cellRef(attrs.value(QLatin1String("r")).toString());
-            const QString type = attrs.value(QLatin1String("t")).toString();
-            const int style = attrs.value(QLatin1String("s")).toInt();
-            ReadCell cell;
-            QString v;
-            QString inlineText;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isStartElement() && xml.name() == QLatin1String("v"))
-                    v = xml.readElementText();
-                else if (xml.isStartElement() && xml.name() == QLatin1String("is"))
-                    inlineText = runText(xml, QStringLiteral("is"));
-                else if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+    book.contentType = workbookContentType(path);
+    for (int i = 0; i < reader.sheetNames().size(); ++i) {
+        ReadSheet sheet;
+        sheet.name = reader.sheetNames()[i];
+        EXPECT_TRUE(reader.openSheet(i, &error)) << error.toStdString();
+        int row = 0;
+        std::vector<SheetCell> cells;
+        while (reader.nextRow(&row, &cells, &error)) {
+            for (size_t c = 0; c < cells.size(); ++c) {
+                const SheetCell& in = cells[c];
+                ReadCell cell;
+                cell.number = in.number;
+                switch (in.kind) {
+                case SheetCell::Kind::Empty:
+                    continue;
+                case SheetCell::Kind::Text:
+                case SheetCell::Kind::Error:
+                    cell.text = in.text;
                     break;
+                case SheetCell::Kind::Number:
+                    cell.kind = ReadCell::Kind::Number;
+                    break;
+                case SheetCell::Kind::Boolean:
+                    cell.kind = ReadCell::Kind::Boolean;
+                    break;
+                case SheetCell::Kind::Date:
+                    cell.kind = ReadCell::Kind::Date;
+                    break;
+                }
+                sheet.cells[{row - 1, int(c)}] = cell;
             }
-            if (type == QLatin1String("s")) {
-                cell.text = shared.value(v.toInt());
-            } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")) {
-                cell.text = type == QLatin1String("str") ? v : inlineText;
-            } else if (type == QLatin1String("b")) {
-                cell.kind = ReadCell::Kind::Boolean;
-                cell.number = v.toDouble();
-            } else {
-                cell.kind = size_t(style) < dateStyle.size() && dateStyle[size_t(style)]
-                                ? ReadCell::Kind::Date
-                                : ReadCell::Kind::Number;
-                cell.number = v.toDouble();
-            }
-            book.sheets[i].cells[pos] = cell;
         }
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        book.sheets.push_back(sheet);
     }
-    zip_discard(zip);
     return book;
 }
 
