@@ -66,6 +66,13 @@ void Ttorzsmazsolafm::buildControls() {
     sg->horizontalHeader()->setStretchLastSection(true);
     connect(sg, &QTableWidget::cellClicked, this,
             g([this](int row, int column) { sgSelectCell(row, column); }));
+    // Moving with the keyboard picks the row the condition buttons work on, without marking it.
+    connect(sg, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (row >= 0 && row < int(m_core.fields.size()) && column != ColLabel) {
+            m_row = row;
+            m_column = column;
+        }
+    });
 
     b_indul = addButton("b_indul", QStringLiteral("Indul"), QStringLiteral("Lekrérdezés indítása itt"));
     b_ujlekerdezes = addButton("b_ujlekerdezes", QStringLiteral("Új lekérdezés"),
@@ -244,6 +251,9 @@ bool Ttorzsmazsolafm::ShowListBuilder(const QString& table) {
 }
 
 void Ttorzsmazsolafm::closeEvent(QCloseEvent* event) {
+    // A viewer over the closed result could only export nothing.
+    for (TRtfViewfm* viewer : findChildren<TRtfViewfm*>(Qt::FindDirectChildrenOnly))
+        viewer->close();
     closeResult();
     QDialog::closeEvent(event);
 }
@@ -278,7 +288,8 @@ void Ttorzsmazsolafm::sgSelectCell(int row, int column) {
 
 void Ttorzsmazsolafm::b_keszClick() {
     const ListStatement s = m_core.Generate();
-    m_sql->setPlainText(s.lines.join(QLatin1Char('\n')));
+    m_generatedText = s.lines.join(QLatin1Char('\n'));
+    m_sql->setPlainText(m_generatedText);
     m_params = s.params;
     FieldsText = s.fieldsText;
     FilterText = s.filterText;
@@ -286,7 +297,9 @@ void Ttorzsmazsolafm::b_keszClick() {
 }
 
 bool Ttorzsmazsolafm::openResult() {
-    if (m_sql->toPlainText().trimmed().isEmpty())
+    // A statement the user has not touched follows the grid; one edited by hand is run as it
+    // stands.
+    if (m_sql->toPlainText().trimmed().isEmpty() || m_sql->toPlainText() == m_generatedText)
         b_keszClick();
     const QString text = m_sql->toPlainText();
     if (text.trimmed().isEmpty())

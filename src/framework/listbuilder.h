@@ -74,6 +74,7 @@ private:
     ListBuilderCore m_core;
     Query q_mazsola{QStringLiteral("q_mazsola")};
     QList<QPair<QString, QVariant>> m_params; // the values of the last generated statement
+    QString m_generatedText;                  // the last generated statement as m_sql showed it
     int m_row = 0;
     int m_column = 1;
     bool m_accepted = false;

@@ -151,14 +151,20 @@ TEST_F(ListBuilderWindow, emptyResultsAndClearedConditions) {
     builder.b_tarolas->click();
     EXPECT_EQ(fake.texts(QStringLiteral("information")).value(1), QStringLiteral("Nincs mit tárolni"));
 
-    // The statement stands until a new query: clearing the condition needs a fresh one.
+    // An untouched statement follows the grid; one edited by hand stands until a new query.
     builder.b_wheremindtorol->click();
     EXPECT_EQ(builder.sg->item(rowOf("NEV"), 5)->text(), QString());
+    builder.b_indul->click();
+    EXPECT_EQ(builder.result().recordCount(), 8);
+    builder.m_sql->appendPlainText(QStringLiteral(" where AZON < 3"));
+    clickCell(rowOf("NEV"), 2);
+    builder.b_indul->click();
+    EXPECT_EQ(builder.result().recordCount(), 2);
+    EXPECT_NE(builder.result().findField(QStringLiteral("CIM")), nullptr); // still every column
     builder.b_ujlekerdezes->click();
     EXPECT_TRUE(builder.m_sql->toPlainText().isEmpty());
     EXPECT_FALSE(builder.result().active());
-    builder.b_indul->click();
-    EXPECT_EQ(builder.result().recordCount(), 8);
+    EXPECT_EQ(builder.sg->item(rowOf("NEV"), 2)->text(), QString());
 
     // A pattern longer than the CHAR(4) column is still just a value to match.
     builder.b_ujlekerdezes->click();
