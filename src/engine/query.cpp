@@ -257,6 +257,25 @@ void Query::execSqlUncounted() {
     run(false, false);
 }
 
+StatementType Query::prepare() {
+    close();
+    Connection* c = connection();
+    if (!c->connected() && !c->open())
+        throw DatabaseError(QStringLiteral("Login cancelled"));
+    DriverConnection* d = c->driver();
+    try {
+        m_statementType = prepared(c)->type();
+        d->finishStatement(true); // preparing may have started the statement's own transaction
+    } catch (...) {
+        try {
+            d->finishStatement(false);
+        } catch (...) {
+        }
+        throw;
+    }
+    return m_statementType;
+}
+
 void Query::close() {
     m_active = false;
     m_fields.clear();

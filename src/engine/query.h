@@ -70,6 +70,9 @@ public:
     // loop that runs one statement per row saves a round trip to a server each time.
     void execSqlUncounted();
     void close();
+    // Prepares the statement without running it and returns its type as the engine reports it
+    // (what a statement typed by the user would do, before it does it).
+    StatementType prepare();
     bool active() const { return m_active; }
     qint64 rowsAffected() const { return m_rowsAffected; }
     StatementType statementType() const { return m_statementType; }

@@ -4,6 +4,7 @@
 #include "common/guard.h"
 #include "common/interaction.h"
 #include "framework/editform.h"
+#include "framework/listbuilder.h"
 #include "framework/parabutton.h"
 #include "output/export.h"
 #include "output/querymodel.h"
@@ -226,6 +227,8 @@ void TTorzsfm::buildMenu() {
                     }));
     list->addAction(QStringLiteral("Teljes lista &táblázatba"), this,
                     g([this] { ExportDataSet(m_core.rows(), QString(), nullptr); }));
+    list->addAction(QStringLiteral("Saját öszeállítású lista"), this,
+                    g([this] { ShowListBuilder(m_core.table, this); }));
     QMenu* settings = almenu->addMenu(QStringLiteral("Beállítások"));
     m_activeOnly = settings->addAction(QStringLiteral("Csak az aktív tételeket látjuk"));
     m_activeOnly->setCheckable(true);
