@@ -3,6 +3,8 @@
 #include "common/altproc.h"
 #include "common/guard.h"
 #include "common/interaction.h"
+#include "framework/customhooks.h"
+#include "framework/dictionaryui.h"
 #include "framework/editform.h"
 #include "framework/parabutton.h"
 #include "output/export.h"
@@ -10,6 +12,7 @@
 #include "output/rtfview.h"
 #include "schema/catalog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -244,6 +247,7 @@ bool TTorzsfm::hasForm() const {
 
 void TTorzsfm::prepare(const TableWindowRequest& request) {
     m_core.whereClause = request.filter;
+    m_core.filterParams = request.filterParams;
     m_core.writable = request.writable;
     m_selectMode = request.selectMode;
     m_tableTitle = request.tableTitle;
@@ -287,6 +291,15 @@ void TTorzsfm::rebuild() {
     FormPlan plan;
     EditFormActions actions;
     actions.inInsertState = [this] { return m_core.state() == EditState::Insert; };
+    actions.dictionaryPick = [this](TParaButton* b, bool selectMode) {
+        DictionaryPick(b, selectMode, m_core.state() == EditState::Browse, m_infoLookups);
+    };
+    actions.dictionaryLeave = [this](QLineEdit* e) {
+        DictionaryLeave(e, QApplication::focusWidget(), m_infoLookups);
+    };
+    actions.customComponentHook = [](QObject* component) { CustomHooks::Component(component); };
+    actions.customValidation = [] { CustomHooks::Validation(); };
+    m_infoLookups.clear();
     const int formRows = BuildEditForm(sb_data, moduleText, m_core.rows(), &fieldNames, &plan, actions);
     m_gridTitles.clear();
     QStringList sortFields;
@@ -383,6 +396,7 @@ void TTorzsfm::showCurrent() {
         ShowRecord(q, sb_data);
     else
         ClearFields(sb_data);
+    RefreshInfoTexts(sb_data, q, m_infoLookups);
     m_syncing = true;
     if (q.recNo() >= 0)
         grid->selectRow(int(q.recNo()));
@@ -433,11 +447,15 @@ void TTorzsfm::InsertClick() {
         return;
     ClearFields(sb_data);
     SetState(EditState::Insert);
+    ApplyNewRowDefaults(sb_data, m_newRowNames, m_newRowValues);
+    CustomHooks::AfterInsert(m_core.rows(), sb_data);
 }
 
 void TTorzsfm::CopyClick() {
     if (m_core.writable && m_core.state() == EditState::Browse && m_core.rows().recordCount() > 0) {
         SetState(EditState::Insert);
+        ApplyNewRowDefaults(sb_data, m_newRowNames, m_newRowValues);
+        CustomHooks::AfterInsert(m_core.rows(), sb_data);
         return;
     }
     releaseButtons();
@@ -446,6 +464,7 @@ void TTorzsfm::CopyClick() {
 void TTorzsfm::EditClick() {
     if (m_core.writable && m_core.state() == EditState::Browse && m_core.rows().recordCount() > 0) {
         SetState(EditState::Update);
+        CustomHooks::OnEdit(m_core.table);
         return;
     }
     releaseButtons();
@@ -551,6 +570,8 @@ void TTorzsfm::closeEvent(QCloseEvent* event) {
 
 bool TTorzsfm::run(const TableWindowRequest& request, QStringList& fieldNames, QStringList& values,
                    ASelectedRecord& selected) {
+    m_newRowNames = fieldNames;
+    m_newRowValues = values;
     prepare(request);
     if (request.windowState == u"MAXIMIZED")
         setWindowState(Qt::WindowMaximized);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/dictionary.h"
 #include "framework/tablewindow.h"
 #include "framework/torzscore.h"
 
@@ -81,6 +82,9 @@ private:
     bool m_syncing = false;
     QStringList m_nameList;
     QStringList m_valueList;
+    QStringList m_newRowNames; // a dictionary caller's default values for a new row
+    QStringList m_newRowValues;
+    InfoLookups m_infoLookups;
 
     QButtonGroup* m_buttons = nullptr;
     QToolButton* b_first = nullptr;
