@@ -1,6 +1,7 @@
 #include "framework/dictionary.h"
 
 #include "common/altproc.h"
+#include "engine/connection.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "framework/tdm.h"
@@ -295,37 +296,74 @@ void RefreshInfoText(const ButtonParams& button, DictionaryForm& form, InfoLooku
     form.setInfoText(name, lookups.lookup(s, keys).join(QStringLiteral(", ")));
 }
 
+namespace {
+// The look-ups of one row share one transaction: on their own, each would start and commit one,
+// and a commit costs a write to the database file.
+class LookupTransaction {
+public:
+    explicit LookupTransaction(Connection* c) : m_connection(c) {
+        m_own = c && c->connected() && !c->inTransaction();
+        if (m_own)
+            c->startTransaction();
+    }
+    ~LookupTransaction() {
+        // Only after a failed look-up, whose error is on its way to the user: nothing was changed,
+        // and a failing rollback must not replace that error.
+        if (m_own && m_connection->inTransaction()) {
+            try {
+                m_connection->rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void finish() {
+        if (m_own)
+            m_connection->commit();
+    }
+
+private:
+    Connection* m_connection;
+    bool m_own = false;
+};
+
+QString infoTextOfRow(const InfoSource& s, const Query& query, InfoLookups& lookups) {
+    if (s.kind == InfoSource::Column)
+        return query.findField(s.column) ? currentText(query, s.column) : QString();
+    QVariantList keys;
+    for (const QString& f : s.fields) {
+        const Field* field = query.fieldByName(f);
+        // One key: no description for an empty code. Several: an empty part is compared as such.
+        if (field->isNull() && s.fields.size() == 1)
+            return QString();
+        keys << (field->isNull() ? QVariant(QString()) : field->value());
+    }
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString& v : lookups.lookup(s, keys))
+        if (!v.isEmpty() && !seen.contains(v)) {
+            seen.insert(v);
+            distinct << v;
+        }
+    return distinct.join(QStringLiteral(", "));
+}
+} // namespace
+
 void RefreshInfoTexts(DictionaryForm& form, const Query& query, InfoLookups& lookups) {
     const bool hasRow = query.active() && query.recNo() >= 0;
+    std::vector<std::pair<QString, InfoSource>> sources;
+    bool anyLookup = false;
     for (const QString& name : form.infoTextNames()) {
         form.setInfoText(name, QString());
-        if (!hasRow)
-            continue;
         const InfoSource s = ParseInfoSource(form.infoSource(name).value_or(QString()));
-        if (s.kind == InfoSource::Column) {
-            if (query.findField(s.column))
-                form.setInfoText(name, currentText(query, s.column));
+        if (!hasRow || s.kind == InfoSource::Invalid)
             continue;
-        }
-        if (s.kind != InfoSource::Lookup)
-            continue;
-        QVariantList keys;
-        bool skip = false;
-        for (const QString& f : s.fields) {
-            const Field* field = query.fieldByName(f);
-            if (field->isNull() && s.fields.size() == 1)
-                skip = true;
-            keys << (field->isNull() ? QVariant(QString()) : field->value());
-        }
-        if (skip)
-            continue;
-        QStringList distinct;
-        QSet<QString> seen;
-        for (const QString& v : lookups.lookup(s, keys))
-            if (!v.isEmpty() && !seen.contains(v)) {
-                seen.insert(v);
-                distinct << v;
-            }
-        form.setInfoText(name, distinct.join(QStringLiteral(", ")));
+        anyLookup = anyLookup || s.kind == InfoSource::Lookup;
+        sources.emplace_back(name, s);
     }
+    if (sources.empty())
+        return;
+    LookupTransaction transaction(anyLookup ? query.connection() : nullptr);
+    for (const auto& [name, s] : sources)
+        form.setInfoText(name, infoTextOfRow(s, query, lookups));
+    transaction.finish();
 }
