@@ -75,8 +75,16 @@ std::optional<QString> FormDictionaryAccess::infoSource(const QString& name) con
 }
 
 void FormDictionaryAccess::setInfoText(const QString& name, const QString& text) {
-    if (QLabel* l = infoLabel(m_area, name))
-        l->setText(text);
+    QLabel* l = infoLabel(m_area, name);
+    if (!l)
+        return;
+    l->setText(text);
+    // Info texts size themselves to their text, so a description is never cut off.
+    if (text.isEmpty())
+        return;
+    l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
+    if (QWidget* form = l->parentWidget(); form && l->geometry().right() + 4 > form->width())
+        form->resize(l->geometry().right() + 4, form->height());
 }
 
 ButtonParams ParamsOf(const TParaButton* b) {

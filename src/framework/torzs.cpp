@@ -317,10 +317,15 @@ void TTorzsfm::rebuild() {
     m_syncing = false;
     m_core.setSortIndex(cb_sorrend->currentIndex());
     m_core.finishRebuild();
+    m_gridSized = false;
     // The data panel shrinks to the form, never grows beyond its design height.
     const int wanted = formRows * 22 + 8;
     const int panel = std::min(kDesignPanelHeight, wanted);
-    Splitter1->setSizes({panel, std::max(100, height() - panel)});
+    // The splitter gives the scroll area's outer height: its frame comes on top of the form's.
+    const int outer = panel + 2 * sb_data->frameWidth();
+    // The splitter shares out its own height in proportion: the grid gets exactly the rest.
+    const int total = Splitter1->height() > outer ? Splitter1->height() - Splitter1->handleWidth() : height();
+    Splitter1->setSizes({outer, std::max(100, total - outer)});
     sb_data->setProperty("panelHeight", panel);
 }
 
@@ -386,8 +391,27 @@ void TTorzsfm::afterOpen() {
     m_model->setQuery(&q);
     for (int c = 0; c < q.fieldCount(); ++c)
         grid->setColumnHidden(c, !fields.contains(q.field(c)->fieldName(), Qt::CaseInsensitive));
+    if (!m_gridSized) {
+        sizeGridColumns();
+        m_gridSized = true; // later reloads keep what the user set
+    }
     m_syncing = false;
     showCurrent();
+}
+
+void TTorzsfm::sizeGridColumns() {
+    // Wide enough for the column's values (up to a sensible limit) and for its title.
+    constexpr int kMaxChars = 30;
+    const QFontMetrics values(grid->font());
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    const int digit = values.horizontalAdvance(QLatin1Char('0'));
+    Query& q = m_core.rows();
+    for (int c = 0; c < q.fieldCount(); ++c) {
+        const Field* f = q.field(c);
+        const int chars = std::clamp(f->displayWidth(), 4, kMaxChars);
+        const int title = titles.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString());
+        grid->setColumnWidth(c, std::max(chars * digit, title) + 12);
+    }
 }
 
 void TTorzsfm::showCurrent() {
@@ -572,11 +596,15 @@ bool TTorzsfm::run(const TableWindowRequest& request, QStringList& fieldNames, Q
                    ASelectedRecord& selected) {
     m_newRowNames = fieldNames;
     m_newRowValues = values;
-    prepare(request);
     if (request.windowState == u"MAXIMIZED")
         setWindowState(Qt::WindowMaximized);
     else if (request.windowState == u"NORMAL")
         setWindowState(Qt::WindowNoState);
+    // Shown (modal) before the form is built: the form is laid out for the data area's real
+    // width, which a hidden window does not have yet.
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    prepare(request);
     exec();
     if (!m_selected)
         return false;

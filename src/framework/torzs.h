@@ -69,6 +69,7 @@ private:
     void afterOpen();
     void showCurrent(); // the current row into the form and the grid
     void releaseButtons();
+    void sizeGridColumns();
     void detachGrid(); // before the rows are reopened: the grid must not read old fields
     bool confirmClose();
 
@@ -80,6 +81,7 @@ private:
     bool m_selected = false;
     bool m_reloadData = true;
     bool m_syncing = false;
+    bool m_gridSized = false;
     QStringList m_nameList;
     QStringList m_valueList;
     QStringList m_newRowNames; // a dictionary caller's default values for a new row

@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -237,4 +239,31 @@ TEST_F(DictionaryWindow, quoteInAFieldFilterCannotChangeTheSql) {
         EXPECT_EQ(rows, QString::fromUtf8(c.rows)) << c.cim;
     }
     EXPECT_EQ(answer.opened, 4);
+}
+
+TEST_F(DictionaryWindow, formOfAWindowOpenedForTheUserFitsItsDataPanel) {
+    // Opened as the menus open it: the form is built for the window the user sees.
+    bool checked = false;
+    DictionaryAnswer answer([&](TTorzsfm& w) {
+        auto* area = w.findChild<QScrollArea*>(QStringLiteral("sb_data"));
+        const int width = area->viewport()->width();
+        for (QLineEdit* e : area->widget()->findChildren<QLineEdit*>()) {
+            if (!e->isVisibleTo(area->widget()))
+                continue;
+            EXPECT_GT(e->width(), 10) << e->objectName().toStdString();
+            EXPECT_LE(e->geometry().right(), width) << e->objectName().toStdString();
+            EXPECT_LE(e->geometry().bottom(), area->viewport()->height()) << e->objectName().toStdString();
+        }
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        auto* info = area->widget()->findChild<QLabel*>(QStringLiteral("PF1_IRSZ"));
+        EXPECT_EQ(info->text(), QStringLiteral("Budapest"));
+        EXPECT_GE(info->width(), info->sizeHint().width()); // the description is not cut off
+        checked = true;
+        w.BackClick();
+    });
+    QStringList names, values;
+    ASelectedRecord record;
+    OpenTableWindow(QStringLiteral("UGYFEL"), QString(), QString(), true, false, names, values, record);
+    EXPECT_TRUE(checked);
 }
