@@ -420,7 +420,8 @@ void TTorzsfm::showCurrent() {
         ShowRecord(q, sb_data);
     else
         ClearFields(sb_data);
-    RefreshInfoTexts(sb_data, q, m_infoLookups);
+    // A broken info source is reported, and the row is still shown and can be left.
+    guarded(this, [this, &q] { RefreshInfoTexts(sb_data, q, m_infoLookups); })();
     m_syncing = true;
     if (q.recNo() >= 0)
         grid->selectRow(int(q.recNo()));

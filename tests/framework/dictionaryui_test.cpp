@@ -1,4 +1,5 @@
 #include "app/demodatabase.h"
+#include "common/guard.h"
 #include "engine/query.h"
 #include "fakeinteraction.h"
 #include "framework/parabutton.h"
@@ -71,6 +72,7 @@ protected:
         RegisterTorzsWindow();
     }
     void TearDown() override {
+        setErrorReporter({});
         window.reset();
         TableWindowRegistry::instance().releaseAll();
         TableWindowRegistry::instance().setFactory({});
@@ -266,4 +268,22 @@ TEST_F(DictionaryWindow, formOfAWindowOpenedForTheUserFitsItsDataPanel) {
     ASelectedRecord record;
     OpenTableWindow(QStringLiteral("UGYFEL"), QString(), QString(), true, false, names, values, record);
     EXPECT_TRUE(checked);
+}
+
+TEST_F(DictionaryWindow, brokenInfoSourceIsReportedAndTheRowsStillMove) {
+    exec(QStringLiteral("UPDATE VEZERLO SET PLUSFIELD1 = 'NINCSTABLA.NEV,KOD=IRSZ' "
+                        "WHERE MODUL = 'UGYFEL' AND SORREND = 30"));
+    QStringList errors;
+    setErrorReporter([&errors](QObject*, std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            errors << QString::fromUtf8(e.what());
+        }
+    });
+    open(QStringLiteral("UGYFEL"));
+    click("b_next");
+    EXPECT_EQ(edit("AZON")->text(), QStringLiteral("2"));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().contains(QStringLiteral("NINCSTABLA"))) << errors.last().toStdString();
 }
