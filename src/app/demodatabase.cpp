@@ -31,6 +31,7 @@ struct ControlRow {
     const char* plusField1 = "";
     int plusField1Width = 0;
     const char* szotmezo = "";
+    const char* pvezerlo = ""; // the dictionary's key column a typed code is looked up in
 };
 
 QString text(const char* value) {
@@ -43,7 +44,7 @@ QStringList vezerloRows() {
         {"UGYFEL", 10, "AZON", "Azonosító", "Azon.", "", "I"},
         {"UGYFEL", 20, "NEV", "Név", "Név", "", "I", 99},
         {"UGYFEL", 30, "IRSZ", "Irányítószám", "Irsz.", "", "", 0, "SZOT", "VAROS", "VAROS.NEV,IRSZ=IRSZ", 20,
-         "UGYFEL_VAROS"},
+         "UGYFEL_VAROS", "IRSZ"},
         {"UGYFEL", 40, "CIM", "Cím", "Cím"},
         {"UGYFEL", 50, "ADOSZAM", "Adószám", "Adószám"},
         {"UGYFEL", 60, "SZULDAT", "Születési dátum", "Szül. dátum", "", "", 4, "DATE"},
@@ -60,7 +61,7 @@ QStringList vezerloRows() {
         {"TERMEK", 40, "AFA", "ÁFA %", "ÁFA"},
         {"RENDELES", 10, "SORSZAM", "Sorszám", "Sorszám"},
         {"RENDELES", 20, "UGYFEL_AZON", "Ügyfél", "Ügyfél", "", "I", 0, "SZOT", "UGYFEL",
-         "UGYFEL.NEV,AZON=UGYFEL_AZON", 30},
+         "UGYFEL.NEV,AZON=UGYFEL_AZON", 30, "", "AZON"},
         {"RENDELES", 30, "DATUM", "Dátum", "Dátum", "", "", 1, "DATE"},
         {"RENDELES", 40, "OSSZEG", "Összeg", "Összeg", "#,##0.00"},
     };
@@ -86,7 +87,7 @@ QStringList vezerloRows() {
                                QStringLiteral("0"),
                                text(r.szotmezo),
                                QStringLiteral("''"),
-                               QStringLiteral("''"),
+                               text(r.pvezerlo),
                                text(r.plusField1),
                                QStringLiteral("''"),
                                QStringLiteral("''"),

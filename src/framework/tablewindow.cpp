@@ -76,17 +76,19 @@ bool PrepareTableWindow(const QString& tableText, const QString& filter, const Q
 
 bool OpenTableWindow(const QString& tableText, const QString& filter, const QString& searchText,
                      bool allowWrite, bool selectMode, QStringList& fieldNames, QStringList& values,
-                     ASelectedRecord& selected, TableWindow* window) {
+                     ASelectedRecord& selected, TableWindow* window, const QVariantMap& filterParams) {
     TableWindowRequest request;
     if (!PrepareTableWindow(tableText, filter, searchText, allowWrite, selectMode, request))
         return false;
+    request.filterParams = filterParams;
     TableWindowRegistry& registry = TableWindowRegistry::instance();
     if (!window)
         window = registry.find(request.table, request.module);
     if (window) {
         request.mustRebuild = !window->hasForm();
         request.mustReload = window->needsReload() || request.mustRebuild || searchText == reopenTag ||
-                             window->storedFilter().trimmed() != filter.trimmed();
+                             window->storedFilter().trimmed() != filter.trimmed() ||
+                             !filterParams.isEmpty(); // the same text may stand for other values
     } else {
         window = registry.create(request.table, request.module);
         if (!window)

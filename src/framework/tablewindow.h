@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,8 +19,9 @@ struct TableWindowRequest {
     QString caption;    // "Törzs karbantartás * Tábla neve: ..." or "Választás szótárból * ..."
     QString tableTitle; // TABLAK.MEGNEVEZES or the table name: the listing title
     bool writable = false;
-    QString filter;      // as stored: "WHERE ..." or empty
-    QString windowState; // "NORMAL", "MAXIMIZED", "MINIMIZED" or empty (leave as it is)
+    QString filter;           // as stored: "WHERE ..." or empty
+    QVariantMap filterParams; // values of the filter's parameters (a dictionary field's text)
+    QString windowState;      // "NORMAL", "MAXIMIZED", "MINIMIZED" or empty (leave as it is)
     bool mustRebuild = false;
     bool mustReload = false;
 };
@@ -66,7 +68,9 @@ QString TableWindowName(const QString& table, const QString& module);
 bool PrepareTableWindow(const QString& tableText, const QString& filter, const QString& searchText,
                         bool allowWrite, bool selectMode, TableWindowRequest& request);
 
-// The one entry into the master data window: true when the user selected a row.
+// The one entry into the master data window: true when the user selected a row. The filter may
+// hold ":name" parameters, whose values come bound from filterParams.
 bool OpenTableWindow(const QString& tableText, const QString& filter, const QString& searchText,
                      bool allowWrite, bool selectMode, QStringList& fieldNames, QStringList& values,
-                     ASelectedRecord& selected, TableWindow* window = nullptr);
+                     ASelectedRecord& selected, TableWindow* window = nullptr,
+                     const QVariantMap& filterParams = {});

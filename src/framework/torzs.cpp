@@ -3,6 +3,8 @@
 #include "common/altproc.h"
 #include "common/guard.h"
 #include "common/interaction.h"
+#include "framework/customhooks.h"
+#include "framework/dictionaryui.h"
 #include "framework/editform.h"
 #include "framework/listbuilder.h"
 #include "framework/parabutton.h"
@@ -11,6 +13,7 @@
 #include "output/rtfview.h"
 #include "schema/catalog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -247,6 +250,7 @@ bool TTorzsfm::hasForm() const {
 
 void TTorzsfm::prepare(const TableWindowRequest& request) {
     m_core.whereClause = request.filter;
+    m_core.filterParams = request.filterParams;
     m_core.writable = request.writable;
     m_selectMode = request.selectMode;
     m_tableTitle = request.tableTitle;
@@ -290,6 +294,15 @@ void TTorzsfm::rebuild() {
     FormPlan plan;
     EditFormActions actions;
     actions.inInsertState = [this] { return m_core.state() == EditState::Insert; };
+    actions.dictionaryPick = [this](TParaButton* b, bool selectMode) {
+        DictionaryPick(b, selectMode, m_core.state() == EditState::Browse, m_infoLookups);
+    };
+    actions.dictionaryLeave = [this](QLineEdit* e) {
+        DictionaryLeave(e, QApplication::focusWidget(), m_infoLookups);
+    };
+    actions.customComponentHook = [](QObject* component) { CustomHooks::Component(component); };
+    actions.customValidation = [] { CustomHooks::Validation(); };
+    m_infoLookups.clear();
     const int formRows = BuildEditForm(sb_data, moduleText, m_core.rows(), &fieldNames, &plan, actions);
     m_gridTitles.clear();
     QStringList sortFields;
@@ -307,10 +320,15 @@ void TTorzsfm::rebuild() {
     m_syncing = false;
     m_core.setSortIndex(cb_sorrend->currentIndex());
     m_core.finishRebuild();
+    m_gridSized = false;
     // The data panel shrinks to the form, never grows beyond its design height.
     const int wanted = formRows * 22 + 8;
     const int panel = std::min(kDesignPanelHeight, wanted);
-    Splitter1->setSizes({panel, std::max(100, height() - panel)});
+    // The splitter gives the scroll area's outer height: its frame comes on top of the form's.
+    const int outer = panel + 2 * sb_data->frameWidth();
+    // The splitter shares out its own height in proportion: the grid gets exactly the rest.
+    const int total = Splitter1->height() > outer ? Splitter1->height() - Splitter1->handleWidth() : height();
+    Splitter1->setSizes({outer, std::max(100, total - outer)});
     sb_data->setProperty("panelHeight", panel);
 }
 
@@ -376,8 +394,27 @@ void TTorzsfm::afterOpen() {
     m_model->setQuery(&q);
     for (int c = 0; c < q.fieldCount(); ++c)
         grid->setColumnHidden(c, !fields.contains(q.field(c)->fieldName(), Qt::CaseInsensitive));
+    if (!m_gridSized) {
+        sizeGridColumns();
+        m_gridSized = true; // later reloads keep what the user set
+    }
     m_syncing = false;
     showCurrent();
+}
+
+void TTorzsfm::sizeGridColumns() {
+    // Wide enough for the column's values (up to a sensible limit) and for its title.
+    constexpr int kMaxChars = 30;
+    const QFontMetrics values(grid->font());
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    const int digit = values.horizontalAdvance(QLatin1Char('0'));
+    Query& q = m_core.rows();
+    for (int c = 0; c < q.fieldCount(); ++c) {
+        const Field* f = q.field(c);
+        const int chars = std::clamp(f->displayWidth(), 4, kMaxChars);
+        const int title = titles.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString());
+        grid->setColumnWidth(c, std::max(chars * digit, title) + 12);
+    }
 }
 
 void TTorzsfm::showCurrent() {
@@ -386,6 +423,8 @@ void TTorzsfm::showCurrent() {
         ShowRecord(q, sb_data);
     else
         ClearFields(sb_data);
+    // A broken info source is reported, and the row is still shown and can be left.
+    guarded(this, [this, &q] { RefreshInfoTexts(sb_data, q, m_infoLookups); })();
     m_syncing = true;
     if (q.recNo() >= 0)
         grid->selectRow(int(q.recNo()));
@@ -436,11 +475,15 @@ void TTorzsfm::InsertClick() {
         return;
     ClearFields(sb_data);
     SetState(EditState::Insert);
+    ApplyNewRowDefaults(sb_data, m_newRowNames, m_newRowValues);
+    CustomHooks::AfterInsert(m_core.rows(), sb_data);
 }
 
 void TTorzsfm::CopyClick() {
     if (m_core.writable && m_core.state() == EditState::Browse && m_core.rows().recordCount() > 0) {
         SetState(EditState::Insert);
+        ApplyNewRowDefaults(sb_data, m_newRowNames, m_newRowValues);
+        CustomHooks::AfterInsert(m_core.rows(), sb_data);
         return;
     }
     releaseButtons();
@@ -449,6 +492,7 @@ void TTorzsfm::CopyClick() {
 void TTorzsfm::EditClick() {
     if (m_core.writable && m_core.state() == EditState::Browse && m_core.rows().recordCount() > 0) {
         SetState(EditState::Update);
+        CustomHooks::OnEdit(m_core.table);
         return;
     }
     releaseButtons();
@@ -554,11 +598,17 @@ void TTorzsfm::closeEvent(QCloseEvent* event) {
 
 bool TTorzsfm::run(const TableWindowRequest& request, QStringList& fieldNames, QStringList& values,
                    ASelectedRecord& selected) {
-    prepare(request);
+    m_newRowNames = fieldNames;
+    m_newRowValues = values;
     if (request.windowState == u"MAXIMIZED")
         setWindowState(Qt::WindowMaximized);
     else if (request.windowState == u"NORMAL")
         setWindowState(Qt::WindowNoState);
+    // Shown (modal) before the form is built: the form is laid out for the data area's real
+    // width, which a hidden window does not have yet.
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    prepare(request);
     exec();
     if (!m_selected)
         return false;

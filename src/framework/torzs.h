@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/dictionary.h"
 #include "framework/tablewindow.h"
 #include "framework/torzscore.h"
 
@@ -68,6 +69,7 @@ private:
     void afterOpen();
     void showCurrent(); // the current row into the form and the grid
     void releaseButtons();
+    void sizeGridColumns();
     void detachGrid(); // before the rows are reopened: the grid must not read old fields
     bool confirmClose();
 
@@ -79,8 +81,12 @@ private:
     bool m_selected = false;
     bool m_reloadData = true;
     bool m_syncing = false;
+    bool m_gridSized = false;
     QStringList m_nameList;
     QStringList m_valueList;
+    QStringList m_newRowNames; // a dictionary caller's default values for a new row
+    QStringList m_newRowValues;
+    InfoLookups m_infoLookups;
 
     QButtonGroup* m_buttons = nullptr;
     QToolButton* b_first = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/interaction.h"
 #include "engine/engineerror.h"
+#include "framework/customhooks.h"
 #include "schema/catalog.h"
 
 namespace {
@@ -112,6 +113,9 @@ void TorzsCore::Reload() {
     if (wasOpen && m_state == EditState::Browse)
         m_keyValues = currentKeyValues();
     q_torzs.setSql(SelectText()); // closes it
+    for (auto it = filterParams.cbegin(); it != filterParams.cend(); ++it)
+        if (Param* p = q_torzs.findParam(it.key()))
+            p->setValue(it.value());
     q_torzs.open();
     if (!wasOpen || q_torzs.isEmpty())
         return;
@@ -209,10 +213,12 @@ bool TorzsCore::Post(const RecordFields& fields, const std::function<bool(const 
         ui().information(QStringLiteral("Nem tárolható az alábbi hiba miatt:\n") + errors);
         return false;
     }
+    CustomHooks::BeforePost(table, q_torzs, m_state);
     if (!PostRecord(table, q_torzs, qu_torzs, qi_torzs, m_keyNames, m_state, fields))
         return false;
     keyValuesFromForm(fields);
     Reload();
+    CustomHooks::AfterPost(table, qi_torzs, q_torzs, m_state);
     m_state = EditState::Browse;
     return true;
 }
@@ -226,6 +232,8 @@ bool TorzsCore::Delete() {
     }
     // A stray click must not destroy a row: the answer defaults to No.
     if (!ui().confirmDefaultNo(QStringLiteral("Biztosan törli az aktuális tételt?")))
+        return false;
+    if (!CustomHooks::BeforeDelete(table, keyFields(), q_torzs))
         return false;
     if (!DeleteRecord(table, q_torzs, qd_torzs, m_keyNames))
         return false;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 // The master data window without its widgets: the rows of one table, its sort order and
 // filter, the browse/insert/update state and the statements that store a row. The window
@@ -16,7 +17,8 @@ public:
 
     // What the window was opened on.
     QString table;
-    QString whereClause; // empty or "WHERE ..."
+    QString whereClause;      // empty or "WHERE ..."
+    QVariantMap filterParams; // bound into the filter's ":name" parameters
     bool writable = false;
     bool activeOnly = true; // "Csak az aktív tételeket látjuk"
 
