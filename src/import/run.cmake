@@ -1,7 +1,7 @@
 # The spreadsheet import: definitions, the headless run, and its windows.
 target_sources(velmor_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/importdefs.cpp ${CMAKE_CURRENT_LIST_DIR}/importvalue.cpp
                                    ${CMAKE_CURRENT_LIST_DIR}/importsql.cpp ${CMAKE_CURRENT_LIST_DIR}/importrun.cpp)
-target_sources(velmor_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/sheetopen.cpp)
+target_sources(velmor_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/sheetopen.cpp ${CMAKE_CURRENT_LIST_DIR}/sampleworkbook.cpp)
 # The import reaches the worksheet reader through a weak reference, so a build without the reader
 # still links; where the core has it, this pulls the reader's unit in wherever the core links.
 file(GLOB_RECURSE _velmor_sources ${CMAKE_CURRENT_LIST_DIR}/../*.cpp)
