@@ -433,7 +433,6 @@ void ImportRunner::fail(std::exception_ptr error) {
         }
     }
     m_outcome.result = ImportResult::Failed;
-    m_outcome.errorRows = std::max(m_outcome.errorRows, 1);
     m_outcome.message = ImportErrorText(error);
     bool shown = false;
     try {
