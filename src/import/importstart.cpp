@@ -3,6 +3,7 @@
 #include "common/guard.h"
 #include "common/interaction.h"
 #include "engine/query.h"
+#include "import/sampleworkbook.h"
 #include "import/xlsprocfm.h"
 #include "schema/catalog.h"
 
@@ -85,6 +86,12 @@ bool TImportStartfm::LoadDefinitionSets(const QString& currentTable) {
     for (const auto& s : m_sets)
         cb_beovez->addItem(s.first + QStringLiteral(" / ") + s.second);
     cb_beovez->setCurrentIndex(0);
+    // A new user on the demo database finds the sample workbook already chosen.
+    const QPair<QString, QString> demoSet{QStringLiteral("UGYFEL"), QStringLiteral("UGYFEL")};
+    if (e_file->text().isEmpty() && m_sets.contains(demoSet) && QFileInfo::exists(SampleWorkbook::path())) {
+        cb_beovez->setCurrentIndex(int(m_sets.indexOf(demoSet)));
+        e_file->setText(SampleWorkbook::path());
+    }
     return true;
 }
 
