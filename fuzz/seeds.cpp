@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstring>
 
+// The workbook targets' seeds (sheetseeds.cpp).
+void writeSheetSeeds(const QString& corpus);
+
 namespace {
 
 FieldDef field(const char* name, DataType type, StoreKind kind, int size = 0, int scale = 0) {
@@ -258,6 +261,7 @@ int main(int argc, char** argv) {
     memoSeeds(work.path(), dbaseDir);
     visualFoxProSeed(dbaseDir);
     paradoxMemoSeed(work.path(), paradoxDir);
+    writeSheetSeeds(corpus);
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

@@ -12,6 +12,11 @@ class Field;
 // The most characters a spreadsheet cell holds.
 constexpr int maxCellTextLength = 32767;
 
+// The writers' cell lives in a namespace of its own: the worksheet reader (import/sheetreader.h)
+// has a different SheetCell, and two classes of one name in one program break the inline
+// functions (vector growth, copies) that both would instantiate.
+namespace workbook {
+
 // One cell as a workbook writer takes it. Texts come as UTF-8: straight from the result store
 // where the value is text already, else from `owned`.
 struct SheetCell {
@@ -23,6 +28,9 @@ struct SheetCell {
 
     void setText(const QString& text);
 };
+
+} // namespace workbook
+using workbook::SheetCell;
 
 // The cell of a field's value at a row (0-based):
 //   null                          no cell
