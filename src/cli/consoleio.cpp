@@ -38,9 +38,17 @@ bool ConsoleInteraction::confirm(const QString& text, const QString&) {
     return false;
 }
 
-int ConsoleInteraction::messageDialog(const QString& text, int, const QStringList&) {
+int ConsoleInteraction::messageDialog(const QString& text, int, const QStringList& buttons) {
     if (m_verbosity != Verbosity::Quiet)
         printErr(consoleText(text));
+    // A question is answered "no", as confirm() does: "open the workbook now?" must not start a
+    // desktop program from a cron job (it would also keep the database file locked).
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QString b = buttons[i].trimmed();
+        if (b.compare(QLatin1String("Nem"), Qt::CaseInsensitive) == 0 ||
+            b.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0)
+            return i;
+    }
     return 0;
 }
 

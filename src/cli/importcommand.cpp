@@ -1,10 +1,13 @@
 #include "cli/clidatabase.h"
 #include "cli/clierror.h"
 #include "cli/commands.h"
+#include "common/sqlnames.h"
 #include "common/textfile.h"
+#include "engine/query.h"
 #include "framework/tdm.h"
 #include "import/importrun.h"
 #include "import/sheetopen.h"
+#include "schema/catalog.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -97,6 +100,14 @@ int runImport(const CommandContext& c) {
     QString tempTable;
     const ImportOutcome outcome = RunImport(params, tempTable, sink, defaultSheetOpener());
     sink.endProgress();
+    // Nobody comes back for a command line's temporary table: it goes, with the rows of a run that
+    // copied nothing (they are listed above).
+    if (!tempTable.isEmpty() && TableExists(tempTable)) {
+        Query drop(QStringLiteral("q_droptemp"));
+        drop.setParamCheck(false);
+        drop.setSql(QStringLiteral("DROP TABLE ") + sqlName(tempTable));
+        drop.execSql();
+    }
     if (outcome.result == ImportResult::NotStarted)
         return ExitError;
     if (!c.output.isEmpty())

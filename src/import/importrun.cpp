@@ -361,6 +361,7 @@ void ImportRunner::importRow() {
     if (errors > 0) {
         m_sink.appendError(number + QStringLiteral(";ERROR;") + m_rowText);
         ++m_outcome.errorRows;
+        m_rowText.clear();
         return;
     }
     // With a temporary table the row goes there (a key repeated in the sheet updates its earlier
@@ -375,6 +376,7 @@ void ImportRunner::importRow() {
     (inTarget ? m_outcome.updated : m_outcome.inserted) += 1;
     m_sink.appendDone(number + (inTarget ? QStringLiteral(";UPDATE;") : QStringLiteral(";INSERT;")) +
                       m_rowText);
+    m_rowText.clear(); // a failure from here on belongs to no row
 }
 
 void ImportRunner::finish() {

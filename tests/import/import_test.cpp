@@ -163,17 +163,18 @@ TEST_F(Import, refusedRowsAreListedWithTheValuesBeforeTheirFirstError) {
          {textCell(QStringLiteral("B4")), textCell(QStringLiteral("Barack")), textCell(QString()),
           textCell(QString()), textCell(QString()), numberCell(2.5)}},
         {7, {textCell(QStringLiteral("B5")), textCell(QStringLiteral("Meggy"))}},
+        {8, {textCell(QStringLiteral("HOSSZU")), textCell(QStringLiteral("Túl hosszú kód"))}},
     });
     EXPECT_EQ(outcome.result, ImportResult::RowErrors);
-    EXPECT_EQ(outcome.errorRows, 5);
-    EXPECT_EQ(sink.errors,
-              (QStringList{QStringLiteral("Beolvasás:CIKK M  Munka1"),
-                           QStringLiteral("ROW;KOD;NEV;AR;DATUM;VAROS;DB;FORRAS"),
-                           QStringLiteral("2;ERROR;B1;NEV üres;"),
-                           QStringLiteral("3;ERROR;B2;Körte;5;;VAROS nincs a törzsben;"),
-                           QStringLiteral("4;ERROR;B3;Szilva;sok;AR hibás érték;"),
-                           QStringLiteral("5;ERROR;KOD üres;NEV üres;"),
-                           QStringLiteral("6;ERROR;B4;Barack;;;;2.5;DB hibás érték;"), QString()}));
+    EXPECT_EQ(outcome.errorRows, 6);
+    EXPECT_EQ(sink.errors, (QStringList{QStringLiteral("Beolvasás:CIKK M  Munka1"),
+                                        QStringLiteral("ROW;KOD;NEV;AR;DATUM;VAROS;DB;FORRAS"),
+                                        QStringLiteral("2;ERROR;B1;NEV üres;"),
+                                        QStringLiteral("3;ERROR;B2;Körte;5;;VAROS nincs a törzsben;"),
+                                        QStringLiteral("4;ERROR;B3;Szilva;sok;AR hibás érték;"),
+                                        QStringLiteral("5;ERROR;KOD üres;NEV üres;"),
+                                        QStringLiteral("6;ERROR;B4;Barack;;;;2.5;DB hibás érték;"),
+                                        QStringLiteral("8;ERROR;HOSSZU;KOD hibás érték;"), QString()}));
     // Without a temporary table the good rows are written and the run is logged.
     EXPECT_EQ(cikk(), (QStringList{QStringLiteral("A0|Régi|1|<null>|<null>|<null>|<null>"),
                                    QStringLiteral("B5|Meggy|<null>|<null>|<null>|<null>|XLS")}));

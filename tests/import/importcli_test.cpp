@@ -76,6 +76,9 @@ TEST_F(ImportCli, theSampleWorkbookImportsIntoTheDemoWithItsUnknownPostcodeRefus
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was copied"))) << r.err.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM UGYFEL")), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'TMP_'")),
+              QStringList{QStringLiteral("0")});
 
     const QString list = dir.filePath(QStringLiteral("oke.csv"));
     r = cli({QStringLiteral("import"), demo, QStringLiteral("UGYFEL/UGYFEL"), book, QStringLiteral("--sheet"),
