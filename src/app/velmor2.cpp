@@ -24,6 +24,7 @@
 #include "engine/session.h"
 #include "framework/tablewindow.h"
 #include "framework/tdm.h"
+#include "import/importstart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -491,6 +492,10 @@ void Tvelmor2fm::buildMenus() {
     mnuBrowse = named(menuBar()->addMenu(QStringLiteral("&Browse")), "Browse1");
     add(mnuBrowse, "Browseallfields", QStringLiteral("Browse all fields"), [this] { BrowseallfieldsClick(true); });
     add(mnuBrowse, "BrowsebyVEZERLO", QStringLiteral("Browse by \"VEZERLO\""), [this] { BrowseallfieldsClick(false); });
+    add(mnuBrowse, "XLSimport", QStringLiteral("Táblázat beolvasása (Excel import)…"), [this] {
+        EnsureConnected();
+        OpenImportWindow(this, act_table);
+    });
 }
 
 QAction* Tvelmor2fm::action(const QString& objectName) const { return findChild<QAction*>(objectName); }

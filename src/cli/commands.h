@@ -16,6 +16,8 @@ struct CommandContext {
     bool keepName = false;     // run --keep-name
     bool createTables = false; // clone --create-tables
     bool createFields = false; // clone --create-fields
+    QString sheet;             // import --sheet
+    bool tempTable = false;    // import --temp-table
     Verbosity verbosity = Verbosity::Normal;
     DatabaseOptions database;
 };
@@ -30,6 +32,7 @@ int runData(const CommandContext& c);
 int runCompare(const CommandContext& c);
 int runClone(const CommandContext& c);
 int runExport(const CommandContext& c);
+int runImport(const CommandContext& c);
 
 // Lines to the file (the configured text encoding, written whole or not at all) or, without one,
 // to stdout in UTF-8.

@@ -41,9 +41,15 @@ bool ConsoleInteraction::confirm(const QString& text, const QString&) {
 int ConsoleInteraction::messageDialog(const QString& text, int, const QStringList& buttons) {
     if (m_verbosity != Verbosity::Quiet)
         printErr(consoleText(text));
-    // Nobody is there to answer: the last button ("Nem" of the default pair), as confirm says no,
-    // so that a command run from a script never starts a desktop program (the spreadsheet after
-    // an export) that would outlive it and keep its database files open.
+    // Nobody is there to answer: a question is answered "no", as confirm() does, so that a command
+    // run from a script never starts a desktop program (the spreadsheet after an export) that would
+    // outlive it and keep its database files open. Without a "no" button, the last one.
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QString b = buttons[i].trimmed();
+        if (b.compare(QLatin1String("Nem"), Qt::CaseInsensitive) == 0 ||
+            b.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0)
+            return i;
+    }
     return buttons.isEmpty() ? 0 : int(buttons.size()) - 1;
 }
 

@@ -79,6 +79,14 @@ const std::map<QString, CommandDef>& commands() {
                          ".xlsx, .xls, .dbf, .db, .txt or .sql."),
           {QStringLiteral("o")},
           runExport}},
+        {QStringLiteral("import"),
+         {QStringLiteral("import DB MODULE/TABLE FILE [--sheet N|NAME] [--temp-table] [-o FILE]"),
+          QStringLiteral("Imports a worksheet (.xlsx or .xls) into TABLE by the definitions BEOVEZ holds for\n"
+                         "MODULE and TABLE. Processed rows go to stdout (or FILE), refused rows to stderr.\n"
+                         "--temp-table copies the rows into the table only when no row was refused.\n"
+                         "Exit 0 when every row was imported, 1 when rows were refused or the import stopped."),
+          {QStringLiteral("sheet"), QStringLiteral("temp-table"), QStringLiteral("o")},
+          runImport}},
     };
     return table;
 }
@@ -131,8 +139,10 @@ int dispatch(const QStringList& args) {
     const QCommandLineOption keepName(QStringLiteral("keep-name"));
     const QCommandLineOption createTables(QStringLiteral("create-tables"));
     const QCommandLineOption createFields(QStringLiteral("create-fields"));
+    const QCommandLineOption sheet(QStringLiteral("sheet"), QString(), QStringLiteral("N"));
+    const QCommandLineOption tempTable(QStringLiteral("temp-table"));
     parser.addOptions({help, quiet, verbose, user, passwordFile, output, format, update, oneFile, withDelete,
-                       keepName, createTables, createFields});
+                       keepName, createTables, createFields, sheet, tempTable});
     QStringList commandArgs = args;
     commandArgs.removeAt(1);
     if (!parser.parse(commandArgs))
@@ -163,6 +173,8 @@ int dispatch(const QStringList& args) {
     c.keepName = parser.isSet(keepName);
     c.createTables = parser.isSet(createTables);
     c.createFields = parser.isSet(createFields);
+    c.sheet = parser.value(sheet);
+    c.tempTable = parser.isSet(tempTable);
     c.verbosity = parser.isSet(quiet)     ? Verbosity::Quiet
                   : parser.isSet(verbose) ? Verbosity::Verbose
                                           : Verbosity::Normal;

@@ -26,8 +26,8 @@ TEST(DemoDatabase, firstStartCreatesTheDemoAndItsAliasOnceOnly) {
     QStringList tables, views;
     for (q.first(); !q.eof(); q.next())
         (q.field(1)->isNull() ? tables : views) << q.field(0)->asString().trimmed();
-    EXPECT_EQ(tables, (QStringList{"DIFOLC", "DOKU", "PVEZERLO", "RENDELES", "RENDELES_TETEL", "TABLAK",
-                                   "TERMEK", "UGYFEL", "VAROS", "VEZERLO"}));
+    EXPECT_EQ(tables, (QStringList{"BEOLOG", "BEOVEZ", "DIFOLC", "DOKU", "PVEZERLO", "RENDELES", "RENDELES_TETEL",
+                                   "TABLAK", "TERMEK", "UGYFEL", "VAROS", "VEZERLO"}));
     EXPECT_EQ(views, QStringList{QStringLiteral("V_UGYFEL_FORGALOM")});
 
     q.setSql(QStringLiteral("SELECT NEV, FORGALOM FROM V_UGYFEL_FORGALOM WHERE AZON = 1"));

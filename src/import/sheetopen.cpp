@@ -1,0 +1,5 @@
+#include "import/sheetopen.h"
+
+SheetOpener defaultSheetOpener() {
+    return &openSheetReader;
+}
