@@ -38,10 +38,13 @@ bool ConsoleInteraction::confirm(const QString& text, const QString&) {
     return false;
 }
 
-int ConsoleInteraction::messageDialog(const QString& text, int, const QStringList&) {
+int ConsoleInteraction::messageDialog(const QString& text, int, const QStringList& buttons) {
     if (m_verbosity != Verbosity::Quiet)
         printErr(consoleText(text));
-    return 0;
+    // Nobody is there to answer: the last button, the question's "no". A command line run from
+    // cron must never start a desktop program (such as the spreadsheet after an export), which
+    // would also keep the database file locked after the command has ended.
+    return buttons.isEmpty() ? 0 : int(buttons.size()) - 1;
 }
 
 void ConsoleExecutorSink::appendArchive(const QStringList& lines) {

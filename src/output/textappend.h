@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/field.h"
+#include "engine/temporal.h"
+
 #include <QString>
 #include <QStringDecoder>
 #include <string_view>
@@ -18,4 +21,73 @@ inline void appendUtf8(QString& out, std::string_view bytes) {
 inline void appendBlanks(QString& out, qsizetype n) {
     if (n > 0)
         out.resize(out.size() + n, QLatin1Char(' '));
+}
+
+// An integer with at least `width` digits (zeros in front), written into the line.
+inline void appendDigits(QString& out, qint64 value, int width) {
+    char buffer[24];
+    int n = 0;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        buffer[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n < width)
+        buffer[n++] = '0';
+    if (negative)
+        out += QLatin1Char('-');
+    while (n > 0)
+        out += QLatin1Char(buffer[--n]);
+}
+
+// hh:mm:ss of a time of day in ticks.
+inline void appendTime(QString& out, qint64 ticks) {
+    const qint64 seconds = ticks / temporal::ticksPerSecond;
+    appendDigits(out, seconds / 3600, 2);
+    out += QLatin1Char(':');
+    appendDigits(out, seconds / 60 % 60, 2);
+    out += QLatin1Char(':');
+    appendDigits(out, seconds % 60, 2);
+}
+
+// yyyy.mm.dd of a Julian day.
+inline void appendDate(QString& out, qint64 julianDay) {
+    int y = 0, m = 0, d = 0;
+    temporal::toDate(int32_t(julianDay)).getDate(&y, &m, &d);
+    appendDigits(out, y, 4);
+    out += QLatin1Char('.');
+    appendDigits(out, m, 2);
+    out += QLatin1Char('.');
+    appendDigits(out, d, 2);
+}
+
+// The field's text form (Field::textAt) of integers, dates and times, written straight into the
+// line; false (nothing written) for the other kinds.
+inline bool appendIntegerOrTemporal(QString& out, const Field& f, qsizetype row) {
+    switch (f.dataType()) {
+    case DataType::Smallint:
+    case DataType::Integer:
+    case DataType::Word:
+    case DataType::Largeint:
+        appendDigits(out, f.intAt(row), 1);
+        return true;
+    case DataType::Date:
+        appendDate(out, f.intAt(row));
+        return true;
+    case DataType::Time:
+        appendTime(out, f.intAt(row));
+        return true;
+    case DataType::DateTime: {
+        const qint64 v = f.intAt(row);
+        appendDate(out, v / temporal::ticksPerDay);
+        if (v % temporal::ticksPerDay != 0) {
+            out += QLatin1Char(' ');
+            appendTime(out, v % temporal::ticksPerDay);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
 }
