@@ -1,6 +1,6 @@
 // The listing viewer on a large result, offscreen: from show() until the window has painted its
-// first screen of the listing, then the jump to the last row painted. Prints each run and the
-// median.
+// first screen of the listing, until every row is in the viewer, then the jump to the last row
+// painted. Prints each run and the medians, wall and CPU time.
 //   bench_listing_view DBFILE [ROWS] [RUNS]   (bench_open_select prepare DBFILE N builds the table)
 #include "benchdb.h"
 #include "output/listing.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     q.setSql(QStringLiteral("SELECT FIRST %1 * FROM BENCH").arg(rows));
     q.open();
 
-    std::vector<double> shown, shownCpu, last, text;
+    std::vector<double> shown, shownCpu, all, allCpu, last, text;
     for (int r = 0; r < runs; ++r) {
         const double textStart = cpuMs();
         const QString listing = listingText(q, QStringLiteral("BENCH"));
@@ -65,6 +65,11 @@ int main(int argc, char** argv) {
         app.processEvents();
         shown.push_back(ms(t));
         shownCpu.push_back(cpuMs() - cpuStart);
+        // The rest of a long listing goes in from the event loop.
+        while (!viewer.listingComplete())
+            app.processEvents();
+        all.push_back(ms(t));
+        allCpu.push_back(cpuMs() - cpuStart);
         t.restart();
         QScrollBar* bar = viewer.re1->verticalScrollBar();
         bar->setValue(bar->maximum());
@@ -73,12 +78,15 @@ int main(int argc, char** argv) {
         last.push_back(ms(t));
         const QString lastLine = viewer.re1->document()->lastBlock().text();
         std::printf(
-            "run %d: %lld rows, %d lines, shown in %.1f ms (CPU %.1f ms, of which the listing text %.1f ms), "
-            "last row painted %.1f ms later (%s)\n",
+            "run %d: %lld rows, %d lines; first screen shown in %.1f ms (CPU %.1f ms), all rows in %.1f ms "
+            "(CPU %.1f ms); the listing text alone: CPU %.1f ms; last row painted %.1f ms later (%s)\n",
             r + 1, qlonglong(q.recordCount()), viewer.re1->document()->blockCount(), shown.back(),
-            shownCpu.back(), text.back(), last.back(), qPrintable(lastLine.left(20)));
+            shownCpu.back(), all.back(), allCpu.back(), text.back(), last.back(),
+            qPrintable(lastLine.left(20)));
     }
-    std::printf("median: shown %.1f ms (CPU %.1f ms, listing text %.1f ms), last row %.1f ms (%ld rows)\n",
-                median(shown), median(shownCpu), median(text), median(last), rows);
+    std::printf(
+        "median: first screen %.1f ms (CPU %.1f ms), all rows %.1f ms (CPU %.1f ms), listing text CPU %.1f "
+        "ms, last row %.1f ms (%ld rows)\n",
+        median(shown), median(shownCpu), median(all), median(allCpu), median(text), median(last), rows);
     return 0;
 }

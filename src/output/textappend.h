@@ -8,14 +8,36 @@
 #include <string_view>
 
 // Appends UTF-8 bytes to a string without a string of their own in between (listing and text
-// export lines are built from a million values).
+// export lines are built from a million values). ASCII and two-byte characters (all accented
+// Latin letters) are decoded here; from the first other byte on, Qt's decoder takes over.
 inline void appendUtf8(QString& out, std::string_view bytes) {
     const qsizetype at = out.size();
     out.resize(at + qsizetype(bytes.size()));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QChar* end =
-        decoder.appendToBuffer(out.data() + at, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    out.resize(end - out.constData());
+    QChar* d = out.data() + at;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    const unsigned char* p = begin;
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *d++ = QChar(char16_t(c));
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *d++ = QChar(char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F)));
+            p += 2;
+        } else {
+            break;
+        }
+    }
+    if (p < end) {
+        // p stands on a character boundary: a decoder started here reads the rest as one started
+        // at the beginning would, except that it must not drop a byte order mark that is not
+        // the value's first character.
+        QStringDecoder decoder(QStringDecoder::Utf8, p == begin ? QStringDecoder::Flag::Default
+                                                                : QStringDecoder::Flag::ConvertInitialBom);
+        d = decoder.appendToBuffer(d, QByteArrayView(reinterpret_cast<const char*>(p), end - p));
+    }
+    out.resize(d - out.constData());
 }
 
 inline void appendBlanks(QString& out, qsizetype n) {
@@ -36,9 +58,12 @@ inline void appendDigits(QString& out, qint64 value, int width) {
     while (n < width)
         buffer[n++] = '0';
     if (negative)
-        out += QLatin1Char('-');
+        buffer[n++] = '-';
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    QChar* d = out.data() + at;
     while (n > 0)
-        out += QLatin1Char(buffer[--n]);
+        *d++ = QLatin1Char(buffer[--n]);
 }
 
 // hh:mm:ss of a time of day in ticks.
