@@ -5,7 +5,7 @@
 //   TXT    writeTextExport           vs WriteInsertScript (the data script writer), in MB/s
 //   Locate one keystroke's locatePrefixRow on the whole result
 //   Listing listingText of 100,000 rows
-//   bench_export DB OUTDIR [xlsx|table|txt|locate|listing|all]
+//   bench_export DB OUTDIR [xlsx|table|txt|locate|listing|all] [ROWS]   (ROWS: the first rows only)
 #include "output/export.h"
 
 #include "benchdb.h"
@@ -195,7 +195,7 @@ void benchListing(const QString& db) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_export DB OUTDIR [xlsx|table|txt|locate|listing|all]\n");
+        std::fprintf(stderr, "usage: bench_export DB OUTDIR [xlsx|table|txt|locate|listing|all] [ROWS]\n");
         return 2;
     }
     QuietInteraction quiet;
@@ -209,7 +209,8 @@ int main(int argc, char** argv) {
     if (what == QLatin1String("listing"))
         return 0;
     Query q(QStringLiteral("q"), QStringLiteral("bench"));
-    q.setSql(QStringLiteral("SELECT * FROM BENCH"));
+    q.setSql(argc > 4 ? QStringLiteral("SELECT FIRST %1 * FROM BENCH").arg(QString::fromLatin1(argv[4]))
+                      : QStringLiteral("SELECT * FROM BENCH"));
     q.open();
     const bool all = what == QLatin1String("all");
     if (all || what == QLatin1String("xlsx"))

@@ -26,8 +26,7 @@ public:
     std::optional<QString> chooseFont(const QString&) override { return std::nullopt; }
     bool login(const QString&, QString&, QString&) override { return false; }
     std::optional<QDate> pickDate(const QDate&) override { return std::nullopt; }
-    // The message dialog: the text on stderr; the "Nem"/"No" button when it has one, else the
-    // answer the dialog gives when closed (0).
+    // The message dialog: the text on stderr; the "Nem"/"No" button as the answer (else the last).
     int messageDialog(const QString& text, int kind, const QStringList& buttons) override;
     std::optional<SaveChoice> saveFileFiltered(const FileDialog&, int) override { return std::nullopt; }
     bool printDialog(QPrinter&) override { return false; }

@@ -28,6 +28,7 @@ public:
 private:
     void writeHeader(const Query& query);
     void writeRows(const Query& query);
+    void writeDelimitedRows(const Query& query);
     void put(const QString& text);
     void flush();
 

@@ -62,8 +62,11 @@ public:
         const bool exists = ibRelationExists(m_table, m_o.targetDb);
         if (m_o.createTables || exists) {
             m_source = readIbTable(m_table, m_o.sourceDb);
-            if (!exists && m_source.exists && !createTable())
-                return true;
+            if (!exists && m_source.exists) {
+                if (!createTable())
+                    return true;
+                m_created = true;
+            }
         }
         if (!m_source.exists) {
             m_sink.log(m_table + QStringLiteral(" does not exist in target"));
@@ -188,9 +191,13 @@ private:
     }
 
     QStringList statement() const {
-        QStringList lines{(m_targetKey.isEmpty() ? QStringLiteral("INSERT INTO ")
-                                                 : QStringLiteral("UPDATE OR INSERT INTO ")) +
-                          m_t + QLatin1Char('(')};
+        // A table this run has just made is empty and has the source's own primary key, on which
+        // the source rows are unique: a plain INSERT adds the same rows and spares the server a
+        // key lookup per row.
+        const bool insertOnly = m_targetKey.isEmpty() || m_created;
+        QStringList lines{
+            (insertOnly ? QStringLiteral("INSERT INTO ") : QStringLiteral("UPDATE OR INSERT INTO ")) + m_t +
+            QLatin1Char('(')};
         for (int i = 0; i < m_fields.size(); ++i)
             lines << (i ? QStringLiteral(",") : QString()) + sqlName(m_fields[i].fname);
         lines << QStringLiteral(") values (");
@@ -365,6 +372,7 @@ private:
     IbTable m_source;
     QVector<Tdatafields> m_fields;
     QStringList m_targetKey;
+    bool m_created = false; // the target table was made by this run
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "output/export.h"
 
+#include "common/blockwriter.h"
 #include "common/interaction.h"
 #include "common/msg.h"
 #include "common/textfile.h"
@@ -7,10 +8,10 @@
 #include "engine/filetable.h"
 #include "engine/query.h"
 #include "engine/temporal.h"
-#include "common/blockwriter.h"
 #include "output/exportfile.h"
 #include "output/exportprogress.h"
 #include "output/filereplace.h"
+#include "output/numbertext.h"
 #include "output/textappend.h"
 #include "output/workbook.h"
 #include "schema/datascript.h"
@@ -89,69 +90,28 @@ bool isLeftAligned(DataType t) {
     }
 }
 
-void appendDigits(QString& out, qint64 value, int width) {
-    char buffer[24];
-    int n = 0;
-    const bool negative = value < 0;
-    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
-    do {
-        buffer[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    while (n < width)
-        buffer[n++] = '0';
-    if (negative)
-        out += QLatin1Char('-');
-    while (n > 0)
-        out += QLatin1Char(buffer[--n]);
-}
-
-void appendTime(QString& out, qint64 ticks) {
-    const qint64 seconds = ticks / temporal::ticksPerSecond;
-    appendDigits(out, seconds / 3600, 2);
-    out += QLatin1Char(':');
-    appendDigits(out, seconds / 60 % 60, 2);
-    out += QLatin1Char(':');
-    appendDigits(out, seconds % 60, 2);
-}
-
-void appendDate(QString& out, qint64 julianDay) {
-    int y = 0, m = 0, d = 0;
-    temporal::toDate(int32_t(julianDay)).getDate(&y, &m, &d);
-    appendDigits(out, y, 4);
-    out += QLatin1Char('.');
-    appendDigits(out, m, 2);
-    out += QLatin1Char('.');
-    appendDigits(out, d, 2);
-}
-
-// The field's text form (Field::textAt) of integers, dates and times, written straight into the
-// line; false for the other kinds.
-bool appendPlainValue(QString& out, const Field& f, qsizetype row) {
+// The field's text form (Field::textAt) of numbers, dates and times, written straight into the
+// line; false for the other kinds. decimalPoint is the user's locale's, as textAt writes it.
+bool appendPlainValue(QString& out, const Field& f, qsizetype row, const QString& decimalPoint) {
     switch (f.dataType()) {
-    case DataType::Smallint:
-    case DataType::Integer:
-    case DataType::Word:
-    case DataType::Largeint:
-        appendDigits(out, f.intAt(row), 1);
-        return true;
-    case DataType::Date:
-        appendDate(out, f.intAt(row));
-        return true;
-    case DataType::Time:
-        appendTime(out, f.intAt(row));
-        return true;
-    case DataType::DateTime: {
-        const qint64 v = f.intAt(row);
-        appendDate(out, v / temporal::ticksPerDay);
-        if (v % temporal::ticksPerDay != 0) {
-            out += QLatin1Char(' ');
-            appendTime(out, v % temporal::ticksPerDay);
-        }
+    case DataType::Float:
+    case DataType::Currency:
+    case DataType::BCD: {
+        if (decimalPoint.isEmpty())
+            return false;
+        char text[numberTextCapacity];
+        char* end = nullptr;
+        if (f.isExactNumeric() && f.scale() <= maxNumberTextScale)
+            end = scaledText(text, f.intAt(row), f.scale(), true);
+        else if (!f.isExactNumeric() && f.def().storeKind == StoreKind::Double && decimalPoint.size() == 1)
+            end = floatText(text, f.floatAt(row));
+        else
+            return false; // decimals wider than an integer, kept as their text
+        appendNumberText(out, text, end, decimalPoint.at(0));
         return true;
     }
     default:
-        return false;
+        return appendIntegerOrTemporal(out, f, row);
     }
 }
 
@@ -249,6 +209,7 @@ void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* pr
     const qsizetype rows = dataSet.recordCount();
     ExportPump pump(progress, rows);
     constexpr qsizetype blockChars = 1 << 20;
+    const QString decimalPoint = QLocale().decimalPoint();
     QString line;
     line.reserve(blockChars + 4096);
     std::optional<BackgroundBlockWriter<TextFileWriter>> writer(std::in_place, out);
@@ -266,7 +227,7 @@ void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* pr
                 line += QLatin1String("(BLOB)");
             } else if (c.utf8) {
                 appendUtf8(line, c.field->bytesAt(r));
-            } else if (!appendPlainValue(line, *c.field, r)) {
+            } else if (!appendPlainValue(line, *c.field, r, decimalPoint)) {
                 line += c.field->textAt(r);
             }
             // One line per row: line breaks inside a value become blanks.

@@ -3,6 +3,7 @@
 #include "common/altproc.h"
 #include "engine/field.h"
 #include "engine/query.h"
+#include "output/numbertext.h"
 #include "output/textappend.h"
 
 #include <QLocale>
@@ -18,27 +19,26 @@ bool isFloat(DataType t) {
 }
 
 // An exact number rounded to 3 decimals half away from zero, on its digits (no double between).
-QString exactRoundedText(int64_t scaled, int scale) {
+int64_t roundedToThreeDecimals(int64_t scaled, int& scale) {
     constexpr int places = 3;
-    if (scale > places) {
-        int64_t divisor = 1;
-        for (int i = places; i < scale; ++i)
-            divisor *= 10;
-        int64_t q = scaled / divisor;
-        const int64_t rest = scaled % divisor;
-        if ((rest < 0 ? -rest : rest) * 2 >= divisor)
-            q += scaled < 0 ? -1 : 1;
-        scaled = q;
-        scale = places;
-    }
-    QString t = scaledToText(scaled, scale, QLocale().decimalPoint().at(0));
-    if (scale > 0) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (!t.isEmpty() && !t.back().isDigit())
-            t.chop(1);
-    }
-    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+    if (scale <= places)
+        return scaled;
+    int64_t divisor = 1;
+    for (int i = places; i < scale; ++i)
+        divisor *= 10;
+    int64_t q = scaled / divisor;
+    const int64_t rest = scaled % divisor;
+    if ((rest < 0 ? -rest : rest) * 2 >= divisor)
+        q += scaled < 0 ? -1 : 1;
+    scale = places;
+    return q;
+}
+
+// The exact number's listing text written into the line, without trailing zeros.
+void appendExactRounded(QString& line, int64_t scaled, int scale, QChar decimalPoint) {
+    char text[numberTextCapacity];
+    scaled = roundedToThreeDecimals(scaled, scale);
+    appendNumberText(line, text, scaledText(text, scaled, scale, true), decimalPoint);
 }
 
 QString valueText(const Field& f, qsizetype row) {
@@ -48,8 +48,11 @@ QString valueText(const Field& f, qsizetype row) {
     if (isFloat(t)) {
         if (!f.displayFormat().isEmpty())
             return f.displayTextAt(row);
-        if (f.isExactNumeric())
-            return exactRoundedText(f.intAt(row), f.scale());
+        if (f.isExactNumeric()) {
+            QString t;
+            appendExactRounded(t, f.intAt(row), f.scale(), QLocale().decimalPoint().at(0));
+            return t;
+        }
         return VariantToText(QVariant(f.floatAt(row)));
     }
     if (isIntegerType(t))
@@ -84,6 +87,32 @@ void appendTextPadded(QString& line, std::string_view bytes, int width) {
     appendBlanks(line, width - (line.size() - start));
     line += QLatin1Char(' ');
 }
+
+// Numbers, dates and times that need no string of their own: written into the line on the right
+// of their column. False (nothing written) for the other values.
+bool appendRightPadded(QString& line, const Field& f, qsizetype row, int width, QChar decimalPoint) {
+    const qsizetype start = line.size();
+    appendBlanks(line, width); // room for the value on the right, trimmed below
+    const qsizetype valueStart = line.size();
+    bool written = false;
+    const DataType t = f.dataType();
+    if (isFloat(t)) {
+        if (f.displayFormat().isEmpty() && f.isExactNumeric() && f.scale() <= maxNumberTextScale) {
+            appendExactRounded(line, f.intAt(row), f.scale(), decimalPoint);
+            written = true;
+        }
+    } else if (t != DataType::Boolean) {
+        written = appendIntegerOrTemporal(line, f, row);
+    }
+    if (!written) {
+        line.resize(start);
+        return false;
+    }
+    // The value moves left over the blanks it does not need.
+    line.remove(start, qMin<qsizetype>(width, line.size() - valueStart));
+    line += QLatin1Char(' ');
+    return true;
+}
 } // namespace
 
 QString listingText(const Query& q, const QString& title) {
@@ -109,12 +138,15 @@ QString listingText(const Query& q, const QString& title) {
     std::vector<bool> direct; // texts the store holds as UTF-8
     for (int c = 0; c < q.fieldCount(); ++c)
         direct.push_back(isText(q.field(c)->dataType()) && isBytesKind(q.field(c)->def().storeKind));
+    const QChar decimalPoint = QLocale().decimalPoint().at(0);
     for (qsizetype r = 0; r < q.recordCount(); ++r) {
         for (int c = 0; c < q.fieldCount(); ++c) {
             const Field* f = q.field(c);
-            if (direct[size_t(c)] && !f->isNullAt(r))
+            if (f->isNullAt(r))
+                appendPadded(out, QString(), f->displayWidth(), true);
+            else if (direct[size_t(c)])
                 appendTextPadded(out, f->bytesAt(r), f->displayWidth());
-            else
+            else if (isText(f->dataType()) || !appendRightPadded(out, *f, r, f->displayWidth(), decimalPoint))
                 appendPadded(out, valueText(*f, r), f->displayWidth(), isText(f->dataType()));
         }
         out += QLatin1Char('\n');

@@ -306,6 +306,61 @@ TEST(CliServerPath, passwordsComeFromTheEnvironmentAndAreCheckedByTheServer) {
     EXPECT_FALSE(badText.contains(QStringLiteral("Rossz-Jelszo-55")));
 }
 
+// CSV and TSV write values straight from the result's store; what they write must stay each
+// value's command-line text, quoted or escaped, for every kind of value.
+TEST(CliText, csvAndTsvWriteEachValuesTextQuotedOrEscaped) {
+    FbTempDb db(QStringLiteral("cli_values"));
+    db.exec({QStringLiteral("CREATE TABLE W (ID INTEGER, S SMALLINT, B BIGINT, N NUMERIC(18,4), M NUMERIC(9,2), "
+                            "D DOUBLE PRECISION, F FLOAT, DT DATE, T TIME, TS TIMESTAMP, L BOOLEAN, "
+                            "V VARCHAR(40), C CHAR(6), X BLOB SUB_TYPE 1, Y BLOB SUB_TYPE 0)"),
+             QString::fromUtf8("INSERT INTO W VALUES (1, -32768, -9223372036854775807, -0.0005, 0.05, "
+                               "0.1, 1.5, '0001-01-01', '13:45:10.1234', '2024-02-29 23:59:59.9990', TRUE, "
+                               "'a,\"b\" Ő', 'x\\y', 'line1' || ASCII_CHAR(10) || 'l2' || ASCII_CHAR(9) || 'end', "
+                               "x'00FF10')"),
+             QStringLiteral("INSERT INTO W VALUES (2, 7, 1152921504606846976, 99999999999999.9999, -12.30, "
+                            "1.234567e-7, -3.25e20, '9999-12-31', '00:00:00', '1899-12-31 00:00:00', FALSE, "
+                            "'', '', '', NULL)"),
+             QStringLiteral("INSERT INTO W (ID) VALUES (3)")});
+    for (const ResultFormat format : {ResultFormat::Csv, ResultFormat::Tsv}) {
+        Query q(QStringLiteral("w"), QStringLiteral("cli_values"));
+        q.setSql(QStringLiteral("SELECT * FROM W ORDER BY ID"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.txt"));
+        FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(ResultWriter(out, format).write(q), 3);
+        std::fclose(out);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QString all = QString::fromUtf8(written.readAll());
+
+        q.open();
+        ASSERT_EQ(q.recordCount(), 3);
+        const QLatin1Char separator(format == ResultFormat::Csv ? ',' : '\t');
+        QString expected = all.left(all.indexOf(QLatin1Char('\n')) + 1); // the header
+        for (qsizetype r = 0; r < q.recordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < q.fieldCount(); ++c) {
+                const QString v = cliValueText(*q.field(c), r);
+                cells << (format == ResultFormat::Csv ? csvField(v) : tsvField(v));
+            }
+            expected += cells.join(separator) + QLatin1Char('\n');
+        }
+        EXPECT_EQ(all, expected);
+        // A few texts spelled out, so that the comparison above compares the right thing.
+        if (format == ResultFormat::Csv) {
+            EXPECT_TRUE(all.contains(QString::fromUtf8(
+                "1,-32768,-9223372036854775807,-0.0005,0.05,0.10000000000000001,1.5,0001-01-01,13:45:10.123,"
+                "2024-02-29 23:59:59.999,TRUE,\"a,\"\"b\"\" Ő\",x\\y   ,\"line1\nl2\tend\",00ff10")))
+                << all.toStdString();
+        } else {
+            EXPECT_TRUE(all.contains(QStringLiteral("x\\\\y   \tline1\\nl2\\tend\t00ff10"))) << all.toStdString();
+        }
+        EXPECT_TRUE(all.endsWith(QStringLiteral("\n3") + QString(14, separator) + QLatin1Char('\n')))
+            << all.toStdString();
+    }
+}
+
 TEST(CliText, serverPathsAndRowStatementsAreRecognised) {
     EXPECT_TRUE(looksLikeServerPath(QStringLiteral("dbhost:/data/a.fdb")));
     EXPECT_TRUE(looksLikeServerPath(QStringLiteral("127.0.0.1/3050:/data/a.fdb")));

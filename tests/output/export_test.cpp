@@ -373,9 +373,9 @@ TEST_F(Export, exportDataSetWritesTheFormatOfTheChosenName) {
                             .arg(QString(), 10)
                             .arg(QStringLiteral("árvíztűrő tükörfúrógép ŐŰ"), -40));
 
-    // Dates, times and big integers as their text form, right-aligned.
+    // Dates, times, big integers, exact and floating-point numbers as their text form, right-aligned.
     Query when(QStringLiteral("W"));
-    open(when, QStringLiteral("SELECT B, DT, TS, T FROM V ORDER BY ID"));
+    open(when, QStringLiteral("SELECT B, DT, TS, T, N, D FROM V ORDER BY ID"));
     writeTextExport(path(QStringLiteral("when.txt")), when, nullptr);
     const QStringList whenLines = TextFileReader::readAllLines(path(QStringLiteral("when.txt")));
     ASSERT_EQ(whenLines.size(), 4);

@@ -5,6 +5,7 @@
 #include "fakeinteraction.h"
 #include "fbtempdb.h"
 #include "output/exportfile.h"
+#include "output/listing.h"
 #include "output/rtfview.h"
 #include "output/textedit.h"
 #include "output/textreport.h"
@@ -207,6 +208,34 @@ TEST_F(Viewer, showsTheListingAndPrintsIt) {
     v.hide();
     v.showViewer();
     EXPECT_EQ(v.re1->toPlainText(), QString());
+}
+
+TEST_F(Viewer, aLongListingGoesInInPartsAndEndsWholeAndInOrder) {
+    Query big(QStringLiteral("big"));
+    big.setSql(
+        QStringLiteral("SELECT a.ID * 1000 + b.ID AS ID, a.NEV FROM T a CROSS JOIN T b WHERE b.ID <= 100 "
+                       "ORDER BY 1"));
+    big.open();
+    ASSERT_EQ(big.recordCount(), 15000);
+    const QString whole = listingText(big, QStringLiteral("T"));
+    TRtfViewfm v;
+    v.Query = &big;
+    v.Title = QStringLiteral("T");
+    v.showViewer();
+    // Shown with its first lines; the rest follows from the event loop.
+    EXPECT_FALSE(v.listingComplete());
+    EXPECT_LT(v.re1->document()->blockCount(), 15000);
+    EXPECT_TRUE(whole.startsWith(v.re1->toPlainText()));
+    for (int turns = 0; turns < 1000 && !v.listingComplete(); ++turns)
+        QApplication::processEvents();
+    ASSERT_TRUE(v.listingComplete());
+    EXPECT_EQ(v.re1->toPlainText(), whole);
+
+    // Printing or saving first takes in what is still missing.
+    v.ShowData(&big);
+    EXPECT_FALSE(v.listingComplete());
+    v.finishListing();
+    EXPECT_EQ(v.re1->toPlainText(), whole);
 }
 
 TEST_F(Viewer, savesItsListingAsRichTextUnderAnRtfName) {
