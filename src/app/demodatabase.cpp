@@ -1,8 +1,10 @@
 #include "app/demodatabase.h"
 
+#include "common/durablefile.h"
 #include "common/sqlnames.h"
 #include "engine/configfiles.h"
 #include "engine/connection.h"
+#include "engine/engineerror.h"
 #include "engine/firebirddriver.h"
 #include "engine/query.h"
 #include "engine/session.h"
@@ -245,7 +247,10 @@ bool ensureOnFirstStart() {
             QFile::remove(part);
             throw;
         }
-        QFile::rename(part, path);
+        if (const durable::Outcome moved = durable::replaceFile(part, path); !moved.replaced()) {
+            QFile::remove(part);
+            throw AppError(durable::describeFailure(moved, path));
+        }
     }
     AliasDef demo{QStringLiteral("DEMO"), QStringLiteral("INTRBASE"),
                   {QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")}};

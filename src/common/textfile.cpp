@@ -1,5 +1,6 @@
 #include "common/textfile.h"
 
+#include "common/durablefile.h"
 #include "engine/engineerror.h"
 
 #include <QDir>
@@ -680,11 +681,14 @@ void TextFileWriter::commit() {
         m_file->cancelWriting();
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), reason));
     }
+    // QSaveFile syncs the new file before its rename, but not the folder after it.
     if (!m_file->commit()) {
         m_failed = true;
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));
     }
     m_committed = true;
+    if (const QString reason = durable::syncFoldersOf({m_path}); !reason.isEmpty())
+        throw AppError(durable::describeFailure({durable::Failure::SyncFolder, reason}, m_path));
 }
 
 void TextFileWriter::writeAllLines(const QString& path, const QStringList& lines, const QString& encoding) {

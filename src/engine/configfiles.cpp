@@ -1,5 +1,6 @@
 #include "engine/configfiles.h"
 
+#include "common/durablefile.h"
 #include "engine/engineerror.h"
 
 #include <QDir>
@@ -109,8 +110,11 @@ void writeConfigFile(const QString& path, const QByteArray& data) {
     // A short write must not reach the file: nothing is committed unless every byte went out.
     if (f.write(data) != data.size() || !f.flush())
         fail(true);
+    // QSaveFile syncs the new file before its rename, but not the folder after it.
     if (!f.commit())
         fail(false);
+    if (const QString reason = durable::syncFoldersOf({path}); !reason.isEmpty())
+        throw AppError(durable::describeFailure({durable::Failure::SyncFolder, reason}, path));
 }
 
 QVector<ConfigProblem> Aliases::load(const QString& path) {

@@ -1,5 +1,6 @@
 #include "engine/filetable.h"
 
+#include "common/durablefile.h"
 #include "engine/errormap.h"
 #include "engine/filetables/codepages.h"
 #include "engine/filetables/dbasereader.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -95,19 +95,37 @@ void PreparedFileTable::discard() {
 }
 
 void PreparedFileTable::commit() {
+    // Every new file is on the disk before the first rename: a power loss in between leaves the
+    // old table, never an empty or partial new one.
+    for (const Move& m : m_moves)
+        if (!m.temp.isEmpty())
+            if (const QString reason = durable::syncFile(m.temp); !reason.isEmpty())
+                throw engineError(EngineCondition::InvalidParameter, 0,
+                                  QStringLiteral("Cannot replace %1: %2.").arg(nativePath(m.target), reason));
+    QStringList targets;
+    for (const Move& m : m_moves)
+        targets << m.target;
     // The table file first: an index that could not be moved is the smaller harm.
     for (size_t i = 0; i < m_moves.size(); ++i) {
         Move& m = m_moves[i];
         const QByteArray target = QFile::encodeName(m.target);
         const bool ok = m.temp.isEmpty() ? (std::remove(target.constData()) == 0 || errno == ENOENT)
                                          : std::rename(QFile::encodeName(m.temp).constData(), target.constData()) == 0;
-        if (!ok)
+        if (!ok) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            // The files already moved stay moved; make that hold too.
+            durable::syncFoldersOf(targets);
             throw engineError(EngineCondition::InvalidParameter, 0,
-                              QStringLiteral("Cannot replace %1: %2.").arg(nativePath(m.target), QString::fromLocal8Bit(std::strerror(errno))));
+                              QStringLiteral("Cannot replace %1: %2.").arg(nativePath(m.target), reason));
+        }
         m.temp.clear();
         m.target.clear();
     }
     m_moves.clear();
+    // The renames themselves reach the disk only with the folder.
+    if (const QString reason = durable::syncFoldersOf(targets); !reason.isEmpty())
+        throw engineError(EngineCondition::InvalidParameter, 0,
+                          durable::describeFailure({durable::Failure::SyncFolder, reason}, targets.first()));
 }
 
 PreparedFileTable prepareFileTable(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,

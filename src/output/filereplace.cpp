@@ -1,5 +1,6 @@
 #include "output/filereplace.h"
 
+#include "common/durablefile.h"
 #include "engine/engineerror.h"
 
 #include <QDir>
@@ -28,18 +29,17 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::commit() {
-    // rename() replaces the target in one step: there is never a moment without a file.
+    // rename() replaces the target in one step: there is never a moment without a file; the
+    // syncs around it keep a power loss from leaving an empty one.
     // A temporary file gets owner-only rights; the export keeps the rights of the file it
     // replaces, or gets those of an ordinary file.
     const QFile::Permissions rights =
         QFile::exists(m_target) ? QFile::permissions(m_target)
                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(m_temp, rights);
-    const QByteArray from = QFile::encodeName(m_temp);
-    const QByteArray to = QFile::encodeName(m_target);
-    if (std::rename(from.constData(), to.constData()) != 0)
-        throw AppError(
-            QStringLiteral("Cannot write %1: %2")
-                .arg(QDir::toNativeSeparators(m_target), QString::fromLocal8Bit(std::strerror(errno))));
-    m_committed = true;
+    const durable::Outcome outcome = durable::replaceFile(m_temp, m_target);
+    if (outcome.replaced())
+        m_committed = true;
+    if (!outcome.ok())
+        throw AppError(durable::describeFailure(outcome, m_target));
 }

@@ -1,5 +1,6 @@
 #include "output/rtf.h"
 
+#include "common/durablefile.h"
 #include "engine/engineerror.h"
 
 #include <QDir>
@@ -54,4 +55,7 @@ void WriteRtf(const QString& path, const QStringList& lines, const RtfFont& font
     if (file.write(doc) != doc.size() || !file.commit())
         throw AppError(
             QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    // QSaveFile syncs the new file before its rename, but not the folder after it.
+    if (const QString reason = durable::syncFoldersOf({path}); !reason.isEmpty())
+        throw AppError(durable::describeFailure({durable::Failure::SyncFolder, reason}, path));
 }
