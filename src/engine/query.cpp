@@ -25,6 +25,17 @@ DataType typeOfVariant(const QVariant& v) {
     default: return DataType::String;
     }
 }
+// The most bytes one value of a column can take in the store, from its declared size: texts are
+// kept as UTF-8, up to four bytes a character. Unknown (0) for blobs and undeclared sizes.
+std::vector<size_t> maxValueBytes(const std::vector<FieldDef>& defs) {
+    std::vector<size_t> bytes;
+    for (const auto& def : defs) {
+        const size_t size = def.size > 0 ? size_t(def.size) : 0;
+        bytes.push_back(def.storeKind == StoreKind::Text ? size * 4 : def.storeKind == StoreKind::Binary ? size : 0);
+    }
+    return bytes;
+}
+
 } // namespace
 
 void Param::setValue(const QVariant& v) {
@@ -186,7 +197,7 @@ void Query::run(bool withRows) {
             std::vector<StoreKind> kinds;
             for (const auto& def : defs)
                 kinds.push_back(def.storeKind);
-            m_store.reset(kinds);
+            m_store.reset(kinds, maxValueBytes(defs));
             s->fetchAll(m_store);
             for (size_t i = 0; i < defs.size(); ++i)
                 m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
@@ -222,8 +233,9 @@ void Query::openChunked(qsizetype chunkRows, const std::function<void()>& onChun
             m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
         m_active = true;
         bool more = true;
+        const std::vector<size_t> valueBytes = maxValueBytes(defs);
         while (more) {
-            m_store.reset(kinds);
+            m_store.reset(kinds, valueBytes);
             more = s->fetchSome(m_store, chunkRows);
             first();
             if (m_store.rowCount() > 0)

@@ -1,7 +1,10 @@
 #include "engine/resultstore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -17,34 +20,123 @@ int fixedWidth(StoreKind k) {
     }
 }
 
+// One chunk's value bytes. Reserved once from the column's declared size; when values outgrow
+// that (no declared size, or a guess too small) realloc grows it, which for large blocks moves
+// page mappings rather than bytes. Reserved pages that are never written cost no memory.
+class Arena {
+public:
+    Arena() = default;
+    Arena(Arena&&) noexcept = default;
+    Arena& operator=(Arena&&) noexcept = default;
+
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    const char* data() const { return m_bytes.get(); }
+
+    void reserve(size_t bytes) {
+        if (bytes <= m_capacity)
+            return;
+        char* grown = static_cast<char*>(std::realloc(m_bytes.get(), bytes));
+        if (!grown)
+            throw std::bad_alloc();
+        (void)m_bytes.release();
+        m_bytes.reset(grown);
+        m_capacity = bytes;
+    }
+    void append(const char* data, size_t size) {
+        if (size > m_capacity - m_size)
+            reserve(std::max({m_capacity * 2, m_size + size, minimumArena}));
+        if (size)
+            std::memcpy(m_bytes.get() + m_size, data, size);
+        m_size += size;
+    }
+    // Gives the unused reservation back; shrinking a block in place copies nothing.
+    void trim() {
+        if (m_size == 0 || m_size == m_capacity)
+            return;
+        if (char* kept = static_cast<char*>(std::realloc(m_bytes.get(), m_size))) {
+            (void)m_bytes.release();
+            m_bytes.reset(kept);
+            m_capacity = m_size;
+        }
+    }
+    void clear() { m_size = 0; }
+
+private:
+    static constexpr size_t minimumArena = 64 * 1024;
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> m_bytes;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// No single chunk reserves more than this up front: a column declared far wider than its
+// values (VARCHAR(32000) of short names) must not ask for gigabytes of address space.
+constexpr size_t maximumReservation = size_t(64) << 20;
+
 struct Chunk {
-    std::unique_ptr<uint64_t[]> nulls;      // one bit per row
-    std::unique_ptr<char[]> fixed;          // fixed-width values
-    std::unique_ptr<uint64_t[]> ends;       // end offsets of variable values in data
-    std::string data;                       // variable values
+    std::unique_ptr<uint64_t[]> nulls; // one bit per row
+    std::unique_ptr<char[]> fixed;     // fixed-width values
+    // End offsets of variable values in data: 32 bits while the chunk's bytes fit, which they
+    // do unless its values are large blobs; then 64 bits for the whole chunk.
+    std::unique_ptr<uint32_t[]> ends;
+    std::unique_ptr<uint64_t[]> wideEnds;
+    Arena data; // variable values
     qsizetype rows = 0;
+
+    uint64_t endAt(qsizetype i) const { return wideEnds ? wideEnds[size_t(i)] : ends[size_t(i)]; }
+    void setEnd(qsizetype i, uint64_t end) {
+        if (!wideEnds && end > std::numeric_limits<uint32_t>::max()) {
+            wideEnds = std::make_unique_for_overwrite<uint64_t[]>(chunkRows);
+            std::copy_n(ends.get(), size_t(i), wideEnds.get());
+            ends.reset();
+        }
+        if (wideEnds)
+            wideEnds[size_t(i)] = end;
+        else
+            ends[size_t(i)] = uint32_t(end);
+    }
+    // Back to 32-bit offsets for the rows of a recycled chunk.
+    void narrow() {
+        if (wideEnds) {
+            wideEnds.reset();
+            ends = std::make_unique_for_overwrite<uint32_t[]>(chunkRows);
+        }
+    }
 };
 } // namespace
 
 struct ResultStore::Column {
     StoreKind kind;
     int width;
+    size_t reservation = 0; // bytes reserved for each new chunk's values
     std::vector<Chunk> chunks;
     qsizetype rows = 0;
 
     explicit Column(StoreKind k) : kind(k), width(fixedWidth(k)) {}
 
+    void setMaxValueBytes(size_t bytes) {
+        if (width)
+            return;
+        reservation = bytes > maximumReservation / size_t(chunkRows) ? maximumReservation
+                                                                     : bytes * size_t(chunkRows);
+    }
+
     Chunk& tail() {
         if (chunks.empty() || chunks.back().rows == chunkRows) {
             if (!chunks.empty())
-                chunks.back().data.shrink_to_fit();
+                chunks.back().data.trim();
             Chunk c;
             c.nulls = std::make_unique<uint64_t[]>(chunkRows / 64); // zero: no nulls yet
             // Every row's value or end offset is written when the row is appended.
-            if (width)
+            if (width) {
                 c.fixed = std::make_unique_for_overwrite<char[]>(size_t(chunkRows) * width);
-            else
-                c.ends = std::make_unique_for_overwrite<uint64_t[]>(chunkRows);
+            } else {
+                c.ends = std::make_unique_for_overwrite<uint32_t[]>(chunkRows);
+                c.data.reserve(reservation);
+            }
             chunks.push_back(std::move(c));
         }
         return chunks.back();
@@ -57,6 +149,9 @@ struct ResultStore::Column {
             Chunk& c = chunks.front();
             std::fill_n(c.nulls.get(), chunkRows / 64, uint64_t(0));
             c.data.clear();
+            c.data.reserve(reservation);
+            if (!width)
+                c.narrow();
             c.rows = 0;
         }
         rows = 0;
@@ -65,11 +160,16 @@ struct ResultStore::Column {
         inChunk = row % chunkRows;
         return chunks[size_t(row / chunkRows)];
     }
+    // What the values occupy. A reservation's pages that were never written are not counted:
+    // they take no memory.
     size_t memory() const {
         size_t m = 0;
         for (const auto& c : chunks) {
             m += chunkRows / 8;
-            m += width ? size_t(chunkRows) * width : size_t(chunkRows) * 8 + c.data.capacity();
+            if (width)
+                m += size_t(chunkRows) * width;
+            else
+                m += size_t(chunkRows) * (c.wideEnds ? 8 : 4) + c.data.size();
         }
         return m;
     }
@@ -79,6 +179,17 @@ ResultStore::ResultStore() = default;
 ResultStore::~ResultStore() = default;
 ResultStore::ResultStore(ResultStore&&) noexcept = default;
 ResultStore& ResultStore::operator=(ResultStore&&) noexcept = default;
+
+void ResultStore::reset(const std::vector<StoreKind>& kinds, const std::vector<size_t>& maxValueBytes) {
+    reset(kinds);
+    for (size_t i = 0; i < m_columns.size() && i < maxValueBytes.size(); ++i) {
+        Column& c = *m_columns[i];
+        c.setMaxValueBytes(maxValueBytes[i]);
+        // A recycled first chunk gets the reservation now; later ones when they are started.
+        if (!c.chunks.empty() && !c.width)
+            c.chunks.front().data.reserve(c.reservation);
+    }
+}
 
 void ResultStore::reset(const std::vector<StoreKind>& kinds) {
     m_rows = 0;
@@ -111,7 +222,7 @@ void ResultStore::appendNull(int col) {
     if (c.width)
         std::memset(ch.fixed.get() + i * c.width, 0, size_t(c.width));
     else
-        ch.ends[size_t(i)] = ch.data.size();
+        ch.setEnd(i, ch.data.size());
     ++c.rows;
 }
 
@@ -162,7 +273,7 @@ void ResultStore::appendBytes(int col, const char* data, size_t size) {
     Chunk& ch = c.tail();
     const qsizetype i = ch.rows++;
     ch.data.append(data, size);
-    ch.ends[size_t(i)] = ch.data.size();
+    ch.setEnd(i, ch.data.size());
     ++c.rows;
 }
 
@@ -220,8 +331,8 @@ std::string_view ResultStore::bytesAt(qsizetype row, int col) const {
         return {};
     qsizetype i;
     const Chunk& ch = c.at(row, i);
-    const uint64_t begin = i == 0 ? 0 : ch.ends[size_t(i - 1)];
-    return std::string_view(ch.data.data() + begin, ch.ends[size_t(i)] - begin);
+    const uint64_t begin = i == 0 ? 0 : ch.endAt(i - 1);
+    return std::string_view(ch.data.data() + begin, size_t(ch.endAt(i) - begin));
 }
 
 QString ResultStore::textAt(qsizetype row, int col) const {

@@ -15,7 +15,8 @@ inline bool isIntKind(StoreKind k) { return k == StoreKind::Int16 || k == StoreK
 inline bool isBytesKind(StoreKind k) { return k == StoreKind::Text || k == StoreKind::LongText || k == StoreKind::Binary; }
 
 // A whole result set in memory, column by column: values in fixed-size row chunks (no
-// reallocation of what is already read), one byte arena per chunk for texts, and a null bitmap.
+// reallocation of what is already read), one byte arena per chunk for texts with 32-bit offsets
+// into it, and a null bitmap.
 // Rows are appended by a driver one column at a time, in column order, then finishRow().
 class ResultStore {
 public:
@@ -27,6 +28,9 @@ public:
     ResultStore& operator=(ResultStore&&) noexcept;
 
     void reset(const std::vector<StoreKind>& kinds);
+    // As above, with the most bytes one value of each byte column can take (0: not known): each
+    // chunk's arena is then reserved once, and values are never copied to a bigger one.
+    void reset(const std::vector<StoreKind>& kinds, const std::vector<size_t>& maxValueBytes);
     void clear();
 
     int columnCount() const { return static_cast<int>(m_columns.size()); }

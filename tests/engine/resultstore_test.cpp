@@ -47,6 +47,62 @@ TEST(ResultStore, keepsValuesAndNullsAcrossChunkBoundaries) {
     }
 }
 
+// Byte columns with and without a declared size, values shorter and longer than it, over three
+// chunks and again after the store is reused for the next piece of a result.
+TEST(ResultStore, byteValuesSurviveAnyDeclaredSize) {
+    ResultStore s;
+    const std::vector<StoreKind> kinds{StoreKind::Text, StoreKind::Text, StoreKind::Binary, StoreKind::LongText};
+    const std::vector<size_t> declared{0, 3, 40, 0};
+    auto value = [](qsizetype r, int c) {
+        // Lengths 0..99, now and then far beyond the declared size.
+        return QByteArray(int((r * 7 + c * 13) % 100), char('a' + (r + c) % 26));
+    };
+    const qsizetype rows = ResultStore::rowsPerChunk * 2 + 11;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.reset(kinds, declared);
+        for (qsizetype r = 0; r < rows; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                if ((r + c) % 9 == 0) {
+                    s.appendNull(c);
+                    continue;
+                }
+                const QByteArray v = value(r, c);
+                s.appendBytes(c, v.constData(), size_t(v.size()));
+            }
+            s.finishRow();
+        }
+        ASSERT_EQ(s.rowCount(), rows);
+        for (qsizetype r = 0; r < rows; ++r)
+            for (int c = 0; c < 4; ++c) {
+                const bool null = (r + c) % 9 == 0;
+                ASSERT_EQ(s.isNull(r, c), null) << r << "/" << c;
+                const QByteArray expected = null ? QByteArray() : value(r, c);
+                const std::string_view got = s.bytesAt(r, c);
+                ASSERT_EQ(QByteArray(got.data(), qsizetype(got.size())), expected) << r << "/" << c;
+            }
+        EXPECT_GT(s.memoryUsed(), size_t(0));
+    }
+}
+
+// Values that fit the declared size are written once: the first value stays where it was put
+// while the rest of its chunk is filled.
+TEST(ResultStore, valuesWithinTheDeclaredSizeAreNeverMoved) {
+    ResultStore s;
+    s.reset({StoreKind::Text}, {24});
+    s.appendBytes(0, "first", 5);
+    s.finishRow();
+    const char* where = s.bytesAt(0, 0).data();
+    const QByteArray full(24, 'x');
+    for (qsizetype r = 1; r < ResultStore::rowsPerChunk; ++r) {
+        s.appendBytes(0, full.constData(), size_t(full.size()));
+        s.finishRow();
+    }
+    EXPECT_EQ(s.bytesAt(0, 0).data(), where);
+    EXPECT_EQ(s.bytesAt(0, 0), "first");
+    EXPECT_EQ(s.bytesAt(ResultStore::rowsPerChunk - 1, 0), std::string_view(full.constData(), 24));
+}
+
 TEST(Field, textOfEachKindFollowsTheDataSetRules) {
     ResultStore s;
     s.reset({StoreKind::Int64, StoreKind::Int64, StoreKind::Int32, StoreKind::Int64, StoreKind::Int16,
