@@ -6,17 +6,22 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 constexpr qsizetype chunkRows = ResultStore::rowsPerChunk;
 
 int fixedWidth(StoreKind k) {
     switch (k) {
-    case StoreKind::Int16: return 2;
-    case StoreKind::Int32: return 4;
+    case StoreKind::Int16:
+        return 2;
+    case StoreKind::Int32:
+        return 4;
     case StoreKind::Int64:
-    case StoreKind::Double: return 8;
-    default: return 0;
+    case StoreKind::Double:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -26,8 +31,15 @@ int fixedWidth(StoreKind k) {
 class Arena {
 public:
     Arena() = default;
-    Arena(Arena&&) noexcept = default;
-    Arena& operator=(Arena&&) noexcept = default;
+    Arena(Arena&& other) noexcept
+        : m_bytes(std::move(other.m_bytes)), m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0)) {}
+    Arena& operator=(Arena&& other) noexcept {
+        m_bytes = std::move(other.m_bytes);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
 
     size_t size() const { return m_size; }
     size_t capacity() const { return m_capacity; }
@@ -36,6 +48,11 @@ public:
     void reserve(size_t bytes) {
         if (bytes <= m_capacity)
             return;
+        // An empty arena has nothing worth carrying over into the bigger block.
+        if (m_size == 0) {
+            m_bytes.reset();
+            m_capacity = 0;
+        }
         char* grown = static_cast<char*>(std::realloc(m_bytes.get(), bytes));
         if (!grown)
             throw std::bad_alloc();
@@ -120,8 +137,8 @@ struct ResultStore::Column {
     void setMaxValueBytes(size_t bytes) {
         if (width)
             return;
-        reservation = bytes > maximumReservation / size_t(chunkRows) ? maximumReservation
-                                                                     : bytes * size_t(chunkRows);
+        reservation =
+            bytes > maximumReservation / size_t(chunkRows) ? maximumReservation : bytes * size_t(chunkRows);
     }
 
     Chunk& tail() {
@@ -212,7 +229,9 @@ void ResultStore::clear() {
     m_rows = 0;
 }
 
-StoreKind ResultStore::kind(int col) const { return m_columns[size_t(col)]->kind; }
+StoreKind ResultStore::kind(int col) const {
+    return m_columns[size_t(col)]->kind;
+}
 
 void ResultStore::appendNull(int col) {
     Column& c = *m_columns[size_t(col)];

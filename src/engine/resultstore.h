@@ -10,9 +10,13 @@
 // dates, times and timestamps) or doubles; the others hold bytes (text is UTF-8).
 enum class StoreKind : uint8_t { Int16, Int32, Int64, Double, Text, LongText, Binary };
 
-inline bool isIntKind(StoreKind k) { return k == StoreKind::Int16 || k == StoreKind::Int32 || k == StoreKind::Int64; }
+inline bool isIntKind(StoreKind k) {
+    return k == StoreKind::Int16 || k == StoreKind::Int32 || k == StoreKind::Int64;
+}
 // Values kept as bytes in the arena (texts as UTF-8).
-inline bool isBytesKind(StoreKind k) { return k == StoreKind::Text || k == StoreKind::LongText || k == StoreKind::Binary; }
+inline bool isBytesKind(StoreKind k) {
+    return k == StoreKind::Text || k == StoreKind::LongText || k == StoreKind::Binary;
+}
 
 // A whole result set in memory, column by column: values in fixed-size row chunks (no
 // reallocation of what is already read), one byte arena per chunk for texts with 32-bit offsets

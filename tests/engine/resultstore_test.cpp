@@ -51,7 +51,8 @@ TEST(ResultStore, keepsValuesAndNullsAcrossChunkBoundaries) {
 // chunks and again after the store is reused for the next piece of a result.
 TEST(ResultStore, byteValuesSurviveAnyDeclaredSize) {
     ResultStore s;
-    const std::vector<StoreKind> kinds{StoreKind::Text, StoreKind::Text, StoreKind::Binary, StoreKind::LongText};
+    const std::vector<StoreKind> kinds{StoreKind::Text, StoreKind::Text, StoreKind::Binary,
+                                       StoreKind::LongText};
     const std::vector<size_t> declared{0, 3, 40, 0};
     auto value = [](qsizetype r, int c) {
         // Lengths 0..99, now and then far beyond the declared size.
@@ -107,13 +108,13 @@ TEST(Field, textOfEachKindFollowsTheDataSetRules) {
     ResultStore s;
     s.reset({StoreKind::Int64, StoreKind::Int64, StoreKind::Int32, StoreKind::Int64, StoreKind::Int16,
              StoreKind::Double, StoreKind::Int32});
-    s.appendInt(0, -1250);                                             // NUMERIC(15,2) -12.50
-    s.appendInt(1, std::numeric_limits<int64_t>::max());               // BIGINT
-    s.appendInt(2, temporal::fromDate(QDate(2024, 1, 31)));            // DATE
+    s.appendInt(0, -1250);                                  // NUMERIC(15,2) -12.50
+    s.appendInt(1, std::numeric_limits<int64_t>::max());    // BIGINT
+    s.appendInt(2, temporal::fromDate(QDate(2024, 1, 31))); // DATE
     s.appendInt(3, temporal::fromDateTime(QDate(2024, 1, 31), QTime(13, 45, 0, 123)));
-    s.appendInt(4, 1);                                                 // BOOLEAN
-    s.appendDouble(5, 0.1 + 0.2);                                      // DOUBLE
-    s.appendInt(6, temporal::fromTime(QTime(7, 5, 9)));               // TIME
+    s.appendInt(4, 1);                                  // BOOLEAN
+    s.appendDouble(5, 0.1 + 0.2);                       // DOUBLE
+    s.appendInt(6, temporal::fromTime(QTime(7, 5, 9))); // TIME
     s.finishRow();
     const qsizetype cur = 0;
     auto def = [](DataType t, StoreKind k, int scale = 0) {
@@ -158,10 +159,10 @@ TEST(Field, displayWidthsAndFormatsDefaultByType) {
         int size;
         int width;
     } cases[] = {{DataType::String, 40, 40}, {DataType::FixedChar, 4, 4}, {DataType::Smallint, 0, 6},
-                 {DataType::Integer, 0, 11},  {DataType::Word, 0, 5},      {DataType::Largeint, 0, 15},
-                 {DataType::Float, 0, 10},    {DataType::BCD, 0, 10},      {DataType::Boolean, 0, 5},
-                 {DataType::Date, 0, 10},     {DataType::Time, 0, 10},     {DataType::DateTime, 0, 18},
-                 {DataType::Memo, 0, 10},     {DataType::Blob, 0, 10}};
+                 {DataType::Integer, 0, 11}, {DataType::Word, 0, 5},      {DataType::Largeint, 0, 15},
+                 {DataType::Float, 0, 10},   {DataType::BCD, 0, 10},      {DataType::Boolean, 0, 5},
+                 {DataType::Date, 0, 10},    {DataType::Time, 0, 10},     {DataType::DateTime, 0, 18},
+                 {DataType::Memo, 0, 10},    {DataType::Blob, 0, 10}};
     ResultStore s;
     const qsizetype cur = -1;
     for (const auto& c : cases) {
