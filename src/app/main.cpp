@@ -7,6 +7,7 @@
 #include "engine/engineerror.h"
 #include "engine/session.h"
 #include "framework/tdm.h"
+#include "framework/torzs.h"
 #include "schema/td.h"
 
 #include <QTimer>
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     Tvelmor2fm main;
     Td d;
     Tdm dm;
+    RegisterTorzsWindow();
     setErrorReporter([&main](QObject* sender, std::exception_ptr error) { main.ReportError(sender, error); });
 
     main.show();

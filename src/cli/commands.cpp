@@ -13,25 +13,18 @@
 #include "exec/scriptrunner.h"
 #include "framework/tdm.h"
 #include "schema/datascript.h"
+#include "schema/definitionline.h"
 #include "schema/structure.h"
 #include "schema/structurecheck.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
-
-void writeLinesOut(const QStringList& lines, const QString& output) {
-    if (!output.isEmpty()) {
-        TextFileWriter::writeAllLines(output, lines);
-        return;
-    }
-    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    fflush(stdout);
-}
 
 void needArguments(const CommandContext& c, int count, const QString& usage) {
     if (c.positional.size() < count)
@@ -48,12 +41,53 @@ struct WorkingDatabase {
     }
 };
 
+// "script.sql: 12000 statements, 3 failed" kept up to date on one line of a terminal; nothing when
+// stderr is a file or a pipe (a cron job's log stays clean) or with --quiet.
+class ProgressLine {
+public:
+    ProgressLine(Verbosity verbosity, const QString& what)
+        : m_on(verbosity != Verbosity::Quiet && isatty(fileno(stderr))), m_what(what) {
+        m_clock.start();
+    }
+    void show(int done, int failed) {
+        if (!m_on || m_clock.elapsed() < m_last + 200)
+            return;
+        m_last = m_clock.elapsed();
+        const QByteArray text =
+            QStringLiteral("\r%1: %2 statements, %3 failed").arg(m_what).arg(done).arg(failed).toUtf8();
+        fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        fflush(stderr);
+        m_shown = true;
+    }
+    void done() {
+        if (m_shown)
+            fputc('\n', stderr);
+    }
+
+private:
+    bool m_on;
+    QString m_what;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    bool m_shown = false;
+};
+
 QStringList tablesOf(CliDatabase& db) {
     Query q(QStringLiteral("q_clitables"));
     return readTableList(db.driverName(), db.argument(), q, false).tables;
 }
 
 } // namespace
+
+void writeLinesOut(const QStringList& lines, const QString& output) {
+    if (!output.isEmpty()) {
+        TextFileWriter::writeAllLines(output, lines);
+        return;
+    }
+    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    fflush(stdout);
+}
 
 bool statementReturnsRows(const QString& sql) {
     static const QRegularExpression comments(QStringLiteral("(/\\*.*?\\*/|--[^\\n]*\\n)"),
@@ -129,7 +163,10 @@ int runScripts(const CommandContext& c) {
         };
         ScriptRunResult r;
         try {
-            r = RunScriptFile(script, true, q, log, show);
+            ProgressLine line(c.verbosity, script);
+            r = RunScriptFile(script, true, q, log, show, {}, QString(), !c.keepName,
+                              [&line](const ScriptRunResult& so) { line.show(so.executed, so.failed); });
+            line.done();
         } catch (const AppError& e) {
             printErr(QStringLiteral("%1: %2").arg(script, e.message()));
             exitCode = ExitError;
@@ -154,6 +191,7 @@ int runStructure(const CommandContext& c) {
     in.driverName = w.db.driverName();
     in.infoLines = ConnectSteps::aliasInfoLines(in.dbName, in.driverName, w.db.connection().params());
     in.tables = tablesOf(w.db);
+    in.tables.sort(Qt::CaseInsensitive);
     Query probe(QStringLiteral("q_tabla"));
     writeLinesOut(BuildStructureScript(in, probe), c.output);
     return ExitOk;
@@ -184,7 +222,8 @@ int runCheck(const CommandContext& c) {
     const bool halt = false;
     CommandExecutor exec(Tdm::instance()->q_sql, counters, halt, sink);
     ExecutorOptions options;
-    exec.run(statements, false, options);
+    // Each drop runs with its re-creation as one statement, so a failing re-creation loses nothing.
+    exec.run(atomicDropCreatePairs(statements), false, options);
     if (c.verbosity != Verbosity::Quiet)
         printErr(QStringLiteral("%1 statements run, %2 failed").arg(counters.done).arg(counters.error));
     return counters.error > 0 ? ExitFailed : ExitOk;

@@ -38,6 +38,12 @@ bool ConsoleInteraction::confirm(const QString& text, const QString&) {
     return false;
 }
 
+int ConsoleInteraction::messageDialog(const QString& text, int, const QStringList&) {
+    if (m_verbosity != Verbosity::Quiet)
+        printErr(consoleText(text));
+    return 0;
+}
+
 void ConsoleExecutorSink::appendArchive(const QStringList& lines) {
     if (m_verbosity == Verbosity::Verbose)
         printErr(lines.join(QLatin1Char('\n')));

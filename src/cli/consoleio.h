@@ -26,6 +26,11 @@ public:
     std::optional<QString> chooseFont(const QString&) override { return std::nullopt; }
     bool login(const QString&, QString&, QString&) override { return false; }
     std::optional<QDate> pickDate(const QDate&) override { return std::nullopt; }
+    // The message dialog: the text on stderr, the answer the dialog gives when closed (0).
+    int messageDialog(const QString& text, int kind, const QStringList& buttons) override;
+    std::optional<SaveChoice> saveFileFiltered(const FileDialog&, int) override { return std::nullopt; }
+    bool printDialog(QPrinter&) override { return false; }
+    void printPreview(QPrinter&, const QString&, const std::function<void(QPrinter&)>&) override {}
 
 private:
     Verbosity m_verbosity;

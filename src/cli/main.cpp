@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/consoleio.h"
 #include "common/interaction.h"
+#include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
 #include "framework/tdm.h"
@@ -35,11 +36,12 @@ const std::map<QString, CommandDef>& commands() {
           {QStringLiteral("format")},
           runSql}},
         {QStringLiteral("run"),
-         {QStringLiteral("run DB SCRIPT..."),
+         {QStringLiteral("run DB SCRIPT... [--keep-name]"),
           QStringLiteral(
               "Runs script files statement by statement; failing statements go to SCRIPT_BAD.TXT,\n"
-              "the script is renamed ..._done_<time>.sql. Exit 1 when statements failed."),
-          {},
+              "the script is renamed ..._done_<time>.sql (not with --keep-name).\n"
+              "Exit 1 when statements failed."),
+          {QStringLiteral("keep-name")},
           runScripts}},
         {QStringLiteral("structure"),
          {QStringLiteral("structure DB [-o FILE]"),
@@ -59,6 +61,24 @@ const std::map<QString, CommandDef>& commands() {
                          "folder), or all into one FILE."),
           {QStringLiteral("o"), QStringLiteral("one-file"), QStringLiteral("with-delete")},
           runData}},
+        {QStringLiteral("compare"),
+         {QStringLiteral("compare MAIN SECOND TABLE... [-o FILE]"),
+          QStringLiteral("Writes the script that brings the tables of SECOND up to MAIN (Firebird).\n"
+                         "Exit 0 when the tables are alike, 1 when the script holds statements."),
+          {QStringLiteral("o")},
+          runCompare}},
+        {QStringLiteral("clone"),
+         {QStringLiteral("clone SOURCE TARGET [TABLE...] [--create-tables] [--create-fields]"),
+          QStringLiteral("Copies the rows of the tables (all without TABLE) from SOURCE into TARGET\n"
+                         "(Firebird), the log on stderr. Exit 1 when a row failed or a table was skipped."),
+          {QStringLiteral("create-tables"), QStringLiteral("create-fields")},
+          runClone}},
+        {QStringLiteral("export"),
+         {QStringLiteral("export DB \"SELECT ...\" -o FILE"),
+          QStringLiteral("Writes the rows of the statement to FILE; its extension decides the format:\n"
+                         ".xlsx, .xls, .dbf, .db, .txt or .sql."),
+          {QStringLiteral("o")},
+          runExport}},
     };
     return table;
 }
@@ -108,8 +128,11 @@ int dispatch(const QStringList& args) {
     const QCommandLineOption update(QStringLiteral("update"));
     const QCommandLineOption oneFile(QStringLiteral("one-file"));
     const QCommandLineOption withDelete(QStringLiteral("with-delete"));
-    parser.addOptions(
-        {help, quiet, verbose, user, passwordFile, output, format, update, oneFile, withDelete});
+    const QCommandLineOption keepName(QStringLiteral("keep-name"));
+    const QCommandLineOption createTables(QStringLiteral("create-tables"));
+    const QCommandLineOption createFields(QStringLiteral("create-fields"));
+    parser.addOptions({help, quiet, verbose, user, passwordFile, output, format, update, oneFile, withDelete,
+                       keepName, createTables, createFields});
     QStringList commandArgs = args;
     commandArgs.removeAt(1);
     if (!parser.parse(commandArgs))
@@ -137,6 +160,9 @@ int dispatch(const QStringList& args) {
     c.update = parser.isSet(update);
     c.oneFile = parser.isSet(oneFile);
     c.withDelete = parser.isSet(withDelete);
+    c.keepName = parser.isSet(keepName);
+    c.createTables = parser.isSet(createTables);
+    c.createFields = parser.isSet(createFields);
     c.verbosity = parser.isSet(quiet)     ? Verbosity::Quiet
                   : parser.isSet(verbose) ? Verbosity::Verbose
                                           : Verbosity::Normal;
@@ -147,6 +173,7 @@ int dispatch(const QStringList& args) {
     setInteraction(&interaction);
     for (const auto& p : Session::instance().loadConfiguration())
         printErr(QStringLiteral("warning: ") + p.describe());
+    setDefaultTextEncoding(Session::instance().settings().textEncoding);
     const int code = def.run(c);
     setInteraction(nullptr);
     return code;

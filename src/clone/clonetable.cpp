@@ -83,7 +83,7 @@ private:
     }
 
     QString createName() const {
-        if (!isEngineConstraintName(m_source.keyConstraint))
+        if (!isUnnamedOrEngineConstraint(m_source.keyConstraint))
             return m_source.keyConstraint;
         return (QStringLiteral("PK_") + m_table).left(31);
     }
@@ -305,7 +305,7 @@ private:
                             params[size_t(i)]->clear(src.field(i)->dataType());
                     }
                     try {
-                        ins.execSql();
+                        ins.execSqlUncounted();
                         ++ok;
                     } catch (const std::exception& e) {
                         ++failed;

@@ -150,11 +150,6 @@ QString ibComputedDefinition(const IbColumn& column) {
     return QStringLiteral("COMPUTED BY ") + column.computedSource;
 }
 
-bool isEngineConstraintName(const QString& name) {
-    return name.isEmpty() || name.startsWith(QLatin1String("INTEG_")) ||
-           name.startsWith(QLatin1String("RDB$"));
-}
-
 QVariant exactParamValue(const Field& field, qsizetype row) {
     if (field.isNullAt(row))
         return {};

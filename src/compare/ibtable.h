@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schema/ibmetadata.h"
+
 #include "schema/catalog.h"
 
 #include <QString>
@@ -54,8 +56,11 @@ QString ibColumnDefinition(const IbColumn& column, bool withNotNull = true);
 // "COMPUTED BY (<expression>)" on one line.
 QString ibComputedDefinition(const IbColumn& column);
 
-// A name the engine made up for a constraint ("INTEG_12"): not worth carrying to another database.
-bool isEngineConstraintName(const QString& name);
+// A name the engine made up for a constraint ("INTEG_12"): not worth carrying to another database
+// (isEngineConstraintName of the structure scripts; an empty name is no name to carry either).
+inline bool isUnnamedOrEngineConstraint(const QString& name) {
+    return name.isEmpty() || isEngineConstraintName(name);
+}
 
 // A value of a result column as a parameter that the server stores exactly as read: exact
 // numbers as decimal text (not through double), times and timestamps as text with their

@@ -206,7 +206,7 @@ private:
         const QString mainList = joinedNames(m_main.keyFields);
         const QString add =
             QStringLiteral("ALTER TABLE ") + m_t + QStringLiteral(" ADD ") +
-            (isEngineConstraintName(m_main.keyConstraint)
+            (isUnnamedOrEngineConstraint(m_main.keyConstraint)
                  ? QString()
                  : QStringLiteral("CONSTRAINT ") + sqlName(m_main.keyConstraint) + QLatin1Char(' ')) +
             QStringLiteral("PRIMARY KEY (") + mainList + QStringLiteral(");");

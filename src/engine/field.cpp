@@ -65,6 +65,13 @@ QVariant Field::valueAt(qsizetype row) const {
     case DataType::Float:
     case DataType::Currency:
     case DataType::BCD:
+        if (isBytesKind(m_def.storeKind) && m_def.scale == 0) {
+            // A wide whole number kept as text: exact as an integer while one holds it.
+            bool ok = false;
+            const qlonglong v = m_store->textAt(row, m_index).toLongLong(&ok);
+            if (ok)
+                return QVariant(v);
+        }
         return QVariant(floatAt(row));
     case DataType::Date:
         return QVariant(temporal::toDate(static_cast<int32_t>(intAt(row))));
@@ -96,9 +103,11 @@ QString Field::textAt(qsizetype row) const {
     case DataType::Float:
     case DataType::Currency:
     case DataType::BCD:
-        if (m_def.exact) {
-            // Exact digits, without the trailing zeros a float would not show.
-            QString t = scaledToText(intAt(row), m_def.scale, QLocale().decimalPoint().at(0));
+        if (m_def.exact || isBytesKind(m_def.storeKind)) {
+            // Exact digits, without the trailing zeros a float would not show. Decimals wider
+            // than an integer holds are kept as their plain text.
+            QString t = m_def.exact ? scaledToText(intAt(row), m_def.scale, QLocale().decimalPoint().at(0))
+                                    : m_store->textAt(row, m_index).replace(QLatin1Char('.'), QLocale().decimalPoint().at(0));
             if (m_def.scale > 0) {
                 while (t.endsWith(QLatin1Char('0')))
                     t.chop(1);
@@ -154,5 +163,7 @@ QString Field::decimalTextAt(qsizetype row) const {
         return QString::number(intAt(row));
     if (m_def.storeKind == StoreKind::Double)
         return QString::number(floatAt(row), 'g', 17);
+    if (m_def.dataType == DataType::Float || m_def.dataType == DataType::Currency || m_def.dataType == DataType::BCD)
+        return m_store->textAt(row, m_index); // wide exact decimals, kept as their text
     return textAt(row);
 }

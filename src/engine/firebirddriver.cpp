@@ -90,7 +90,14 @@ public:
     std::vector<FieldDef> columns() const override { return m_defs; }
     void fetchAll(ResultStore& store) override;
     bool fetchSome(ResultStore& store, qsizetype maxRows) override;
-    qint64 rowsAffected() const override { return m_affected; }
+    // Asked of the server only when wanted: on a server connection it is one more round trip.
+    qint64 rowsAffected() const override {
+        if (m_affectedPending) {
+            m_affected = const_cast<FirebirdStatement*>(this)->readAffected();
+            m_affectedPending = false;
+        }
+        return m_affected;
+    }
     void setTrimFixedChar(bool on) override { m_trimChar = on; }
 
 private:
@@ -117,7 +124,8 @@ private:
     bool m_cursorOpen = false;
     bool m_singletonReady = false;
     bool m_trimChar = false;
-    qint64 m_affected = -1;
+    mutable qint64 m_affected = -1;
+    mutable bool m_affectedPending = false;
 };
 
 class FirebirdConnection final : public DriverConnection {
@@ -634,6 +642,7 @@ void FirebirdStatement::execute(const QVector<QVariant>& params) {
     }
     m_singletonReady = false;
     m_affected = -1;
+    m_affectedPending = false;
     bind(params);
     XSQLDA* in = m_in->sqld ? m_in.get() : nullptr;
     if (m_type == StatementType::Select || m_type == StatementType::SelectForUpdate) {
@@ -646,7 +655,7 @@ void FirebirdStatement::execute(const QVector<QVariant>& params) {
     if (isc_dsql_execute2(status, m_conn->tr(), &m_stmt, SQL_DIALECT_V6, in, out))
         throw errorFromStatus(status);
     m_singletonReady = out != nullptr;
-    m_affected = readAffected();
+    m_affectedPending = true;
 }
 
 qint64 FirebirdStatement::readAffected() {
@@ -791,6 +800,7 @@ bool FirebirdStatement::fetchSome(ResultStore& store, qsizetype maxRows) {
     if (m_singletonReady) {
         storeRow(store);
         m_singletonReady = false;
+        m_affectedPending = false;
         m_affected = store.rowCount();
         return false;
     }

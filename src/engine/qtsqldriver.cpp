@@ -1,5 +1,7 @@
 #include "engine/qtsqldriver.h"
 
+#include "engine/decimalcolumn.h"
+
 #include "engine/configfiles.h"
 #include "engine/errormap.h"
 #include "engine/temporal.h"
@@ -545,26 +547,13 @@ void setKind(ColumnPlan& p, DataType type, StoreKind kind, ReadAs read) {
 // DECIMAL(precision, scale): kept exactly as a scaled 64-bit integer when it fits. widest: the
 // most digits a value can have, when the server leaves open whether the column is unsigned.
 void planDecimal(ColumnPlan& p, int precision, int scale, int widest) {
-    precision = std::max(precision, 1);
-    scale = std::max(scale, 0);
-    widest = std::max(widest, precision);
-    if (precision > 18) {
-        setKind(p, DataType::Float, StoreKind::Double, ReadAs::Double);
-        return;
+    const DecimalColumn d = decimalColumn(precision, scale, widest);
+    setKind(p, d.type, d.store, d.scaled ? ReadAs::Scaled : ReadAs::Double);
+    if (d.exact) {
+        p.def.exact = true;
+        p.def.precision = d.precision;
+        p.def.scale = d.scale;
     }
-    if (scale == 0) {
-        if (widest <= 4)
-            setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Scaled);
-        else if (widest <= 9)
-            setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Scaled);
-        else
-            setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Scaled);
-        return;
-    }
-    setKind(p, DataType::Float, StoreKind::Int64, ReadAs::Scaled);
-    p.def.exact = true;
-    p.def.precision = precision;
-    p.def.scale = scale;
 }
 
 void planText(ColumnPlan& p, DataType type, int chars) {
@@ -1457,3 +1446,5 @@ QString odbcConnectionString(QtSqlFlavor flavor, const QStringList& params) {
     a.add("DATABASE", database);
     return a.text();
 }
+
+StatementType mySqlStatementType(const QString& sql) { return typeOfStatement(sql, QtSqlFlavor::MySql); }

@@ -13,3 +13,6 @@ std::unique_ptr<DriverConnection> createQtSqlDriver(QtSqlFlavor flavor);
 
 // The ODBC connection string that the given parameter lines make (passwords included: never log it).
 QString odbcConnectionString(QtSqlFlavor flavor, const QStringList& params);
+
+// What a MySQL statement is, from its first keyword (comments and '#' lines skipped).
+StatementType mySqlStatementType(const QString& sql);

@@ -182,7 +182,7 @@ QVector<QVariant> Query::boundValues() const {
     return values;
 }
 
-void Query::run(bool withRows) {
+void Query::run(bool withRows, bool countRows) {
     close();
     Connection* c = connection();
     if (!c->connected() && !c->open())
@@ -202,7 +202,7 @@ void Query::run(bool withRows) {
             for (size_t i = 0; i < defs.size(); ++i)
                 m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
         }
-        m_rowsAffected = s->rowsAffected();
+        m_rowsAffected = countRows ? s->rowsAffected() : -1;
         d->finishStatement(true);
     } catch (...) {
         m_fields.clear();
@@ -255,14 +255,18 @@ void Query::openChunked(qsizetype chunkRows, const std::function<void()>& onChun
 }
 
 void Query::open() {
-    run(true);
+    run(true, true);
     m_active = true;
     first();
 }
 
 qint64 Query::execSql() {
-    run(false);
+    run(false, true);
     return m_rowsAffected;
+}
+
+void Query::execSqlUncounted() {
+    run(false, false);
 }
 
 void Query::close() {

@@ -66,6 +66,9 @@ public:
     // runs. Memory stays at one chunk however large the result. The query is closed afterwards.
     void openChunked(qsizetype chunkRows, const std::function<void()>& onChunk);
     qint64 execSql(); // runs the statement; returns rows affected
+    // Runs the statement without asking how many rows it touched (rowsAffected() is then -1): a
+    // loop that runs one statement per row saves a round trip to a server each time.
+    void execSqlUncounted();
     void close();
     bool active() const { return m_active; }
     qint64 rowsAffected() const { return m_rowsAffected; }
@@ -97,7 +100,7 @@ private:
     void parseParams();
     DriverStatement* prepared(Connection* c);
     QVector<QVariant> boundValues() const;
-    void run(bool withRows);
+    void run(bool withRows, bool countRows);
 
     QString m_name;
     QString m_databaseName;

@@ -2,6 +2,7 @@
 
 #include "engine/errormap.h"
 #include "engine/filetable.h"
+#include "engine/filetables/paradoxvalues.h"
 #include "engine/temporal.h"
 
 #include <QCollator>
@@ -51,6 +52,11 @@ int64_t pow10(int n) {
 }
 
 bool scaledDecimal(const FieldDef& f) { return f.exact && f.scale > 0; }
+// Exact decimals wider than an integer holds, kept as their text (Paradox BCD fields).
+bool isWideDecimal(const FieldDef& f) {
+    return (f.dataType == DataType::Float || f.dataType == DataType::Currency || f.dataType == DataType::BCD) &&
+           isBytesKind(f.storeKind);
+}
 
 struct TableData;
 class StandardStatement;
@@ -310,6 +316,17 @@ std::optional<Cell> toCell(const FieldDef& f, sqlite3_value* v, QString* why) {
     default:
         break;
     }
+    // Decimals wider than an integer holds are kept as their exact text.
+    if (isBytesKind(f.storeKind)) {
+        QByteArray given = text.toUtf8();
+        if (type == SQLITE_FLOAT)
+            given = QByteArray::number(sqlite3_value_double(v), 'f', qBound(0, f.scale, 32));
+        const auto exact = filetables::normalizedDecimal(std::string_view(given.constData(), size_t(given.size())),
+                                                         f.scale, f.precision > 0 ? f.precision : 32);
+        if (type == SQLITE_BLOB || !exact)
+            return invalid();
+        return Cell{exact->toStdString()};
+    }
     // Numbers. Texts that read as numbers are taken as the numbers they spell.
     double d = 0;
     bool isInt = type == SQLITE_INTEGER;
@@ -358,6 +375,16 @@ void resultCell(sqlite3_context* ctx, const FieldDef& f, const Cell& c) {
         return;
     }
     if (const auto* s = std::get_if<std::string>(&c)) {
+        if (isWideDecimal(f)) {
+            // As a number, so that it compares and sorts as one, while a double holds it exactly.
+            int digits = 0;
+            for (char ch : *s)
+                digits += ch >= '1' && ch <= '9' ? 1 : 0;
+            if (s->size() <= 16 && digits <= 15) {
+                sqlite3_result_double(ctx, QByteArray::fromStdString(*s).toDouble());
+                return;
+            }
+        }
         if (f.storeKind == StoreKind::Binary)
             sqlite3_result_blob64(ctx, s->data(), s->size(), SQLITE_TRANSIENT);
         else
@@ -424,9 +451,9 @@ QString declaredType(const FieldDef& f) {
     default:
         break;
     }
-    if (f.exact)
-        return f.scale > 0 ? QStringLiteral("NUMERIC(%1,%2)").arg(f.precision).arg(f.scale)
-                           : QStringLiteral("BIGINT");
+    if (f.exact || isWideDecimal(f))
+        return f.scale > 0 || isWideDecimal(f) ? QStringLiteral("NUMERIC(%1,%2)").arg(f.precision).arg(f.scale)
+                                               : QStringLiteral("BIGINT");
     return QStringLiteral("DOUBLE");
 }
 

@@ -83,7 +83,8 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
                               const std::function<void(const QStringList&)>& log,
                               const std::function<void(const QString&)>& show,
                               const std::function<void(const QString&)>& schemaChanged,
-                              const QString& encoding) {
+                              const QString& encoding, bool renameWhenDone,
+                              const std::function<void(const ScriptRunResult&)>& progress) {
     ScriptRunResult r;
     if (!QFileInfo::exists(fileName))
         return r;
@@ -134,6 +135,8 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
             }
             query.close();
             query.setSql(QStringList());
+            if (progress)
+                progress(r);
             break;
         case PieceKind::Directive:
             if (piece.terminator.isEmpty())
@@ -167,7 +170,7 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
 
     bad.close(badName);
     r.companionError = bad.error();
-    if (r.companionError.isEmpty()) {
+    if (r.companionError.isEmpty() && renameWhenDone) {
         r.renamedTo = fileName.left(fileName.size() - 4) + QStringLiteral("_done_") +
                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) +
                       QStringLiteral(".sql");

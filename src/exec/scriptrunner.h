@@ -30,8 +30,11 @@ struct ScriptRunResult {
 //   show: shows a message (each failure unless quiet, and the summary)
 //   schemaChanged: USE db switched the connection's schema (may be empty)
 //   encoding: the code page of files that are neither UTF-8 nor UTF-16 (empty: the default)
+//   renameWhenDone: false keeps the script's name (a job that runs the same file again)
+//   progress: called after each statement sent, with the counts so far (may be empty)
 ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
                               const std::function<void(const QStringList&)>& log,
                               const std::function<void(const QString&)>& show,
                               const std::function<void(const QString&)>& schemaChanged = {},
-                              const QString& encoding = {});
+                              const QString& encoding = {}, bool renameWhenDone = true,
+                              const std::function<void(const ScriptRunResult&)>& progress = {});

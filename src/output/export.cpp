@@ -6,14 +6,18 @@
 #include "engine/engineerror.h"
 #include "engine/filetable.h"
 #include "engine/query.h"
+#include "engine/temporal.h"
+#include "common/blockwriter.h"
 #include "output/exportfile.h"
 #include "output/exportprogress.h"
 #include "output/filereplace.h"
+#include "output/textappend.h"
 #include "output/workbook.h"
 #include "schema/datascript.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <optional>
 
 namespace {
 // The width a fresh sheet gives its columns, in characters.
@@ -85,6 +89,72 @@ bool isLeftAligned(DataType t) {
     }
 }
 
+void appendDigits(QString& out, qint64 value, int width) {
+    char buffer[24];
+    int n = 0;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        buffer[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n < width)
+        buffer[n++] = '0';
+    if (negative)
+        out += QLatin1Char('-');
+    while (n > 0)
+        out += QLatin1Char(buffer[--n]);
+}
+
+void appendTime(QString& out, qint64 ticks) {
+    const qint64 seconds = ticks / temporal::ticksPerSecond;
+    appendDigits(out, seconds / 3600, 2);
+    out += QLatin1Char(':');
+    appendDigits(out, seconds / 60 % 60, 2);
+    out += QLatin1Char(':');
+    appendDigits(out, seconds % 60, 2);
+}
+
+void appendDate(QString& out, qint64 julianDay) {
+    int y = 0, m = 0, d = 0;
+    temporal::toDate(int32_t(julianDay)).getDate(&y, &m, &d);
+    appendDigits(out, y, 4);
+    out += QLatin1Char('.');
+    appendDigits(out, m, 2);
+    out += QLatin1Char('.');
+    appendDigits(out, d, 2);
+}
+
+// The field's text form (Field::textAt) of integers, dates and times, written straight into the
+// line; false for the other kinds.
+bool appendPlainValue(QString& out, const Field& f, qsizetype row) {
+    switch (f.dataType()) {
+    case DataType::Smallint:
+    case DataType::Integer:
+    case DataType::Word:
+    case DataType::Largeint:
+        appendDigits(out, f.intAt(row), 1);
+        return true;
+    case DataType::Date:
+        appendDate(out, f.intAt(row));
+        return true;
+    case DataType::Time:
+        appendTime(out, f.intAt(row));
+        return true;
+    case DataType::DateTime: {
+        const qint64 v = f.intAt(row);
+        appendDate(out, v / temporal::ticksPerDay);
+        if (v % temporal::ticksPerDay != 0) {
+            out += QLatin1Char(' ');
+            appendTime(out, v % temporal::ticksPerDay);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool isZeroWhenNull(DataType t) {
     switch (t) {
     case DataType::Smallint:
@@ -100,9 +170,8 @@ bool isZeroWhenNull(DataType t) {
     }
 }
 
-bool isEmptyTextWhenNull(DataType t) {
-    return t == DataType::String || t == DataType::FixedChar || t == DataType::WideString;
-}
+// dBase and Paradox keep no difference between a null and an empty text (both are a blank
+// field), so only numbers need writing differently: a blank number would read back as null.
 } // namespace
 
 WorkbookLimits& workbookLimits() {
@@ -166,43 +235,66 @@ void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* pr
         int width;
         bool left;
         bool binary;
+        bool utf8; // a text the store holds as UTF-8
     };
     std::vector<Column> columns;
     for (int c = 0; c < dataSet.fieldCount(); ++c) {
         const Field* f = dataSet.field(c);
         const int width = int(qMax<qsizetype>(f->displayLabel().size(), f->displayWidth()));
-        columns.push_back({f, width, isLeftAligned(f->dataType()),
-                           f->dataType() == DataType::Blob || f->dataType() == DataType::Bytes});
+        const bool binary = f->dataType() == DataType::Blob || f->dataType() == DataType::Bytes;
+        columns.push_back({f, width, isLeftAligned(f->dataType()), binary,
+                           !binary && isBytesKind(f->def().storeKind) && isTextType(f->dataType())});
     }
     TextFileWriter out(fileName);
     const qsizetype rows = dataSet.recordCount();
     ExportPump pump(progress, rows);
+    constexpr qsizetype blockChars = 1 << 20;
     QString line;
+    line.reserve(blockChars + 4096);
+    std::optional<BackgroundBlockWriter<TextFileWriter>> writer(std::in_place, out);
+    qsizetype linesInBlock = 0;
     for (qsizetype r = 0; r < rows; ++r) {
-        line.clear();
+        if (linesInBlock++ > 0)
+            line += QLatin1Char('\n');
         for (const Column& c : columns) {
-            QString value;
-            if (!c.field->isNullAt(r))
-                value = c.binary ? QStringLiteral("(BLOB)") : c.field->textAt(r);
-            // One line per row: line breaks inside a value become blanks.
-            if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
-                value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-                value.replace(QLatin1Char('\r'), QLatin1Char(' '))
-                    .replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const qsizetype start = line.size();
+            if (!c.left)
+                appendBlanks(line, c.width); // room for the value on the right, trimmed below
+            const qsizetype valueStart = line.size();
+            if (c.field->isNullAt(r)) {
+            } else if (c.binary) {
+                line += QLatin1String("(BLOB)");
+            } else if (c.utf8) {
+                appendUtf8(line, c.field->bytesAt(r));
+            } else if (!appendPlainValue(line, *c.field, r)) {
+                line += c.field->textAt(r);
             }
-            const qsizetype pad = qMax<qsizetype>(0, c.width - value.size());
+            // One line per row: line breaks inside a value become blanks.
+            for (qsizetype i = valueStart; i < line.size(); ++i)
+                if (line[i] == QLatin1Char('\n') || line[i] == QLatin1Char('\r'))
+                    line[i] = QLatin1Char(' ');
+            const qsizetype length = line.size() - valueStart;
             if (c.left) {
-                line += value;
-                line.append(QString(pad + 2, QLatin1Char(' ')));
+                appendBlanks(line, c.width - length + 2);
             } else {
-                line.append(QString(pad, QLatin1Char(' ')));
-                line += value;
+                // The value moves left over the blanks it does not need.
+                const qsizetype unused = qMin<qsizetype>(c.width, length);
+                line.remove(start, unused);
                 line += QLatin1String("  ");
             }
         }
-        out.writeLine(line);
+        if (line.size() >= blockChars) {
+            writer->put(std::move(line));
+            line = QString();
+            line.reserve(blockChars + 4096);
+            linesInBlock = 0;
+        }
         pump.row(r + 1);
     }
+    if (linesInBlock > 0)
+        writer->put(std::move(line));
+    writer->finish();
+    writer.reset();
     out.commit();
 }
 
@@ -213,7 +305,7 @@ void writeTableExport(const QString& fileName, Query& dataSet) {
     for (int c = 0; c < dataSet.fieldCount(); ++c) {
         const Field* f = dataSet.field(c);
         defs.push_back(f->def());
-        if (!isZeroWhenNull(f->dataType()) && !isEmptyTextWhenNull(f->dataType()))
+        if (!isZeroWhenNull(f->dataType()))
             continue;
         for (qsizetype r = 0; r < rows.rowCount() && !needsCorrection; ++r)
             needsCorrection = rows.isNull(r, c);
@@ -222,7 +314,7 @@ void writeTableExport(const QString& fileName, Query& dataSet) {
         writeFileTable(fileName, defs, rows);
         return;
     }
-    // Null numbers become 0 and null texts empty texts, in a copy: the data set stays as it is.
+    // Null numbers become 0, in a copy: the data set stays as it is.
     std::vector<StoreKind> kinds;
     for (int c = 0; c < rows.columnCount(); ++c)
         kinds.push_back(rows.kind(c));
@@ -237,8 +329,8 @@ void writeTableExport(const QString& fileName, Query& dataSet) {
                     copy.appendDouble(c, 0);
                 else if (isZeroWhenNull(t) && isIntKind(k))
                     copy.appendInt(c, 0);
-                else if (isZeroWhenNull(t) || isEmptyTextWhenNull(t))
-                    copy.appendBytes(c, isZeroWhenNull(t) ? "0" : "", isZeroWhenNull(t) ? 1 : 0);
+                else if (isZeroWhenNull(t))
+                    copy.appendBytes(c, "0", 1);
                 else
                     copy.appendNull(c);
             } else if (isIntKind(k)) {

@@ -3,8 +3,10 @@
 #include "common/altproc.h"
 #include "engine/field.h"
 #include "engine/query.h"
+#include "output/textappend.h"
 
 #include <QLocale>
+#include <vector>
 
 namespace {
 bool isText(DataType t) {
@@ -65,10 +67,21 @@ QString valueText(const Field& f, qsizetype row) {
 void appendPadded(QString& line, const QString& text, int width, bool left) {
     const qsizetype pad = qMax<qsizetype>(0, width - text.size());
     if (!left)
-        line.append(QString(pad, QLatin1Char(' ')));
+        appendBlanks(line, pad);
     line += text;
     if (left)
-        line.append(QString(pad, QLatin1Char(' ')));
+        appendBlanks(line, pad);
+    line += QLatin1Char(' ');
+}
+
+// A text value straight from the store's UTF-8, padded on the right.
+void appendTextPadded(QString& line, std::string_view bytes, int width) {
+    const qsizetype start = line.size();
+    appendUtf8(line, bytes);
+    for (qsizetype i = start; i < line.size(); ++i)
+        if (line[i] == QLatin1Char('\n') || line[i] == QLatin1Char('\r'))
+            line[i] = QLatin1Char(' ');
+    appendBlanks(line, width - (line.size() - start));
     line += QLatin1Char(' ');
 }
 } // namespace
@@ -93,10 +106,16 @@ QString listingText(const Query& q, const QString& title) {
     }
     out += line;
     out += QLatin1String("\n\n");
+    std::vector<bool> direct; // texts the store holds as UTF-8
+    for (int c = 0; c < q.fieldCount(); ++c)
+        direct.push_back(isText(q.field(c)->dataType()) && isBytesKind(q.field(c)->def().storeKind));
     for (qsizetype r = 0; r < q.recordCount(); ++r) {
         for (int c = 0; c < q.fieldCount(); ++c) {
             const Field* f = q.field(c);
-            appendPadded(out, valueText(*f, r), f->displayWidth(), isText(f->dataType()));
+            if (direct[size_t(c)] && !f->isNullAt(r))
+                appendTextPadded(out, f->bytesAt(r), f->displayWidth());
+            else
+                appendPadded(out, valueText(*f, r), f->displayWidth(), isText(f->dataType()));
         }
         out += QLatin1Char('\n');
     }

@@ -32,8 +32,12 @@ void QueryModel::setQuery(Query* query) {
     endResetModel();
 }
 
-int QueryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
-int QueryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns; }
+int QueryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
+int QueryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_columns;
+}
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
@@ -47,7 +51,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
         if (f->dataType() == DataType::Blob)
             return f->isNullAt(index.row()) ? QString() : QStringLiteral("(BLOB)");
         QString text = f->displayTextAt(index.row());
-        if (role == Qt::DisplayRole && (f->dataType() == DataType::Memo || f->dataType() == DataType::FmtMemo)) {
+        if (role == Qt::DisplayRole &&
+            (f->dataType() == DataType::Memo || f->dataType() == DataType::FmtMemo)) {
             // A memo shows its first line in the cell; the tooltip shows more.
             const qsizetype nl = text.indexOf(QLatin1Char('\n'));
             if (nl >= 0)

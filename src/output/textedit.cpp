@@ -147,32 +147,55 @@ void TTextEditfm::NyomtatoraClick() {
     m_report.Print();
 }
 
+bool TTextEditfm::askToLeave() {
+    if (!Memo1->document()->isModified())
+        return true;
+    const int answer =
+        ShowMsgDialog(QStringLiteral("Menti a változtatásokat?"), 0,
+                      {QStringLiteral("Mentés és kilépés"), QStringLiteral("Kilépés mentés nélkül"),
+                       QStringLiteral("Szerkesztés folytatása")});
+    if (answer == 2)
+        return false;
+    if (answer == 0)
+        MentesClick();
+    return true;
+}
+
 void TTextEditfm::VisszaClick() {
-    if (Memo1->document()->isModified()) {
-        const int answer =
-            ShowMsgDialog(QStringLiteral("Menti a változtatásokat?"), 0,
-                          {QStringLiteral("Mentés és kilépés"), QStringLiteral("Kilépés mentés nélkül"),
-                           QStringLiteral("Szerkesztés folytatása")});
-        if (answer == 2)
-            return;
-        if (answer == 0)
-            MentesClick();
-    }
+    if (!askToLeave())
+        return;
+    leave();
+}
+
+void TTextEditfm::leave() {
     m_leaving = true;
     close();
     m_leaving = false;
 }
 
+// Esc, the window's close button and "Vissza" all ask about unsaved changes first.
+void TTextEditfm::reject() {
+    if (!m_leaving && !guardedAsk())
+        return;
+    QDialog::reject();
+}
+
 void TTextEditfm::closeEvent(QCloseEvent* event) {
-    // Closing the window any other way asks like "Vissza" does.
-    if (!m_leaving && Memo1->document()->isModified()) {
+    if (!m_leaving && !guardedAsk()) {
         event->ignore();
-        try {
-            VisszaClick();
-        } catch (...) {
-            reportEscapedError(this, std::current_exception());
-        }
         return;
     }
+    const bool was = m_leaving;
+    m_leaving = true;
     QDialog::closeEvent(event);
+    m_leaving = was;
+}
+
+bool TTextEditfm::guardedAsk() {
+    try {
+        return askToLeave();
+    } catch (...) {
+        reportEscapedError(this, std::current_exception());
+        return false;
+    }
 }

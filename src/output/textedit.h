@@ -37,9 +37,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     void save();
+    // Asks about unsaved changes (saving when told to); false when the user keeps editing.
+    bool askToLeave();
+    bool guardedAsk(); // the same, with an error going to the reporter instead of escaping
+    void leave();
     QString m_encoding; // the encoding the file was read in; empty: the configured one
     bool m_bom = false;
     TqrTextNez m_report;

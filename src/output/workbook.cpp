@@ -40,6 +40,10 @@ int significantDigits(const QString& decimal) {
 }
 
 constexpr int spreadsheetDigits = 15;
+// Integers below 10^15 have at most 15 digits: a spreadsheet number keeps them all.
+constexpr int64_t exactInDouble = 1000000000000000LL;
+constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
 void setExactNumber(SheetCell& cell, const QString& decimal) {
     if (significantDigits(decimal) > spreadsheetDigits) {
@@ -85,14 +89,28 @@ void fillSheetCell(SheetCell& cell, const Field& field, qsizetype row) {
         cell.kind = SheetCell::Kind::Number;
         cell.number = double(field.intAt(row));
         return;
-    case DataType::Largeint:
-        setExactNumber(cell, QString::number(field.intAt(row)));
+    case DataType::Largeint: {
+        const int64_t v = field.intAt(row);
+        if (v > -exactInDouble && v < exactInDouble) {
+            cell.kind = SheetCell::Kind::Number;
+            cell.number = double(v);
+        } else {
+            setExactNumber(cell, QString::number(v));
+        }
         return;
+    }
     case DataType::Float:
     case DataType::Currency:
     case DataType::BCD:
         if (field.isExactNumeric()) {
-            setExactNumber(cell, field.decimalTextAt(row));
+            const int64_t v = field.intAt(row);
+            // Fewer than 16 digits: the double nearest to the decimal, as reading its text gives.
+            if (v > -exactInDouble && v < exactInDouble && field.scale() >= 0 && field.scale() < 19) {
+                cell.kind = SheetCell::Kind::Number;
+                cell.number = double(v) / powersOfTen[field.scale()];
+            } else {
+                setExactNumber(cell, field.decimalTextAt(row));
+            }
         } else {
             cell.kind = SheetCell::Kind::Number;
             cell.number = field.floatAt(row);

@@ -1,5 +1,7 @@
 #include "schema/datascript.h"
 
+#include "common/blockwriter.h"
+
 #include "common/interaction.h"
 #include "common/sqlnames.h"
 #include "common/textfile.h"
@@ -353,82 +355,9 @@ private:
     std::optional<TextFileWriter> m_writer;
 };
 
-// Encodes and writes blocks of script lines on a thread of its own, so the next rows are read and
-// formatted meanwhile. Besides the block being written at most one waits: memory stays at two
-// blocks however long the script. An error of the file comes back to the caller of the next put()
-// or of finish().
-class BackgroundWriter {
-public:
-    explicit BackgroundWriter(ScriptFile& file) : m_file(file), m_thread([this] { run(); }) {}
-
-    ~BackgroundWriter() {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_waiting.reset(); // abandoned: the file will not be committed
-            m_closing = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
-    BackgroundWriter(const BackgroundWriter&) = delete;
-    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
-
-    void put(QString block) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_waiting || m_error; });
-        if (m_error)
-            std::rethrow_exception(m_error);
-        m_waiting = std::move(block);
-        lock.unlock();
-        m_changed.notify_all();
-    }
-
-    // Returns when every block is in the file.
-    void finish() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return (!m_waiting && !m_busy) || m_error; });
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
-
-private:
-    void run() {
-        for (;;) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_waiting || m_closing; });
-            if (!m_waiting)
-                return;
-            const QString block = std::move(*m_waiting);
-            m_waiting.reset();
-            m_busy = true;
-            lock.unlock();
-            m_changed.notify_all();
-            std::exception_ptr error;
-            try {
-                m_file.writeLine(block); // its LFs become line ends of their own
-            } catch (...) {
-                error = std::current_exception();
-            }
-            lock.lock();
-            m_busy = false;
-            m_error = error;
-            lock.unlock();
-            m_changed.notify_all();
-            if (error)
-                return;
-        }
-    }
-
-    ScriptFile& m_file;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::optional<QString> m_waiting;
-    bool m_busy = false;
-    bool m_closing = false;
-    std::exception_ptr m_error;
-    std::thread m_thread; // last: starts when the rest is ready
-};
+// The script's blocks are encoded and written on a thread of their own while the next rows are
+// read and formatted.
+using BackgroundWriter = BackgroundBlockWriter<ScriptFile>;
 
 // Writes the statements of the rows it is handed; the file is opened with the first row, so a
 // result without rows asks nothing and touches no file. The text goes to the background writer

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -199,6 +200,82 @@ TEST_F(Cli, aliasesListsNamesAndDriversNeverPasswords) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, QStringLiteral("PROBA\tINTRBASE\n"));
     EXPECT_FALSE(r.out.contains(testservers::firebirdPassword()));
+}
+
+TEST_F(Cli, compareWritesTheScriptThatBringsTheSecondDatabaseUpAndThenFindsNothing) {
+    FbTempDb second(QStringLiteral("cli_second"));
+    second.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(30), "
+                                "OSSZEG NUMERIC(18,4), NAP DATE)"),
+                 QStringLiteral("INSERT INTO VEVO VALUES (2, 'más', 1, '2020-01-01')")});
+    second.connection().close();
+    const QString script = work.filePath(QStringLiteral("kulonbseg.sql"));
+    CliRun r = cli({"compare", "PROBA", second.database(), "VEVO", "-o", script});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    ASSERT_TRUE(QFile::exists(script));
+    r = cli({"run", second.database(), script});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = cli({"compare", "PROBA", second.database(), "VEVO"});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    // A value the main database holds as NULL is not forced onto the second one.
+    r = cli({"sql", second.database(), "SELECT NEV FROM VEVO ORDER BY ID", "--format", "tsv", "--quiet"});
+    EXPECT_EQ(r.out, QString::fromUtf8("NEV\nŐrült, \"idézett\" név\nmás\n"));
+}
+
+TEST_F(Cli, cloneCopiesTablesIntoAnEmptyDatabaseAndExportWritesEachFormat) {
+    FbTempDb target(QStringLiteral("cli_target"));
+    target.connection().close();
+    CliRun r = cli({"clone", "PROBA", target.database(), "--create-tables", "--create-fields"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = cli({"sql", target.database(), "SELECT ID, NEV, OSSZEG FROM VEVO ORDER BY ID", "--format", "csv",
+             "--quiet"});
+    EXPECT_EQ(r.out, QString::fromUtf8(
+                         "ID,NEV,OSSZEG\n1,\"Őrült, \"\"idézett\"\" név\",12345678901234.5678\n2,,\n"));
+    r = cli({"clone", "PROBA", "PROBA"});
+    EXPECT_NE(r.exitCode, 0); // one database on both sides is refused
+
+    for (const char* name : {"vevo.xlsx", "vevo.xls", "vevo.dbf", "vevo.txt", "vevo.sql"}) {
+        const QString out = work.filePath(QString::fromLatin1(name));
+        r = cli({"export", "PROBA", "SELECT ID, NEV FROM VEVO ORDER BY ID", "-o", out});
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err.toStdString();
+        EXPECT_GT(QFileInfo(out).size(), 0) << name;
+    }
+    r = cli({"export", "PROBA", "SELECT ID FROM VEVO", "-o", work.filePath(QStringLiteral("vevo.csv"))});
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST(CliMariaDb, sqlAndExportRunOnAMariaDbAlias) {
+    QTemporaryDir config, work;
+    QDir(config.path()).mkpath(QStringLiteral("velmor"));
+    QFile f(config.path() + QStringLiteral("/velmor/aliases.conf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        QStringLiteral(
+            "[MARIA]\nDRIVER=MYSQL\nSERVER NAME=%1\nPORT=%2\nDATABASE NAME=%3\nUSER NAME=%4\nPASSWORD=%5\n")
+            .arg(testservers::mysqlHost())
+            .arg(testservers::mysqlPort())
+            .arg(testservers::mysqlDatabase(), testservers::mysqlUser(), testservers::mysqlPassword())
+            .toUtf8());
+    f.close();
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(VELMOR_CLI_PATH), args);
+        p.waitForFinished(60000);
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
+    };
+    auto [code, out] =
+        run({"sql", "MARIA", "SELECT 'árvíztűrő' AS T, 12.50 AS N", "--format", "csv", "--quiet"});
+    const QString why =
+        QStringLiteral("velmor-cli could not connect to MariaDB at %1").arg(testservers::mysqlHost());
+    VELMOR_REQUIRE_SERVER(code != 3, why);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, QString::fromUtf8("T,N\nárvíztűrő,12.50\n"));
+    const QString xlsx = work.filePath(QStringLiteral("m.xlsx"));
+    auto [exportCode, exportOut] = run({"export", "MARIA", "SELECT 1 AS A", "-o", xlsx, "--quiet"});
+    EXPECT_EQ(exportCode, 0);
+    EXPECT_TRUE(QFile::exists(xlsx));
 }
 
 TEST(CliServerPath, passwordsComeFromTheEnvironmentAndAreCheckedByTheServer) {

@@ -1,9 +1,11 @@
 #include "engine/errormap.h"
 #include "engine/filetable.h"
+#include "engine/filetables/paradoxcrypt.h"
 #include "engine/temporal.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -118,6 +120,15 @@ void makeParadox(const QString& path, int codePage, const std::vector<PxFieldSpe
     std::fclose(fp);
     if (bp)
         std::fclose(bp);
+}
+
+void put16(QByteArray& b, int at, int v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+void put32(QByteArray& b, int at, uint32_t v) {
+    put16(b, at, int(v & 0xFFFF));
+    put16(b, at + 2, int(v >> 16));
 }
 
 QByteArray randomBytes(int n, uint32_t seed) {
@@ -377,6 +388,146 @@ TEST_F(FileTableTest, DbfMemosAreReadFromTheirMemoFile) {
     }
 }
 
+// A Visual FoxPro table as its published layout describes it: a header, descriptors with the
+// field's place, width, decimals and flags, the end mark and 263 bytes of database link, then
+// the records (little-endian binary values).
+struct VfpField {
+    const char* name;
+    char type;
+    int width;
+    int decimals;
+    int flags; // 0x01 system, 0x02 may be null, 0x04 binary, 0x0C autoincrement
+};
+
+QByteArray vfpTable(uchar version, const std::vector<VfpField>& fields, const std::vector<QByteArray>& records) {
+    int recordLength = 1;
+    for (const auto& f : fields)
+        recordLength += f.width;
+    const int headerLength = 32 + 32 * int(fields.size()) + 1 + 263;
+    QByteArray b(headerLength, '\0');
+    b[0] = char(version);
+    b[1] = char(124);
+    b[2] = 1;
+    b[3] = 1;
+    put32(b, 4, uint32_t(records.size()));
+    put16(b, 8, headerLength);
+    put16(b, 10, recordLength);
+    b[29] = char(0xC8); // Windows-1250
+    int offset = 1;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int at = 32 + 32 * int(i);
+        std::memcpy(b.data() + at, fields[i].name, std::strlen(fields[i].name));
+        b[at + 11] = fields[i].type;
+        put32(b, at + 12, uint32_t(offset));
+        b[at + 16] = char(fields[i].width);
+        b[at + 17] = char(fields[i].decimals);
+        b[at + 18] = char(fields[i].flags);
+        offset += fields[i].width;
+    }
+    b[32 + 32 * int(fields.size())] = 0x0D;
+    for (const QByteArray& r : records) {
+        EXPECT_EQ(r.size(), recordLength);
+        b += r;
+    }
+    return b + '\x1a';
+}
+
+QByteArray le(uint64_t v, int n) {
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char(v >> (8 * i));
+    return b;
+}
+
+QByteArray leDouble(double d) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof d);
+    return le(bits, 8);
+}
+
+TEST_F(FileTableTest, VisualFoxProTablesAreReadValueByValue) {
+    const QByteArray eva = encode("windows-1250", QStringLiteral("Éva"));
+    const QByteArray note = encode("windows-1250", QStringLiteral("Hosszú jegyzet"));
+    const int64_t jd = QDate(2024, 2, 29).toJulianDay();
+    const std::vector<VfpField> fields = {{"ID", 'I', 4, 0, 0x0C},   {"NAME", 'V', 10, 0, 0x02},
+                                          {"PRICE", 'Y', 8, 4, 0},   {"RATIO", 'B', 8, 2, 0},
+                                          {"STAMP", 'T', 8, 0, 0},   {"NOTE", 'M', 4, 0, 0x02},
+                                          {"DATA", 'Q', 6, 0, 0},    {"_NullFlags", '0', 1, 0, 0x05}};
+    // _NullFlags bits: NAME's length 0, NAME null 1, NOTE null 2, DATA's length 3.
+    const QByteArray first = " " + le(1, 4) + (eva + QByteArray(10 - eva.size() - 1, '\0') + char(eva.size())) +
+                             le(123456, 8) + leDouble(0.5) + le(uint64_t(jd), 4) +
+                             le(((13 * 60 + 45) * 60 + 30) * 1000 + 123, 4) + le(8, 4) +
+                             (QByteArray("\x01\x02\x03\0\0", 5) + char(3)) + char(0x09);
+    QByteArray deleted = first;
+    deleted[0] = '*';
+    const QByteArray third = " " + le(2, 4) + QByteArray(10, '\0') + le(uint64_t(-1), 8) + leDouble(-1e100) +
+                             QByteArray(8, '\0') + le(0, 4) + QByteArray("ABCDEF") + char(0x06);
+    QByteArray fpt(512, '\0');
+    fpt[3] = 9;  // next free block
+    fpt[7] = 64; // blocks of 64 bytes: the first memo is block 8
+    fpt += (QByteArray("\0\0\0\x01", 4) + QByteArray("\0\0\0", 3) + char(note.size()) + note).leftJustified(64, '\0');
+
+    const QString path = file(QStringLiteral("vfp.dbf"));
+    writeBytes(path, vfpTable(0x30, fields, {first, deleted, third}));
+    writeBytes(file(QStringLiteral("vfp.fpt")), fpt);
+    FileTable t;
+    t.open(path);
+    ASSERT_EQ(t.fields().size(), 7u); // _NullFlags is no field of the user's
+    const DataType types[] = {DataType::Integer,  DataType::String, DataType::Currency, DataType::Float,
+                              DataType::DateTime, DataType::Memo,   DataType::Bytes};
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(t.fields()[i].dataType, types[i]) << i;
+    EXPECT_TRUE(t.layout().columns[0].autoIncrement);
+    EXPECT_FALSE(t.layout().readOnlyReason.isEmpty());
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(valueOf(t, 0, "ID").toInt(), 1);
+    EXPECT_EQ(valueOf(t, 0, "NAME").toString(), QStringLiteral("Éva"));
+    EXPECT_EQ(t.store().intAt(0, 2), 123456); // 12.3456, exact
+    EXPECT_EQ(Field(t.fields()[2], 2, &t.store(), nullptr).decimalTextAt(0), QStringLiteral("12.3456"));
+    EXPECT_DOUBLE_EQ(valueOf(t, 0, "RATIO").toDouble(), 0.5);
+    EXPECT_EQ(valueOf(t, 0, "STAMP").toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 123), Qt::UTC));
+    EXPECT_EQ(valueOf(t, 0, "NOTE").toString(), QStringLiteral("Hosszú jegyzet"));
+    EXPECT_EQ(valueOf(t, 0, "DATA").toByteArray(), QByteArray("\x01\x02\x03", 3));
+    EXPECT_EQ(valueOf(t, 1, "ID").toInt(), 2);
+    EXPECT_TRUE(t.store().isNull(1, 1));
+    EXPECT_EQ(Field(t.fields()[2], 2, &t.store(), nullptr).decimalTextAt(1), QStringLiteral("-0.0001"));
+    EXPECT_DOUBLE_EQ(valueOf(t, 1, "RATIO").toDouble(), -1e100);
+    EXPECT_TRUE(t.store().isNull(1, 4));
+    EXPECT_TRUE(t.store().isNull(1, 5));
+    EXPECT_EQ(valueOf(t, 1, "DATA").toByteArray(), QByteArray("ABCDEF"));
+
+    // With autoincrement (0x31) and no memo field, no memo file is needed.
+    const QString plain = file(QStringLiteral("plain.dbf"));
+    writeBytes(plain, vfpTable(0x31, {{"N", 'I', 4, 0, 0x0C}, {"AT", 'T', 8, 0, 0}},
+                               {" " + le(uint32_t(-5), 4) + le(uint64_t(jd), 4) + le(0, 4)}));
+    FileTable p;
+    p.open(plain);
+    ASSERT_EQ(p.recordCount(), 1);
+    EXPECT_EQ(valueOf(p, 0, "N").toInt(), -5);
+    EXPECT_EQ(valueOf(p, 0, "AT").toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC));
+
+    // Damaged: a length byte beyond the field, null bits without _NullFlags, a time past midnight.
+    QByteArray badLength = first;
+    badLength[1 + 4 + 9] = char(10);
+    QByteArray badTime = first;
+    badTime.replace(1 + 4 + 10 + 8 + 8 + 4, 4, le(86400000, 4));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } damaged[] = {{"length beyond the field", vfpTable(0x30, fields, {badLength})},
+                   {"null bits without _NullFlags",
+                    vfpTable(0x30, {{"NAME", 'V', 10, 0, 0x02}}, {" " + QByteArray(10, 'x')})},
+                   {"time past midnight", vfpTable(0x30, fields, {badTime})},
+                   {"integer of 5 bytes", vfpTable(0x30, {{"N", 'I', 5, 0, 0}}, {" 12345"})}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        writeBytes(path, d.bytes);
+        const EngineError e = expectEngineError([&] { FileTable().open(path); });
+        EXPECT_EQ(codeOf(e), engineCodeFor(EngineCondition::InvalidFile));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("vfp.dbf"))) << e.message().toStdString();
+    }
+}
+
 TEST_F(FileTableTest, ParadoxTypesValuesNullsAndCodePageAreRead) {
     const QString path = file(QStringLiteral("orders.db"));
     const QByteArray name852 = encode("IBM852", kHungarian);
@@ -407,12 +558,12 @@ TEST_F(FileTableTest, ParadoxTypesValuesNullsAndCodePageAreRead) {
     EXPECT_EQ(t.codePage(), QStringLiteral("IBM852"));
     ASSERT_EQ(t.fields().size(), 10u);
     const DataType types[] = {DataType::String, DataType::Smallint, DataType::Integer, DataType::Float,
-                              DataType::Currency, DataType::Float, DataType::Date, DataType::Time,
+                              DataType::Currency, DataType::BCD, DataType::Date, DataType::Time,
                               DataType::DateTime, DataType::Boolean};
     for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ(t.fields()[i].dataType, types[i]) << t.fields()[i].name.toStdString();
     EXPECT_EQ(t.fields()[0].size, 40);
-    EXPECT_TRUE(t.fields()[5].exact);
+    EXPECT_EQ(t.fields()[5].precision, 32);
     EXPECT_EQ(t.fields()[5].scale, 2);
 
     ASSERT_EQ(t.recordCount(), 2);
@@ -421,7 +572,7 @@ TEST_F(FileTableTest, ParadoxTypesValuesNullsAndCodePageAreRead) {
     EXPECT_EQ(valueOf(t, 0, "Count").toInt(), 100000);
     EXPECT_DOUBLE_EQ(valueOf(t, 0, "Ratio").toDouble(), 0.125);
     EXPECT_DOUBLE_EQ(valueOf(t, 0, "Price").toDouble(), 19.99);
-    EXPECT_EQ(t.store().intAt(0, 5), -1234567);
+    EXPECT_EQ(Field(t.fields()[5], 5, &t.store(), nullptr).decimalTextAt(0), QStringLiteral("-12345.67"));
     EXPECT_EQ(valueOf(t, 0, "Day").toDate(), QDate(2024, 2, 29));
     EXPECT_EQ(valueOf(t, 0, "At").toTime(), QTime(13, 45, 30));
     EXPECT_EQ(valueOf(t, 0, "Stamp").toDateTime(), QDateTime(QDate(2001, 9, 11), QTime(8, 46), Qt::UTC));
@@ -538,6 +689,114 @@ TEST_F(FileTableTest, DamagedMbFilesEndInErrorsNamingThem) {
     }
 }
 
+// Paradox numbers of up to 32 digits read and write back exactly, in the bytes Paradox uses.
+TEST_F(FileTableTest, ParadoxBcdKeepsThirtyTwoDigitsExactly) {
+    const QString path = file(QStringLiteral("wide.db"));
+    makeParadox(path, 1250, {{"Amount", pxfBCD, 17, 4}}, 1, [](pxdoc_t* px, int, std::vector<char*>& at) {
+        PX_put_data_bcd(px, at[0], 4, const_cast<char*>("-12345.67"));
+    });
+    const QByteArray pxlibBytes = readBytes(path).mid(0x800 + 6, 17);
+    FileTable t;
+    t.open(path);
+    ASSERT_EQ(t.fields()[0].dataType, DataType::BCD);
+    const QByteArray values[] = {"-12345.6700", "1234567890123456789012345678.9012", "-9999999999999999999999999999.9999",
+                                 "0.0001", "0.0000"};
+    ResultStore rows;
+    rows.reset({StoreKind::Text});
+    for (const QByteArray& v : values) {
+        rows.appendBytes(0, v.constData(), size_t(v.size()));
+        rows.finishRow();
+    }
+    rows.appendNull(0);
+    rows.finishRow();
+    FileTableWriteOptions options;
+    options.layout = &t.layout();
+    writeFileTable(path, t.fields(), rows, options);
+    EXPECT_EQ(readBytes(path).mid(0x800 + 6, 17), pxlibBytes) << "the bytes Paradox writes";
+
+    FileTable back;
+    back.open(path);
+    ASSERT_EQ(back.recordCount(), 6);
+    const Field amount(back.fields()[0], 0, &back.store(), nullptr);
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(amount.decimalTextAt(r), QString::fromLatin1(values[r])) << r;
+    EXPECT_TRUE(back.store().isNull(5, 0));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(amount.textAt(1), QStringLiteral("1234567890123456789012345678.9012"));
+    EXPECT_DOUBLE_EQ(amount.floatAt(0), -12345.67);
+
+    // A large integer of 19 digits goes into a new table's BCD field whole.
+    DataSet big;
+    big.add(QStringLiteral("Amount"), DataType::Largeint, StoreKind::Int64);
+    big.start();
+    big.store.appendInt(0, 1234567890123456789LL);
+    big.store.finishRow();
+    const QString bigPath = file(QStringLiteral("big.db"));
+    writeFileTable(bigPath, big.fields, big.store);
+    FileTable bigBack;
+    bigBack.open(bigPath);
+    EXPECT_EQ(valueOf(bigBack, 0, "Amount").toLongLong(), 1234567890123456789LL);
+
+    // A 33rd digit, or a fifth decimal that is not zero, does not fit: nothing is rounded.
+    for (const QByteArray& v : {QByteArray("123456789012345678901234567890"), QByteArray("1.00001")}) {
+        ResultStore wide;
+        wide.reset({StoreKind::Text});
+        wide.appendBytes(0, v.constData(), size_t(v.size()));
+        wide.finishRow();
+        const QByteArray before = readBytes(path);
+        const EngineError e = expectEngineError([&] { writeFileTable(path, t.fields(), wide, options); });
+        EXPECT_TRUE(e.message().contains(QLatin1String("32 digits"))) << e.message().toStdString();
+        EXPECT_EQ(readBytes(path), before);
+    }
+}
+
+DataSet sampleDataSet();
+
+// An encrypted table reads as the plain one it was made from; it is never written back.
+TEST_F(FileTableTest, EncryptedParadoxTablesAreReadAndNotWritten) {
+    const QString path = file(QStringLiteral("secret.db"));
+    const DataSet d = sampleDataSet();
+    writeFileTable(path, d.fields, d.store);
+    FileTable plain;
+    plain.open(path);
+    QByteArray bytes = readBytes(path);
+    const int headerSize = uchar(bytes[2]) | uchar(bytes[3]) << 8;
+    ASSERT_EQ(uchar(bytes[0x39]), 12); // a Paradox 7 table keeps its key at 0x5C
+    const uint32_t key = 0x5A3C1F07;
+    put32(bytes, 0x5C, key);
+    writeBytes(path, filetables::encryptParadoxBlocks(bytes, headerSize, uchar(bytes[5]) * 1024, key));
+    ASSERT_NE(readBytes(path).mid(headerSize), bytes.mid(headerSize));
+
+    FileTable t;
+    t.open(path);
+    ASSERT_EQ(t.recordCount(), plain.recordCount());
+    for (int r = 0; r < plain.recordCount(); ++r)
+        for (size_t c = 0; c < plain.fields().size(); ++c)
+            EXPECT_EQ(valueOf(t, r, plain.fields()[c].name), valueOf(plain, r, plain.fields()[c].name)) << r << " " << c;
+    EXPECT_TRUE(t.layout().readOnlyReason.contains(QLatin1String("encrypted")));
+    FileTableWriteOptions options;
+    options.layout = &t.layout();
+    const QByteArray before = readBytes(path);
+    const EngineError e = expectEngineError([&] { writeFileTable(path, t.fields(), t.store(), options); });
+    EXPECT_TRUE(e.message().contains(QLatin1String("encrypted"))) << e.message().toStdString();
+    EXPECT_EQ(readBytes(path), before);
+}
+
+// Paradox counts a last block that the file holds only up to its last record.
+TEST_F(FileTableTest, ParadoxTableEndingInsideItsLastBlockIsRead) {
+    const QString path = file(QStringLiteral("short.db"));
+    makeParadox(path, 1250, {{"Name", pxfAlpha, 10, 0}, {"Count", pxfLong, 4, 0}}, 5,
+                [](pxdoc_t* px, int r, std::vector<char*>& at) {
+                    PX_put_data_alpha(px, at[0], 10, const_cast<char*>("x"));
+                    PX_put_data_long(px, at[1], 4, r);
+                });
+    writeBytes(path, readBytes(path).left(0x800 + 6 + 5 * 14));
+    FileTable t;
+    t.open(path);
+    ASSERT_EQ(t.recordCount(), 5);
+    EXPECT_EQ(valueOf(t, 4, "Count").toInt(), 4);
+}
+
 TEST_F(FileTableTest, MissingFileAndForeignExtension) {
     EngineError e = expectEngineError([&] { FileTable().open(file(QStringLiteral("nothere.dbf"))); });
     EXPECT_EQ(codeOf(e), 8712);
@@ -552,14 +811,6 @@ TEST_F(FileTableTest, MissingFileAndForeignExtension) {
 // Damaged files: each one must end in an InvalidFile error naming the file, never in a crash,
 // and reading must leave the bytes as they were.
 
-void put16(QByteArray& b, int at, int v) {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
-}
-void put32(QByteArray& b, int at, uint32_t v) {
-    put16(b, at, int(v & 0xFFFF));
-    put16(b, at + 2, int(v >> 16));
-}
 
 
 TEST_F(FileTableTest, DamagedFilesEndInInvalidFileErrors) {
@@ -692,8 +943,8 @@ TEST_F(FileTableTest, WrittenTablesReadBackWithTheirValues) {
         EXPECT_EQ(valueOf(t, 0, "Qty").toLongLong(), -2147483647LL);
         EXPECT_EQ(valueOf(t, 0, "Big").toLongLong(), 9007199254740993LL);
         EXPECT_DOUBLE_EQ(valueOf(t, 0, "Price").toDouble(), -123456.78);
-        EXPECT_TRUE(t.fields()[3].exact);
-        EXPECT_EQ(t.store().intAt(0, 3), -12345678);
+        const Field price(t.fields()[3], 3, &t.store(), nullptr);
+        EXPECT_EQ(price.decimalTextAt(0), QStringLiteral("-123456.78")); // exact
         EXPECT_EQ(valueOf(t, 0, "Ratio").toDouble(), 0.1);
         EXPECT_EQ(valueOf(t, 0, "Born").toDate(), QDate(1956, 10, 23));
         EXPECT_EQ(valueOf(t, 0, "Active").toBool(), true);
@@ -702,7 +953,7 @@ TEST_F(FileTableTest, WrittenTablesReadBackWithTheirValues) {
         EXPECT_EQ(valueOf(t, 2, "Name").toString(), QStringLiteral("plain"));
         EXPECT_EQ(valueOf(t, 2, "Qty").toInt(), 0);
         EXPECT_EQ(valueOf(t, 2, "Big").toLongLong(), -1);
-        EXPECT_EQ(t.store().intAt(2, 3), 5);
+        EXPECT_EQ(price.decimalTextAt(2), QStringLiteral("0.05"));
         EXPECT_EQ(valueOf(t, 2, "Ratio").toDouble(), -2.5e6);
         EXPECT_EQ(valueOf(t, 2, "Active").toBool(), false);
         EXPECT_FALSE(t.store().isNull(2, 6));
@@ -853,7 +1104,6 @@ TEST_F(FileTableTest, ValuesAFieldCannotHoldFailTheWriteAndKeepTheOriginal) {
         {"dbf double too small for 15 decimals", "dbf", "Amount", numberSet(DataType::Float, StoreKind::Double, false, 0, 0, 0, 1e-20), "decimals"},
         {"db text longer than 255", "db", "Remark", textSet(300, long300), "300 bytes"},
         {"db character the code page lacks", "db", "Remark", textSet(20, QStringLiteral("Ωmega")), "U+03a9"},
-        {"db exact number beyond 18 digits", "db", "Amount", numberSet(DataType::Largeint, StoreKind::Int64, false, 0, 0, 1234567890123456789LL, 0), "wider"},
         {"db integer that would read as null", "db", "Amount", numberSet(DataType::Integer, StoreKind::Int32, false, 0, 0, -2147483647 - 1, 0), "range"},
     };
     int n = 0;

@@ -1,4 +1,5 @@
 #include "engine/errormap.h"
+#include "engine/mariadbdriver.h"
 #include "engine/qtsqldriver.h"
 #include "engine/temporal.h"
 #include "servers.h"
@@ -15,10 +16,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// The same MySQL tests run against Qt's driver and, built with VELMOR_TEST_MARIADB_DRIVER,
+// against the driver on the MariaDB client library.
+#ifdef VELMOR_TEST_MARIADB_DRIVER
+#define MYSQL_SUITE MariaDbDriver
+#else
+#define MYSQL_SUITE QtSqlDriverMySql
+#endif
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
+
+std::unique_ptr<DriverConnection> createMySqlDriver() {
+#ifdef VELMOR_TEST_MARIADB_DRIVER
+    return createMariaDbDriver();
+#else
+    return createQtSqlDriver(QtSqlFlavor::MySql);
+#endif
+}
 
 std::string str(const QString& s) {
     return s.toStdString();
@@ -109,7 +126,7 @@ ConnectParams connectParams(const QStringList& lines, const QString& driver = QS
 }
 
 std::unique_ptr<DriverConnection> openMySql() {
-    auto c = createQtSqlDriver(QtSqlFlavor::MySql);
+    auto c = createMySqlDriver();
     c->open(connectParams(mysqlLines()));
     return c;
 }
@@ -183,6 +200,7 @@ const QString hungarian = QStringLiteral("Árvíztűrő tükörfúrógép");
 
 } // namespace
 
+#ifndef VELMOR_TEST_MARIADB_DRIVER
 // ---------------------------------------------------------------------------------------------
 // ODBC connection strings (no server needed)
 
@@ -335,7 +353,9 @@ TEST(QtSqlDriverOdbc, FailedConnectsGiveEngineErrorsQuickly) {
 // ---------------------------------------------------------------------------------------------
 // MariaDB
 
-TEST(QtSqlDriverMySql, ConnectsWithThePortInTheServerNameOrAsAParam) {
+#endif
+
+TEST(MYSQL_SUITE, ConnectsWithThePortInTheServerNameOrAsAParam) {
     REQUIRE_MYSQL();
     const QString port = QString::number(testservers::mysqlPort());
     const QString host = testservers::mysqlHost();
@@ -348,7 +368,7 @@ TEST(QtSqlDriverMySql, ConnectsWithThePortInTheServerNameOrAsAParam) {
     };
     for (const QStringList& lines : forms) {
         SCOPED_TRACE(str(lines.first()));
-        auto c = createQtSqlDriver(QtSqlFlavor::MySql);
+        auto c = createMySqlDriver();
         c->open(connectParams(lines));
         const Rows r = select(*c, QStringLiteral("SELECT DATABASE() AS db, 41 + 1 AS answer"));
         ASSERT_EQ(r.store.rowCount(), 1);
@@ -358,7 +378,7 @@ TEST(QtSqlDriverMySql, ConnectsWithThePortInTheServerNameOrAsAParam) {
     }
 }
 
-TEST(QtSqlDriverMySql, ReadsEveryColumnTypeIntoTheStore) {
+TEST(MYSQL_SUITE, ReadsEveryColumnTypeIntoTheStore) {
     REQUIRE_MYSQL();
     auto c = openMySql();
     ScratchTable t(*c, "types",
@@ -465,7 +485,7 @@ TEST(QtSqlDriverMySql, ReadsEveryColumnTypeIntoTheStore) {
     EXPECT_EQ(r.store.intAt(2, col("flag")), 0);
 }
 
-TEST(QtSqlDriverMySql, ExactDecimalsKeepEveryDigit) {
+TEST(MYSQL_SUITE, ExactDecimalsKeepEveryDigit) {
     REQUIRE_MYSQL();
     auto c = openMySql();
     struct Case {
@@ -506,7 +526,7 @@ TEST(QtSqlDriverMySql, ExactDecimalsKeepEveryDigit) {
     }
 }
 
-TEST(QtSqlDriverMySql, TimesOutsideADayAreNull) {
+TEST(MYSQL_SUITE, TimesOutsideADayAreNull) {
     REQUIRE_MYSQL();
     auto c = openMySql();
     const Rows r =
@@ -522,7 +542,7 @@ TEST(QtSqlDriverMySql, TimesOutsideADayAreNull) {
     EXPECT_EQ(r.store.intAt(0, 3), 0);
 }
 
-TEST(QtSqlDriverMySql, BindsParametersByPositionIncludingNull) {
+TEST(MYSQL_SUITE, BindsParametersByPositionIncludingNull) {
     REQUIRE_MYSQL();
     auto c = openMySql();
     ScratchTable t(
@@ -579,7 +599,7 @@ TEST(QtSqlDriverMySql, BindsParametersByPositionIncludingNull) {
     EXPECT_EQ(byName.store.intAt(0, 0), 1);
 }
 
-TEST(QtSqlDriverMySql, CountsOnlyMarkersOutsideQuotesAndComments) {
+TEST(MYSQL_SUITE, CountsOnlyMarkersOutsideQuotesAndComments) {
     REQUIRE_MYSQL();
     auto c = openMySql();
     struct Case {
@@ -609,7 +629,7 @@ TEST(QtSqlDriverMySql, CountsOnlyMarkersOutsideQuotesAndComments) {
     EXPECT_EQ(str(mixed.store.textAt(0, 1)), "?");
 }
 
-TEST(QtSqlDriverMySql, ReportsRowsAffected) {
+TEST(MYSQL_SUITE, ReportsRowsAffected) {
     REQUIRE_MYSQL();
     auto c = openMySql();
     ScratchTable t(*c, "affected", QStringLiteral("id int PRIMARY KEY, v int"));
@@ -631,7 +651,7 @@ TEST(QtSqlDriverMySql, ReportsRowsAffected) {
     EXPECT_EQ(r.store.intAt(1, 1), 7);
 }
 
-TEST(QtSqlDriverMySql, UnknownTableIsAServerSqlErrorWithTheServersNumber) {
+TEST(MYSQL_SUITE, UnknownTableIsAServerSqlErrorWithTheServersNumber) {
     REQUIRE_MYSQL();
     auto c = openMySql();
     struct Case {
@@ -657,10 +677,10 @@ TEST(QtSqlDriverMySql, UnknownTableIsAServerSqlErrorWithTheServersNumber) {
     EXPECT_EQ(select(*c, QStringLiteral("SELECT 1")).store.intAt(0, 0), 1);
 }
 
-TEST(QtSqlDriverMySql, WrongPasswordIsAnEngineErrorThatDoesNotShowThePassword) {
+TEST(MYSQL_SUITE, WrongPasswordIsAnEngineErrorThatDoesNotShowThePassword) {
     REQUIRE_MYSQL();
     const QString wrong = QStringLiteral("Wrong-Pw-8472;x");
-    auto c = createQtSqlDriver(QtSqlFlavor::MySql);
+    auto c = createMySqlDriver();
     const auto e = errorOf([&] { c->open(connectParams(mysqlLines(wrong))); });
     ASSERT_TRUE(e.has_value());
     ASSERT_EQ(e->entries().size(), 1);
@@ -673,7 +693,7 @@ TEST(QtSqlDriverMySql, WrongPasswordIsAnEngineErrorThatDoesNotShowThePassword) {
     EXPECT_FALSE(std::string(e->what()).find("8472") != std::string::npos) << e->what();
 }
 
-TEST(QtSqlDriverMySql, StatementTypeFollowsTheFirstKeyword) {
+TEST(MYSQL_SUITE, StatementTypeFollowsTheFirstKeyword) {
     REQUIRE_MYSQL();
     auto c = openMySql();
     struct Case {
@@ -704,7 +724,7 @@ TEST(QtSqlDriverMySql, StatementTypeFollowsTheFirstKeyword) {
         EXPECT_EQ(c->prepare(QString::fromUtf8(k.sql))->type(), k.type) << k.sql;
 }
 
-TEST(QtSqlDriverMySql, ExplicitTransactionCommitsOrRollsBack) {
+TEST(MYSQL_SUITE, ExplicitTransactionCommitsOrRollsBack) {
     REQUIRE_MYSQL();
     auto c = openMySql();
     auto other = openMySql(); // sees only what is committed
@@ -742,7 +762,7 @@ TEST(QtSqlDriverMySql, ExplicitTransactionCommitsOrRollsBack) {
     EXPECT_EQ(idsSeenBy(*other), (std::vector<int64_t>{2, 3}));
 }
 
-TEST(QtSqlDriverMySql, StatementsOfAClosedConnectionFailCleanly) {
+TEST(MYSQL_SUITE, StatementsOfAClosedConnectionFailCleanly) {
     REQUIRE_MYSQL();
     auto c = openMySql();
     auto raw = c->prepare(QStringLiteral("SELECT 1"));
@@ -769,6 +789,7 @@ TEST(QtSqlDriverMySql, StatementsOfAClosedConnectionFailCleanly) {
     EXPECT_THROW(late->execute({}), EngineError);
 }
 
+#ifndef VELMOR_TEST_MARIADB_DRIVER
 // ---------------------------------------------------------------------------------------------
 // The ODBC path, against the same MariaDB through its ODBC driver
 
@@ -801,11 +822,14 @@ TEST(QtSqlDriverOdbcMariaDb, ReadsAndBindsThroughOdbc) {
     struct Case {
         const char* what;
         QtSqlFlavor flavor;
+        bool asTheProgramPicks = false; // createDriver: the MariaDB driver hands ODBC DSN on
     };
-    for (const Case& k : {Case{"an ODBC alias", QtSqlFlavor::GenericOdbc},
-                          Case{"a MySQL alias with ODBC DSN", QtSqlFlavor::MySql}}) {
+    for (const Case& k :
+         {Case{"an ODBC alias", QtSqlFlavor::GenericOdbc},
+          Case{"a MySQL alias with ODBC DSN", QtSqlFlavor::MySql},
+          Case{"a MySQL alias with ODBC DSN, driver picked by name", QtSqlFlavor::MySql, true}}) {
         SCOPED_TRACE(k.what);
-        auto c = createQtSqlDriver(k.flavor);
+        auto c = k.asTheProgramPicks ? createDriver(QStringLiteral("MYSQL")) : createQtSqlDriver(k.flavor);
         c->open(connectParams(lines));
         ScratchTable t(
             *c, "odbc",
@@ -865,3 +889,4 @@ TEST(QtSqlDriverOdbcMariaDb, ReadsAndBindsThroughOdbc) {
         EXPECT_EQ(e->entries().first().nativeCode, 1146);
     }
 }
+#endif

@@ -602,10 +602,15 @@ TEST_F(StandardDriverTest, aFileChangedInPlaceWithItsSizeAndTimePutBackIsNotOver
     const qsizetype at = theirs.indexOf("Nagy");
     ASSERT_GT(at, 0);
     theirs[at] = 'M';
+    {
+        QFile f(workersPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write("M", 1), 1);
+    }
+    // The time is put back only once the letter is surely in the file.
     QFile f(workersPath());
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(at));
-    ASSERT_EQ(f.write("M", 1), 1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
     f.close();
     ASSERT_EQ(QFileInfo(workersPath()).lastModified(), modified);
@@ -615,6 +620,46 @@ TEST_F(StandardDriverTest, aFileChangedInPlaceWithItsSizeAndTimePutBackIsNotOver
     const EngineErrorEntry e = errorOf([&] { upd->execSql(); });
     EXPECT_TRUE(e.message.contains(QStringLiteral("another program"))) << e.message.toStdString();
     EXPECT_EQ(fileBytes(workersPath()), theirs);
+}
+
+// Paradox numbers of up to 32 digits go through SQL and back into the file without a digit lost;
+// short ones compare as numbers.
+TEST_F(StandardDriverTest, wideParadoxNumbersKeepEveryDigit) {
+    const QString path = dir.filePath(QStringLiteral("szamla.db"));
+    {
+        pxdoc_t* px = PX_new();
+        auto* pf = static_cast<pxfield_t*>(px->malloc(px, 2 * sizeof(pxfield_t), "test"));
+        pf[0] = {PX_strdup(px, "ID"), pxfLong, 4, 0};
+        pf[1] = {PX_strdup(px, "OSSZEG"), pxfBCD, 17, 4};
+        FILE* fp = std::fopen(QFile::encodeName(path).constData(), "w+b");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_EQ(PX_create_fp(px, pf, 2, fp, pxfFileTypNonIndexDB), 0);
+        for (int id = 1; id <= 2; ++id) {
+            char rec[21] = {};
+            PX_put_data_long(px, rec, 4, id);
+            PX_put_data_bcd(px, rec + 4, 4, const_cast<char*>(id == 1 ? "1.5" : "250."));
+            ASSERT_GE(PX_put_record(px, rec), 0);
+        }
+        PX_close(px);
+        PX_delete(px);
+        std::fclose(fp);
+    }
+    const QString wide = QStringLiteral("1234567890123456789012345678.9012");
+    auto upd = query(QStringLiteral("UPDATE szamla SET OSSZEG = '%1' WHERE ID = 2").arg(wide));
+    EXPECT_EQ(upd->execSql(), 1);
+    auto small = query(QStringLiteral("SELECT ID FROM szamla WHERE OSSZEG > 1 AND OSSZEG < 2"));
+    small->open();
+    EXPECT_EQ(column(*small, 0), QStringList{QStringLiteral("1")});
+    conn->close();
+    auto all = query(QStringLiteral("SELECT OSSZEG FROM szamla ORDER BY ID"));
+    all->open();
+    all->first();
+    all->next();
+    EXPECT_EQ(all->field(0)->decimalTextAt(1), wide);
+    FileTable file;
+    file.open(path);
+    EXPECT_EQ(Field(file.fields()[1], 1, &file.store(), nullptr).decimalTextAt(1), wide);
+    EXPECT_EQ(Field(file.fields()[1], 1, &file.store(), nullptr).decimalTextAt(0), QStringLiteral("1.5000"));
 }
 
 TEST_F(StandardDriverTest, tablesWithPartsThisProgramCannotKeepAreReadOnly) {

@@ -373,6 +373,24 @@ TEST_F(Export, exportDataSetWritesTheFormatOfTheChosenName) {
                             .arg(QString(), 10)
                             .arg(QStringLiteral("árvíztűrő tükörfúrógép ŐŰ"), -40));
 
+    // Dates, times and big integers as their text form, right-aligned.
+    Query when(QStringLiteral("W"));
+    open(when, QStringLiteral("SELECT B, DT, TS, T FROM V ORDER BY ID"));
+    writeTextExport(path(QStringLiteral("when.txt")), when, nullptr);
+    const QStringList whenLines = TextFileReader::readAllLines(path(QStringLiteral("when.txt")));
+    ASSERT_EQ(whenLines.size(), 4);
+    for (qsizetype r = 0; r < 4; ++r) {
+        QString expected;
+        for (int c = 0; c < when.fieldCount(); ++c) {
+            const Field* f = when.field(c);
+            expected += QStringLiteral("%1  ").arg(f->textAt(r),
+                                                   qMax(f->displayWidth(), int(f->displayLabel().size())));
+        }
+        EXPECT_EQ(whenLines[r], expected) << r;
+    }
+    EXPECT_TRUE(
+        whenLines[0].contains(QStringLiteral("1152921504606846976  0001.01.01  2024.01.31 13:45:10")));
+
     // SQL: runs back into an empty table.
     db.exec({QStringLiteral("CREATE TABLE V2 (ID INTEGER, D DOUBLE PRECISION, S VARCHAR(40))")});
     fake.fileAnswers.enqueue(path(QStringLiteral("vissza.sql")));

@@ -3,6 +3,7 @@
 #include "engine/session.h"
 #include "fbtempdb.h"
 #include "output/listing.h"
+#include "output/resultops.h"
 #include "output/rtf.h"
 #include "qtprint.h"
 
@@ -147,4 +148,27 @@ TEST(Rtf, textReadsBackIdenticalWithItsFont) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), doc);
+}
+
+TEST(LocatePrefix, findsTheFirstRowWithTheLongestPrefixInAnyLetterCase) {
+    FbTempDb db;
+    db.exec({QStringLiteral("CREATE TABLE N (NEV VARCHAR(20), SZAM INTEGER)"),
+             QStringLiteral("INSERT INTO N VALUES ('Ügyes', 150)"),
+             QStringLiteral("INSERT INTO N VALUES ('ügyfél', 12)"),
+             QStringLiteral("INSERT INTO N VALUES ('ÜGYFÉLKAPU', 123)"),
+             QStringLiteral("INSERT INTO N VALUES (NULL, NULL)"),
+             QStringLiteral("INSERT INTO N VALUES ('Őz', 7)")});
+    Query q(QStringLiteral("q"));
+    q.setSql(QStringLiteral("SELECT * FROM N"));
+    q.open();
+    const struct {
+        int field;
+        const char* typed;
+        qsizetype row;
+    } cases[] = {
+        {0, "ÜGYF", 1},  {0, "ügyfélk", 2}, {0, "ügyx", 0}, {0, "őZ", 4}, {0, "x", -1},
+        {0, "Ügyes", 0}, {1, "12", 1},      {1, "1234", 2}, {1, "9", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(locatePrefixRow(q, c.field, QString::fromUtf8(c.typed)), c.row) << c.typed;
 }

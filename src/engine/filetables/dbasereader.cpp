@@ -2,6 +2,7 @@
 
 #include "engine/errormap.h"
 #include "engine/filetables/codepages.h"
+#include "engine/filetables/dbasecolumns.h"
 #include "engine/filetables/dbasememo.h"
 #include "engine/temporal.h"
 
@@ -14,15 +15,6 @@
 
 namespace filetables {
 namespace {
-
-struct DbfColumn {
-    QString name;
-    char type = 0;
-    int width = 0;
-    int decimals = 0;
-    int offset = 0;
-    enum class Read { Text, Exact, Int, Double, Date, Logical, Memo } read = Read::Text;
-};
 
 struct DbfHeader {
     uint8_t version = 0;
@@ -67,69 +59,6 @@ DbfHeader readHeader(const TableBytes& table, TableContents& out) {
     return h;
 }
 
-// Checks a descriptor's type and width, and fits long texts' widths; throws for what cannot be read.
-void checkColumn(const QString& path, DbfColumn& c) {
-    const QString& fieldName = c.name;
-    switch (c.type) {
-    case 'C':
-        c.width += 256 * c.decimals; // the high byte of long texts, as Clipper writes it
-        c.decimals = 0;
-        break;
-    case 'N':
-    case 'F':
-        if (c.width == 0 || (c.decimals > 0 && c.decimals >= c.width))
-            throwInvalid(path, QStringLiteral("field %1 has the impossible size N(%2,%3)")
-                                   .arg(fieldName)
-                                   .arg(c.width)
-                                   .arg(c.decimals));
-        break;
-    case 'D':
-        if (c.width != 8)
-            throwInvalid(
-                path,
-                QStringLiteral("date field %1 is %2 bytes wide instead of 8").arg(fieldName).arg(c.width));
-        break;
-    case 'L':
-        if (c.width != 1)
-            throwInvalid(
-                path,
-                QStringLiteral("logical field %1 is %2 bytes wide instead of 1").arg(fieldName).arg(c.width));
-        break;
-    case 'M':
-        if (c.width != 10)
-            throw engineError(
-                EngineCondition::InvalidFile, 0,
-                QStringLiteral("%1: memo field %2 is %3 bytes wide; only memo block numbers of 10 "
-                               "characters can be read.")
-                    .arg(nativePath(path), fieldName)
-                    .arg(c.width));
-        break;
-    case 'B':
-    case 'G':
-    case 'P':
-    case 'I':
-    case 'Y':
-    case 'T':
-    case '@':
-    case '+':
-    case 'O':
-    case 'V':
-    case 'W':
-    case 'Q':
-    case '0':
-        throw engineError(EngineCondition::InvalidFile, 0,
-                          QStringLiteral("%1: field %2 has the type '%3', which cannot be read (binary and "
-                                         "extended field types are not supported).")
-                              .arg(nativePath(path), fieldName, QChar::fromLatin1(c.type)));
-    default:
-        throwInvalid(path, QStringLiteral("field %1 has the unknown type 0x%2")
-                               .arg(fieldName)
-                               .arg(uint(uint8_t(c.type)), 2, 16, QLatin1Char('0')));
-    }
-    if (c.width == 0)
-        throwInvalid(path, QStringLiteral("field %1 has no width").arg(fieldName));
-}
-
 std::vector<DbfColumn> readDescriptors(const TableBytes& table, const DbfHeader& h, TableContents& out) {
     QTextCodec* codec = codecNamed(out.codePage);
     const char* descriptors = table.data.constData() + 32;
@@ -156,12 +85,16 @@ std::vector<DbfColumn> readDescriptors(const TableBytes& table, const DbfHeader&
         c.type = d[11];
         c.width = uint8_t(d[16]);
         c.decimals = uint8_t(d[17]);
-        checkColumn(table.path, c);
+        c.flags = isVisualFoxPro(h.version) ? uint8_t(d[18]) : 0;
+        classifyColumn(table.path, h.version, c);
         c.offset = offset;
         offset += c.width;
         columns.push_back(c);
-        out.layout.columns.push_back({QByteArray(d, nameLength), c.type, c.width, c.decimals});
+        if (!c.hidden())
+            out.layout.columns.push_back({QByteArray(d, nameLength), c.type, c.width, c.decimals,
+                                          c.type == 'I' && (c.flags & 0x0C) == 0x0C});
     }
+    assignNullBits(table.path, columns);
     if (columns.empty())
         throwInvalid(table.path, QStringLiteral("it has no fields"));
     if (offset != h.recordLength)
@@ -181,69 +114,16 @@ std::vector<DbfColumn> readDescriptors(const TableBytes& table, const DbfHeader&
     return columns;
 }
 
-// The type a column's values are kept in, and how its bytes are read.
-FieldDef fieldFor(DbfColumn& c) {
-    FieldDef f;
-    f.name = c.name;
-    switch (c.type) {
-    case 'C':
-        f.dataType = DataType::String;
-        f.size = c.width;
-        f.storeKind = StoreKind::Text;
-        c.read = DbfColumn::Read::Text;
-        break;
-    case 'N':
-        if (c.decimals > 0 && c.width <= 19) { // every value of up to 18 digits fits an int64
-            f.dataType = DataType::Float;
-            f.exact = true;
-            f.precision = c.width - 1;
-            f.scale = c.decimals;
-            f.storeKind = StoreKind::Int64;
-            c.read = DbfColumn::Read::Exact;
-        } else if (c.decimals == 0 && c.width <= 9) {
-            f.dataType = DataType::Integer;
-            f.storeKind = StoreKind::Int32;
-            c.read = DbfColumn::Read::Int;
-        } else if (c.decimals == 0 && c.width <= 20) {
-            f.dataType = DataType::Largeint;
-            f.storeKind = StoreKind::Int64;
-            c.read = DbfColumn::Read::Int;
-        } else {
-            f.dataType = DataType::Float;
-            f.storeKind = StoreKind::Double;
-            c.read = DbfColumn::Read::Double;
-        }
-        break;
-    case 'F':
-        f.dataType = DataType::Float;
-        f.storeKind = StoreKind::Double;
-        c.read = DbfColumn::Read::Double;
-        break;
-    case 'D':
-        f.dataType = DataType::Date;
-        f.storeKind = StoreKind::Int32;
-        c.read = DbfColumn::Read::Date;
-        break;
-    case 'L':
-        f.dataType = DataType::Boolean;
-        f.storeKind = StoreKind::Int16;
-        c.read = DbfColumn::Read::Logical;
-        break;
-    case 'M':
-        f.dataType = DataType::Memo;
-        f.storeKind = StoreKind::LongText;
-        c.read = DbfColumn::Read::Memo;
-        break;
-    }
-    return f;
-}
-
 // Reads the records of one table into its store.
 class RecordReader {
 public:
     RecordReader(const TableBytes& table, const DbfHeader& h, const std::vector<DbfColumn>& columns,
                  TableContents& out)
-        : m_table(table), m_header(h), m_columns(columns), m_out(out), m_codec(codecNamed(out.codePage)) {}
+        : m_table(table), m_header(h), m_columns(columns), m_out(out), m_codec(codecNamed(out.codePage)) {
+        for (const DbfColumn& c : columns)
+            if (c.hidden())
+                m_flagsColumn = &c;
+    }
 
     void readAll(const std::optional<DbaseMemo>& memo) {
         m_memo = memo ? &*memo : nullptr;
@@ -253,14 +133,26 @@ public:
             if (record[0] == '*') // deleted
                 continue;
             m_row = r;
-            for (size_t i = 0; i < m_columns.size(); ++i)
-                readValue(int(i), m_columns[i],
-                          std::string_view(record + m_columns[i].offset, size_t(m_columns[i].width)));
+            m_nullFlags = m_flagsColumn ? record + m_flagsColumn->offset : nullptr;
+            int col = 0;
+            for (const DbfColumn& c : m_columns) {
+                if (c.hidden())
+                    continue;
+                if (bitSet(c.nullBit))
+                    m_out.store.appendNull(col);
+                else
+                    readValue(col, c, std::string_view(record + c.offset, size_t(c.width)));
+                ++col;
+            }
             m_out.store.finishRow();
         }
     }
 
 private:
+    bool bitSet(int bit) const {
+        return bit >= 0 && m_nullFlags && (uint8_t(m_nullFlags[bit / 8]) >> (bit % 8)) & 1;
+    }
+
     [[noreturn]] void bad(const DbfColumn& c, std::string_view raw, const QString& what) const {
         throwInvalid(m_table.path,
                      QStringLiteral("record %1, field %2 holds %3 \"%4\"")
@@ -314,12 +206,75 @@ private:
             readDate(col, c, raw, value);
             break;
         case DbfColumn::Read::Memo:
+        case DbfColumn::Read::MemoBytes:
             readMemo(col, c, raw, value);
             break;
         case DbfColumn::Read::Logical:
             readLogical(col, c, raw);
             break;
+        default:
+            readFoxProValue(col, c, raw);
+            break;
         }
+    }
+
+    // Visual FoxPro's binary values: nulls come from _NullFlags, never from the bytes.
+    void readFoxProValue(int col, const DbfColumn& c, std::string_view raw) {
+        ResultStore& store = m_out.store;
+        const char* p = raw.data();
+        switch (c.read) {
+        case DbfColumn::Read::Int32:
+            store.appendInt(col, int32_t(le32(p)));
+            break;
+        case DbfColumn::Read::Currency:
+            store.appendInt(col, int64_t(uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32)));
+            break;
+        case DbfColumn::Read::Double8: {
+            const uint64_t bits = uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
+            double v = 0;
+            std::memcpy(&v, &bits, sizeof v);
+            store.appendDouble(col, v);
+            break;
+        }
+        case DbfColumn::Read::DateTime:
+            readDateTime(col, c, raw);
+            break;
+        case DbfColumn::Read::VarText:
+        case DbfColumn::Read::Bytes: {
+            std::string_view value = raw;
+            if (bitSet(c.lengthBit)) {
+                const size_t length = uint8_t(raw.back());
+                if (length >= raw.size())
+                    bad(c, raw, QStringLiteral("the impossible length %1 in").arg(length));
+                value = raw.substr(0, length);
+            } else if (c.type == 'C' || c.type == 'V') {
+                while (!value.empty() && (value.back() == ' ' || value.back() == '\0'))
+                    value.remove_suffix(1);
+            }
+            if (c.read == DbfColumn::Read::VarText)
+                appendText(col, value.data(), qsizetype(value.size()));
+            else
+                store.appendBytes(col, value.data(), value.size());
+            break;
+        }
+        default:
+            store.appendNull(col);
+            break;
+        }
+    }
+
+    // A Julian day and the milliseconds since midnight; both zero (or blank) is an empty value.
+    void readDateTime(int col, const DbfColumn& c, std::string_view raw) {
+        const uint32_t day = le32(raw.data());
+        const uint32_t ms = le32(raw.data() + 4);
+        if ((day == 0 && ms == 0) || allOf(raw, ' ')) {
+            m_out.store.appendNull(col);
+            return;
+        }
+        if (day > 5373484 || ms >= 86400000u) // beyond 31 Dec 9999, or past midnight
+            bad(c, raw, QStringLiteral("the malformed date-time"));
+        m_out.store.appendInt(col, int64_t(day) * temporal::ticksPerDay +
+                                       int64_t(ms) * (temporal::ticksPerDay / 86400000));
     }
 
     void readDate(int col, const DbfColumn& c, std::string_view raw, std::string_view value) {
@@ -338,13 +293,20 @@ private:
 
     void readMemo(int col, const DbfColumn& c, std::string_view raw, std::string_view value) {
         int64_t block = 0;
-        if (value.empty() || allOf(value, '0')) {
+        if (c.width == 4) { // Visual FoxPro: the block number in 4 binary bytes
+            block = le32(raw.data());
+        } else if (!value.empty() && !allOf(value, '0') && (!parseScaled(value, 0, block) || block < 0)) {
+            bad(c, raw, QStringLiteral("the malformed memo block number"));
+        }
+        if (block == 0) {
             m_out.store.appendNull(col);
             return;
         }
-        if (!parseScaled(value, 0, block) || block < 0)
-            bad(c, raw, QStringLiteral("the malformed memo block number"));
         QByteArray bytes = m_memo->read(block);
+        if (c.read == DbfColumn::Read::MemoBytes) {
+            m_out.store.appendBytes(col, bytes.constData(), size_t(bytes.size()));
+            return;
+        }
         while (!bytes.isEmpty() && (bytes.endsWith('\0') || bytes.endsWith(' ')))
             bytes.chop(1);
         if (bytes.isEmpty())
@@ -371,6 +333,8 @@ private:
     TableContents& m_out;
     QTextCodec* m_codec;
     const DbaseMemo* m_memo = nullptr;
+    const DbfColumn* m_flagsColumn = nullptr;
+    const char* m_nullFlags = nullptr;
     int m_row = 0;
 };
 
@@ -380,13 +344,15 @@ void readDbase(const TableBytes& table, bool withRows, TableContents& out) {
     const DbfHeader h = readHeader(table, out);
     std::vector<DbfColumn> columns = readDescriptors(table, h, out);
     std::vector<StoreKind> kinds;
-    for (DbfColumn& c : columns) {
+    for (const DbfColumn& c : columns) {
+        if (c.hidden())
+            continue;
         out.fields.push_back(fieldFor(c));
         kinds.push_back(out.fields.back().storeKind);
     }
     out.store.reset(kinds);
-    const bool hasMemos = std::any_of(columns.begin(), columns.end(),
-                                      [](const DbfColumn& c) { return c.read == DbfColumn::Read::Memo; });
+    const bool hasMemos =
+        std::any_of(columns.begin(), columns.end(), [](const DbfColumn& c) { return c.isMemo(); });
     if (hasMemos)
         out.layout.readOnlyReason = QStringLiteral("its memo fields are not written back by this program");
     if (!withRows)

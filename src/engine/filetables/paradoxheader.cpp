@@ -1,5 +1,7 @@
 #include "engine/filetables/paradoxheader.h"
 
+#include "engine/filetables/paradoxcrypt.h"
+
 #include <QSet>
 
 namespace filetables {
@@ -130,7 +132,7 @@ void readFields(const TableBytes& table, ParadoxHeader& h) {
 // Walks the data blocks from the first one and counts their records. Paradox counts a last
 // block that the file holds only in part (the file ends where its last record does).
 void readChain(const TableBytes& table, ParadoxHeader& h) {
-    const qint64 fileSize = table.data.size();
+    const qint64 fileSize = h.data.size();
     const qint64 blocksInFile = (fileSize - h.headerSize + h.blockSize - 1) / h.blockSize;
     if (h.fileBlocks > blocksInFile)
         throwInvalid(
@@ -149,7 +151,7 @@ void readChain(const TableBytes& table, ParadoxHeader& h) {
         const qint64 start = qint64(h.headerSize) + qint64(block - 1) * h.blockSize;
         if (start + 6 > fileSize)
             throwInvalid(table.path, QStringLiteral("block %1 lies beyond the end of the file").arg(block));
-        const char* bh = table.data.constData() + start;
+        const char* bh = h.data.constData() + start;
         const int next = le16(bh);
         const int addDataSize = int16_t(le16(bh + 4));
         if (addDataSize < -h.recordSize || (addDataSize + h.recordSize) % h.recordSize != 0 ||
@@ -176,6 +178,8 @@ ParadoxHeader readParadoxHeader(const TableBytes& table) {
     ParadoxHeader h;
     readFixedPart(table, h);
     readFields(table, h);
+    h.data = h.encryption != 0 ? decryptParadoxBlocks(table.data, h.headerSize, h.blockSize, h.encryption)
+                               : table.data;
     readChain(table, h);
     return h;
 }

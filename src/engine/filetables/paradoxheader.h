@@ -61,6 +61,7 @@ struct ParadoxHeader {
     uint32_t encryption = 0; // the key the blocks are encrypted with, 0 when they are not
     std::vector<ParadoxColumn> columns;
     std::vector<ParadoxBlock> chain;
+    QByteArray data; // the file's bytes, its data blocks decrypted when the table is encrypted
 };
 
 // Throws InvalidFile naming the file for anything a sound table does not have.

@@ -63,15 +63,11 @@ FieldDef fieldFor(const ParadoxColumn& c, QTextCodec* codec) {
         f.storeKind = StoreKind::Double;
         break;
     case pxBcd:
-        if (c.size == 0) {
-            f.dataType = DataType::Largeint;
-        } else {
-            f.dataType = DataType::Float;
-            f.exact = true;
-            f.precision = 18;
-            f.scale = c.size;
-        }
-        f.storeKind = StoreKind::Int64;
+        // Up to 32 digits: kept as exact decimal text, which no integer type holds.
+        f.dataType = DataType::BCD;
+        f.precision = 32;
+        f.scale = c.size;
+        f.storeKind = StoreKind::Text;
         break;
     case pxDate:
         f.dataType = DataType::Date;
@@ -141,7 +137,7 @@ public:
     void readAll() {
         int row = 0;
         for (const ParadoxBlock& block : m_header.chain) {
-            const char* records = m_table.data.constData() + m_header.headerSize +
+            const char* records = m_header.data.constData() + m_header.headerSize +
                                   qint64(block.number - 1) * m_header.blockSize + 6;
             for (int i = 0; i < block.records; ++i, ++row) {
                 m_row = row;
@@ -232,10 +228,9 @@ private:
 
     void readBcd(int col, const ParadoxColumn& c, const char* data) {
         const std::optional<QByteArray> text = paradoxBcdText(data, c.size);
-        int64_t v = 0;
-        if (!text || !parseScaled(std::string_view(text->constData(), size_t(text->size())), c.size, v))
-            bad(c, QStringLiteral("the number cannot be read or has more than 18 digits"));
-        m_out.store.appendInt(col, v);
+        if (!text)
+            bad(c, QStringLiteral("the number cannot be read"));
+        m_out.store.appendBytes(col, text->constData(), size_t(text->size()));
     }
 
     void readBlob(int col, const ParadoxColumn& c, const char* data) {
@@ -299,9 +294,6 @@ void readParadox(const TableBytes& table, bool withRows, TableContents& out) {
     out.store.reset(kinds);
     if (!withRows)
         return;
-    if (h.encryption != 0)
-        throwInvalid(table.path,
-                     QStringLiteral("it is encrypted, and this program cannot read encrypted tables"));
     RecordReader(table, h, out).readAll();
 }
 

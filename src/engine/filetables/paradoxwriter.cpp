@@ -3,6 +3,7 @@
 #include "engine/datatype.h"
 #include "engine/filetables/codepages.h"
 #include "engine/filetables/paradoxindex.h"
+#include "engine/filetables/paradoxvalues.h"
 #include "engine/filetables/pxlibdoc.h"
 #include "engine/filetables/tablefiles.h"
 #include "engine/filetables/writerfields.h"
@@ -65,8 +66,6 @@ std::vector<PxTarget> targetsFromLayout(const QString& path, const std::vector<F
             t = {pxfLogical, 1, 1, 0};
             break;
         case pxfBCD:
-            if (c.decimals > 18)
-                throwTooManyDecimals(path, fields[i].name, c.decimals);
             t = {pxfBCD, c.decimals, 17, c.decimals};
             break;
         default:
@@ -183,7 +182,7 @@ private:
             break;
         }
         case pxfBCD:
-            encodeBcd(t, f, name, r, data);
+            encodeBcd(t, f, i, r, data);
             break;
         case pxfNumber:
         case pxfCurrency: {
@@ -234,18 +233,27 @@ private:
             std::memcpy(data, bytes.constData(), size_t(bytes.size()));
     }
 
-    void encodeBcd(const PxTarget& t, const Field& f, const QString& name, qsizetype r, char* data) const {
-        QByteArray text = f.decimalTextAt(r).toLatin1();
-        int digits = 0;
-        for (char ch : text)
-            digits += ch >= '0' && ch <= '9';
-        if (digits > 18)
-            throwValue(m_path, r, name,
-                       QStringLiteral("the number %1 is wider than the field's 18 digits")
-                           .arg(QString::fromLatin1(text)));
-        if (!text.contains('.')) // pxlib needs the point to place the digits
-            text += '.';
-        PX_put_data_bcd(m_px, data, t.decimals, text.data());
+    // The value as plain decimal text. Fields read from a table describe its numbers as text,
+    // while the rows written with them may still hold scaled integers or doubles.
+    QByteArray bcdText(const PxTarget& t, const Field& f, int i, qsizetype r) const {
+        const StoreKind kind = m_rows.kind(i);
+        const FieldDef& def = m_fields[size_t(i)];
+        if (isBytesKind(def.storeKind) && isIntKind(kind))
+            return scaledToText(m_rows.intAt(r, i), t.decimals).toLatin1();
+        if (isBytesKind(def.storeKind) && kind == StoreKind::Double)
+            return QByteArray::number(m_rows.doubleAt(r, i), 'f', t.decimals);
+        return f.decimalTextAt(r).toLatin1();
+    }
+
+    void encodeBcd(const PxTarget& t, const Field& f, int i, qsizetype r, char* data) const {
+        const QByteArray given = bcdText(t, f, i, r);
+        const std::optional<QByteArray> text =
+            normalizedDecimal(std::string_view(given.constData(), size_t(given.size())), t.decimals, 32);
+        if (!text || !putParadoxBcd(*text, t.decimals, data))
+            throwValue(m_path, r, m_fields[size_t(i)].name,
+                       QStringLiteral("the number %1 does not fit the field's 32 digits with %2 decimals")
+                           .arg(QString::fromLatin1(given))
+                           .arg(t.decimals));
     }
 
     const QString& m_path;

@@ -1,0 +1,19 @@
+// The dBase reader on any bytes, with any memo file: it may refuse them with an EngineError,
+// never crash, hang or read outside them.
+
+#include "engine/engineerror.h"
+#include "engine/filetables/dbasereader.h"
+#include "fuzzinput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const filetables::TableBytes table =
+        fuzzinput::unpack(data, size, QStringLiteral("fuzz.dbf"), QStringLiteral("dbt"));
+    for (const bool withRows : {false, true}) {
+        try {
+            filetables::TableContents contents;
+            filetables::readDbase(table, withRows, contents);
+        } catch (const EngineError&) {
+        }
+    }
+    return 0;
+}

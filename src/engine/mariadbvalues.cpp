@@ -1,0 +1,344 @@
+#include "engine/mariadbvalues.h"
+
+#include "engine/decimalcolumn.h"
+
+#include "engine/errormap.h"
+#include "engine/temporal.h"
+
+#include <QDate>
+#include <charconv>
+#include <limits>
+
+namespace mariadb {
+namespace {
+
+// Texts longer than this are memos: no grid column or edit box is that wide.
+constexpr int longestPlainText = 65535;
+constexpr unsigned binaryCharset = 63;
+
+void setKind(ColumnPlan& p, DataType type, StoreKind kind, ReadAs read) {
+    p.def.dataType = type;
+    p.def.storeKind = kind;
+    p.read = read;
+}
+
+// DECIMAL(precision, scale), as every MySQL-family driver keeps it.
+void planDecimal(ColumnPlan& p, int precision, int scale) {
+    const DecimalColumn d = decimalColumn(precision, scale, precision);
+    setKind(p, d.type, d.store, d.scaled ? ReadAs::Scaled : ReadAs::Double);
+    if (d.exact) {
+        p.def.exact = true;
+        p.def.precision = d.precision;
+        p.def.scale = d.scale;
+    }
+}
+
+void planText(ColumnPlan& p, bool binary, unsigned long bytes, int bytesPerChar) {
+    if (binary) {
+        if (bytes == 0 || bytes > longestPlainText) {
+            setKind(p, DataType::Blob, StoreKind::Binary, ReadAs::Bytes);
+        } else {
+            setKind(p, DataType::Bytes, StoreKind::Binary, ReadAs::Bytes);
+            p.def.size = int(bytes);
+        }
+        return;
+    }
+    const unsigned long chars = bytes / unsigned(std::max(bytesPerChar, 1));
+    if (chars > longestPlainText) {
+        setKind(p, DataType::Memo, StoreKind::LongText, ReadAs::Bytes);
+        return;
+    }
+    setKind(p, DataType::String, StoreKind::Text, ReadAs::Bytes);
+    p.def.size = int(std::max<unsigned long>(chars, 1));
+}
+
+// Fixed-width decimal digits at s[0..n): false when one is no digit.
+bool digits(const char* s, int n, int& out) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = unsigned(s[i]) - '0';
+        if (d > 9)
+            return false;
+        v = v * 10 + int(d);
+    }
+    out = v;
+    return true;
+}
+
+// ".ffffff" at s (len bytes left) as ticks; the store keeps 1/10000 s, finer digits are cut.
+int64_t fractionTicks(const char* s, size_t len) {
+    if (len < 2 || s[0] != '.')
+        return 0;
+    int64_t ticks = 0;
+    int used = 0;
+    for (size_t i = 1; i < len && used < 4; ++i, ++used) {
+        const unsigned d = unsigned(s[i]) - '0';
+        if (d > 9)
+            break;
+        ticks = ticks * 10 + d;
+    }
+    for (; used < 4; ++used)
+        ticks *= 10;
+    return ticks;
+}
+
+// "YYYY-MM-DD": the Julian day, or -1 for MySQL's zero date and invalid dates.
+int64_t julianDay(const char* s, size_t len) {
+    int y, m, d;
+    if (len < 10 || !digits(s, 4, y) || !digits(s + 5, 2, m) || !digits(s + 8, 2, d))
+        return -1;
+    const QDate date(y, m, d);
+    return date.isValid() ? date.toJulianDay() : -1;
+}
+
+// "hh:mm:ss[.f]" of a time of day; -1 for durations outside a day.
+int64_t timeTicks(const char* s, size_t len) {
+    size_t i = 0;
+    if (len > 0 && s[0] == '-')
+        return -1;
+    int h = 0;
+    while (i < len && s[i] >= '0' && s[i] <= '9')
+        h = h * 10 + (s[i++] - '0');
+    int mi, se;
+    if (i == 0 || i + 6 > len || s[i] != ':' || s[i + 3] != ':' || !digits(s + i + 1, 2, mi) ||
+        !digits(s + i + 4, 2, se))
+        return -1;
+    if (h >= 24 || mi >= 60 || se >= 60)
+        return -1;
+    return (int64_t(h) * 3600 + mi * 60 + se) * temporal::ticksPerSecond +
+           fractionTicks(s + i + 6, len - i - 6);
+}
+
+} // namespace
+
+ColumnPlan planColumn(const MYSQL_FIELD& f, int bytesPerChar) {
+    ColumnPlan p;
+    p.def.name = QString::fromUtf8(f.name, int(f.name_length));
+    p.def.required = (f.flags & NOT_NULL_FLAG) != 0;
+    const bool isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
+    const bool binary = f.charsetnr == binaryCharset;
+    switch (f.type) {
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: {
+        // The display width counts the point of decimals and the sign of signed columns.
+        const int scale = int(f.decimals);
+        const int precision = int(f.length) - (scale > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
+        planDecimal(p, precision, scale);
+        break;
+    }
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_YEAR:
+        setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Int);
+        break;
+    case MYSQL_TYPE_SHORT:
+        if (isUnsigned)
+            setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Int);
+        else
+            setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Int);
+        break;
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+        if (isUnsigned && f.type == MYSQL_TYPE_LONG)
+            setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Int);
+        else
+            setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Int);
+        break;
+    case MYSQL_TYPE_LONGLONG:
+        // Unsigned values above the signed range cannot be held: they are refused, not wrapped.
+        setKind(p, DataType::Largeint, StoreKind::Int64, isUnsigned ? ReadAs::UInt : ReadAs::Int);
+        break;
+    case MYSQL_TYPE_BIT:
+        if (f.length <= 1)
+            setKind(p, DataType::Smallint, StoreKind::Int16, ReadAs::Bits);
+        else
+            setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Bits);
+        p.bitBytes = std::max(int(f.length + 7) / 8, 1);
+        break;
+    case MYSQL_TYPE_FLOAT:
+        setKind(p, DataType::Float, StoreKind::Double, ReadAs::Float);
+        break;
+    case MYSQL_TYPE_DOUBLE:
+        setKind(p, DataType::Float, StoreKind::Double, ReadAs::Double);
+        break;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        setKind(p, DataType::Date, StoreKind::Int32, ReadAs::Date);
+        break;
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_TIME2:
+        setKind(p, DataType::Time, StoreKind::Int32, ReadAs::Time);
+        break;
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP2:
+    case MYSQL_TYPE_DATETIME2:
+        setKind(p, DataType::DateTime, StoreKind::Int64, ReadAs::DateTime);
+        break;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_JSON:
+    case MYSQL_TYPE_GEOMETRY:
+        if (binary || f.type == MYSQL_TYPE_GEOMETRY)
+            setKind(p, DataType::Blob, StoreKind::Binary, ReadAs::Bytes);
+        else
+            setKind(p, DataType::Memo, StoreKind::LongText, ReadAs::Bytes);
+        break;
+    case MYSQL_TYPE_NULL: // "SELECT NULL": a text column that is always null
+        planText(p, false, f.length, bytesPerChar);
+        break;
+    default: // VARCHAR, CHAR, ENUM, SET
+        planText(p, binary, f.length, bytesPerChar);
+        break;
+    }
+    return p;
+}
+
+void outOfRange(const ColumnPlan& plan, const QString& value) {
+    throw engineError(EngineCondition::ServerSqlError, 0,
+                      QStringLiteral("The value %1 of column %2 is out of the range the program can hold")
+                          .arg(value, plan.def.name));
+}
+
+bool parseScaled(const char* s, size_t len, int scale, int64_t& out) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < len && (s[i] == '-' || s[i] == '+'))
+        negative = s[i++] == '-';
+    const uint64_t limit = uint64_t(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+    uint64_t magnitude = 0;
+    auto push = [&](unsigned digit) {
+        if (magnitude > (limit - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+        return true;
+    };
+    bool any = false;
+    for (; i < len && unsigned(s[i] - '0') <= 9; ++i) {
+        any = true;
+        if (!push(unsigned(s[i] - '0')))
+            return false;
+    }
+    int fraction = 0;
+    bool roundUp = false;
+    if (i < len && s[i] == '.') {
+        for (++i; i < len && unsigned(s[i] - '0') <= 9; ++i, ++fraction) {
+            any = true;
+            if (fraction < scale) {
+                if (!push(unsigned(s[i] - '0')))
+                    return false;
+            } else if (fraction == scale) {
+                roundUp = s[i] >= '5';
+            }
+        }
+    }
+    if (!any || i != len)
+        return false;
+    for (; fraction < scale; ++fraction)
+        if (!push(0))
+            return false;
+    if (roundUp) {
+        if (magnitude == limit)
+            return false;
+        ++magnitude;
+    }
+    out = negative ? int64_t(0 - magnitude) : int64_t(magnitude);
+    return true;
+}
+
+void appendText(ResultStore& store, int col, const ColumnPlan& plan, const char* data, unsigned long len) {
+    const auto bad = [&]() { outOfRange(plan, QString::fromUtf8(data, qsizetype(len))); };
+    switch (plan.read) {
+    case ReadAs::Int: {
+        int64_t x = 0;
+        const auto r = std::from_chars(data, data + len, x);
+        if (r.ec != std::errc() || r.ptr != data + len)
+            bad();
+        store.appendInt(col, x);
+        return;
+    }
+    case ReadAs::UInt: {
+        uint64_t x = 0;
+        const auto r = std::from_chars(data, data + len, x);
+        if (r.ec != std::errc() || r.ptr != data + len || x > uint64_t(std::numeric_limits<int64_t>::max()))
+            bad();
+        store.appendInt(col, int64_t(x));
+        return;
+    }
+    case ReadAs::Bits: {
+        uint64_t x = 0;
+        for (unsigned long i = 0; i < len; ++i)
+            x = (x << 8) | uint8_t(data[i]);
+        store.appendInt(col, int64_t(x));
+        return;
+    }
+    case ReadAs::Scaled: {
+        int64_t x = 0;
+        if (!parseScaled(data, len, plan.def.scale, x))
+            bad();
+        store.appendInt(col, x);
+        return;
+    }
+    case ReadAs::Float:
+    case ReadAs::Double: {
+        double x = 0;
+        const auto r = std::from_chars(data, data + len, x);
+        if (r.ec != std::errc() || r.ptr != data + len)
+            bad();
+        store.appendDouble(col, x);
+        return;
+    }
+    case ReadAs::Date: {
+        const int64_t jd = julianDay(data, len);
+        if (jd < 0)
+            store.appendNull(col); // MySQL's zero date
+        else
+            store.appendInt(col, jd);
+        return;
+    }
+    case ReadAs::Time: {
+        const int64_t t = timeTicks(data, len);
+        if (t < 0)
+            store.appendNull(col); // a duration, no time of day
+        else
+            store.appendInt(col, t);
+        return;
+    }
+    case ReadAs::DateTime: {
+        const int64_t jd = julianDay(data, len);
+        const int64_t t = len > 11 ? timeTicks(data + 11, len - 11) : 0;
+        if (jd < 0 || t < 0)
+            store.appendNull(col); // MySQL's zero timestamp
+        else
+            store.appendInt(col, jd * temporal::ticksPerDay + t);
+        return;
+    }
+    case ReadAs::Bytes:
+        store.appendBytes(col, data, len);
+        return;
+    }
+}
+
+void appendTime(ResultStore& store, int col, const ColumnPlan& plan, const MYSQL_TIME& t) {
+    const int64_t ticks =
+        (int64_t(t.hour) * 3600 + t.minute * 60 + t.second) * temporal::ticksPerSecond + t.second_part / 100;
+    if (plan.read == ReadAs::Time) {
+        if (t.neg || t.day != 0 || t.hour >= 24)
+            store.appendNull(col);
+        else
+            store.appendInt(col, ticks);
+        return;
+    }
+    const QDate d(int(t.year), int(t.month), int(t.day));
+    if (!d.isValid()) {
+        store.appendNull(col);
+        return;
+    }
+    if (plan.read == ReadAs::Date)
+        store.appendInt(col, d.toJulianDay());
+    else
+        store.appendInt(col, d.toJulianDay() * temporal::ticksPerDay + ticks);
+}
+
+} // namespace mariadb

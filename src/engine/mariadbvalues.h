@@ -1,0 +1,36 @@
+#pragma once
+
+// How MariaDB result columns become store columns, and their values store values: each value
+// is converted once, from the text protocol's text or the binary protocol's buffers.
+
+#include "engine/driver.h"
+
+#include <mysql.h>
+
+namespace mariadb {
+
+enum class ReadAs { Int, UInt, Bits, Scaled, Float, Double, Date, Time, DateTime, Bytes };
+
+struct ColumnPlan {
+    FieldDef def;
+    ReadAs read = ReadAs::Bytes;
+    int bitBytes = 0; // BIT(n): bytes of the raw value
+};
+
+// bytesPerChar: the widest character of the connection's character set.
+ColumnPlan planColumn(const MYSQL_FIELD& f, int bytesPerChar);
+
+// One value of the text protocol (data is not null).
+void appendText(ResultStore& store, int col, const ColumnPlan& plan, const char* data, unsigned long len);
+
+// Date and time values of the binary protocol.
+void appendTime(ResultStore& store, int col, const ColumnPlan& plan, const MYSQL_TIME& t);
+
+// The error for a value the store cannot hold exactly.
+[[noreturn]] void outOfRange(const ColumnPlan& plan, const QString& value);
+
+// "-1234.5" with scale 2 -> -123450 (digits beyond the scale rounded half away from zero).
+// False when the text is no decimal number or does not fit 64 bits.
+bool parseScaled(const char* s, size_t len, int scale, int64_t& out);
+
+} // namespace mariadb

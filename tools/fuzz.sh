@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang (ASan + UBSan) in build-fuzz/, writes their
+# seeds (tables our own writer makes) and runs each target for SECONDS (default 60).
+#   tools/fuzz.sh [SECONDS]
+# A finding stops the run with a non-zero exit; the input that caused it is kept in
+# build-fuzz/artifacts/<target>/. The corpora grow in build-fuzz/corpus/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+build=build-fuzz
+
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DVELMOR_FUZZ=ON -DVELMOR_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target velmor_fuzzers
+
+corpus="$build/corpus"
+mkdir -p "$corpus"
+# pxlib keeps what the memo seed's blob file needed until the process ends.
+ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/velmor_fuzz_seeds" "$corpus"
+# The cutter's seeds: a first byte of options (bit 0 the mysql dialect), then a script.
+mkdir -p "$corpus/fuzz_statementcut"
+printf '\000SET SQL DIALECT 3;\nSET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN IF (1=1) THEN BEGIN END END^\nSET TERM ; ^\nINSERT INTO T VALUES (1, \047a;\n/* x */\047) /* c */; -- d\nEXECUTE BLOCK AS BEGIN END;\nALTER TRIGGER X ACTIVE;\n' \
+    > "$corpus/fuzz_statementcut/isql.seed"
+printf '\001DELIMITER $$\nCREATE PROCEDURE p() BEGIN SELECT 1; END$$\nDELIMITER ;\n# c\nSELECT `a;b`, "x\\"y;" FROM t; /*!50003 SET @a=1 */;\nUSE db;\n' \
+    > "$corpus/fuzz_statementcut/mysql.seed"
+
+status=0
+for target in "$build"/fuzz/fuzz_*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
+    name=$(basename "$target")
+    mkdir -p "$corpus/$name" "$build/artifacts/$name"
+    echo "== $name for $seconds s"
+    # -timeout: an input that takes longer is a hang; -rss_limit_mb: one that eats memory.
+    if ! "$target" "$corpus/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/artifacts/$name/" -print_final_stats=1 2>"$build/$name.log"; then
+        tail -n 60 "$build/$name.log"
+        echo "$name: FINDING (see $build/artifacts/$name/ and $build/$name.log)" >&2
+        status=1
+    else
+        grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$name.log" || true
+    fi
+done
+exit $status
