@@ -3,16 +3,22 @@
 //   bench_open_select open DB           opens SELECT * FROM BENCH once, prints one result line
 //   bench_open_select plain DB          the limit: the same rows fetched on the client API into
 //                                       its own buffers and dropped, one result line
+//   bench_open_select stream DB         the same open on a worker thread as the window runs it,
+//                                       while this thread watches the rows arrive as the grid
+//                                       does: the time to the first screen (50 rows) and in all
 #include "benchdb.h"
 #include "engine/engineerror.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ibase.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,6 +56,42 @@ int open(const QString& path) {
                 q.store().memoryUsed() / 1048576.0, (peak - before) / 1024.0);
     return 0;
 }
+// The window's side of a streamed open: it polls the rows finished so far, as the grid's model
+// does on its timer (here every millisecond, to time the first screen finely).
+int stream(const QString& path) {
+    constexpr qsizetype screenRows = 50;
+    bench::connect(path);
+    Query q(QStringLiteral("q"), QStringLiteral("bench"));
+    q.setSql(QStringLiteral("SELECT * FROM BENCH"));
+    const long before = rssKb();
+    std::atomic<bool> stop{false}, finished{false};
+    QElapsedTimer t;
+    t.start();
+    std::thread worker([&] {
+        try {
+            q.openStreaming(stop, [] {});
+        } catch (const AppError& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        }
+        finished = true;
+    });
+    qint64 firstScreenNs = -1;
+    while (!finished.load()) {
+        if (firstScreenNs < 0 && q.recordCount() >= screenRows)
+            firstScreenNs = t.nsecsElapsed();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    const double seconds = t.nsecsElapsed() / 1e9;
+    q.endStreaming();
+    if (firstScreenNs < 0)
+        firstScreenNs = t.nsecsElapsed();
+    std::printf("stream rows=%lld seconds=%.3f first_screen_ms=%.1f peak_delta_mb=%.1f\n",
+                static_cast<long long>(q.recordCount()), seconds, firstScreenNs / 1e6,
+                (peakKb() - before) / 1024.0);
+    return 0;
+}
+
 void check(const ISC_STATUS* status, ISC_STATUS r, const char* what) {
     if (!r)
         return;
@@ -122,6 +164,8 @@ int main(int argc, char** argv) {
             return open(args[2]);
         if (args.size() >= 3 && args[1] == QLatin1String("plain"))
             return plainFetch(args[2]);
+        if (args.size() >= 3 && args[1] == QLatin1String("stream"))
+            return stream(args[2]);
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
@@ -129,6 +173,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: %s prepare DB ROWS | open DB | plain DB\n", argv[0]);
+    std::fprintf(stderr, "usage: %s prepare DB ROWS | open DB | plain DB | stream DB\n", argv[0]);
     return 2;
 }

@@ -254,6 +254,72 @@ void Query::openChunked(qsizetype chunkRows, const std::function<void()>& onChun
     close();
 }
 
+void Query::openStreaming(const std::atomic<bool>& stop, const std::function<void()>& firstRows) {
+    // A screenful first, so that the grid has something to show at once; then steps large enough
+    // to cost nothing, between which a stop is seen.
+    constexpr qsizetype firstStep = 64;
+    constexpr qsizetype laterStep = 4096;
+    close();
+    Connection* c = connection();
+    if (!c->connected() && !c->open())
+        throw DatabaseError(QStringLiteral("Login cancelled"));
+    DriverConnection* d = c->driver();
+    try {
+        DriverStatement* s = prepared(c);
+        s->execute(boundValues());
+        m_statementType = s->type();
+        const auto defs = s->columns();
+        std::vector<StoreKind> kinds;
+        for (const auto& def : defs)
+            kinds.push_back(def.storeKind);
+        m_store.reset(kinds, maxValueBytes(defs));
+        m_store.setSharedReads(true);
+        for (size_t i = 0; i < defs.size(); ++i)
+            m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
+        m_active = true;
+        bool more = true;
+        bool shown = false;
+        try {
+            for (qsizetype step = firstStep; more && !stop.load(std::memory_order_relaxed);
+                 step = laterStep) {
+                more = s->fetchSome(m_store, step);
+                if (!shown) {
+                    shown = true;
+                    firstRows();
+                }
+            }
+        } catch (...) {
+            // Stopped by cancelling the statement on the server: the rows that came stay. With
+            // none read yet it is just a cancelled statement.
+            if (!stop.load() || m_store.rowCount() == 0)
+                throw;
+        }
+        if (more) {
+            m_fetchHalted = true;
+            try {
+                s->dropRows();
+            } catch (const EngineError&) {
+                // The rows read are whole; a broken connection shows with the next statement.
+            }
+        }
+        if (!shown)
+            firstRows();
+        m_rowsAffected = m_store.rowCount();
+        d->finishStatement(true);
+    } catch (...) {
+        // The owner's thread may be reading the fields and rows: it closes the query.
+        try {
+            d->finishStatement(false);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void Query::endStreaming() {
+    m_store.setSharedReads(false);
+}
+
 void Query::open() {
     run(true, true);
     m_active = true;
@@ -271,6 +337,7 @@ void Query::execSqlUncounted() {
 
 void Query::close() {
     m_active = false;
+    m_fetchHalted = false;
     m_fields.clear();
     m_store.clear();
     m_current = -1;

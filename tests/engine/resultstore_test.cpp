@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(ResultStore, keepsValuesAndNullsAcrossChunkBoundaries) {
     ResultStore s;
@@ -102,6 +103,51 @@ TEST(ResultStore, valuesWithinTheDeclaredSizeAreNeverMoved) {
     EXPECT_EQ(s.bytesAt(0, 0).data(), where);
     EXPECT_EQ(s.bytesAt(0, 0), "first");
     EXPECT_EQ(s.bytesAt(ResultStore::rowsPerChunk - 1, 0), std::string_view(full.constData(), 24));
+}
+
+// A reader on another thread checks every finished row while a writer adds more: byte columns
+// without a declared size grow their arenas and the chunk tables grow past their first size, and
+// nothing a reader reached may move. Then the store is settled and read once more.
+TEST(ResultStore, rowsCanBeReadOnAnotherThreadWhileTheyAreAdded) {
+    ResultStore s;
+    s.reset({StoreKind::Int32, StoreKind::Text, StoreKind::Binary}, {0, 0, 0});
+    s.setSharedReads(true);
+    const qsizetype rows = ResultStore::rowsPerChunk * 20 + 5; // more chunks than the first table holds
+    auto text = [](qsizetype r) { return QByteArray::number(r).repeated(int(r % 7)); };
+    qsizetype bad = -1, checked = 0;
+    std::thread reader([&] {
+        qsizetype next = 0;
+        while (next < rows && bad < 0) {
+            const qsizetype have = s.rowCount();
+            for (; next < have && bad < 0; ++next) {
+                const bool null = next % 11 == 0;
+                if (s.isNull(next, 1) != null || s.intAt(next, 0) != int32_t(next) ||
+                    (!null && s.bytesAt(next, 1) !=
+                                  std::string_view(text(next).constData(), size_t(text(next).size()))) ||
+                    s.bytesAt(next, 2).size() != size_t(next % 300))
+                    bad = next;
+                ++checked;
+            }
+        }
+    });
+    const QByteArray blob(300, 'b');
+    for (qsizetype r = 0; r < rows; ++r) {
+        s.appendInt(0, int32_t(r));
+        if (r % 11 == 0) {
+            s.appendNull(1);
+        } else {
+            const QByteArray t = text(r);
+            s.appendBytes(1, t.constData(), size_t(t.size()));
+        }
+        s.appendBytes(2, blob.constData(), size_t(r % 300));
+        s.finishRow();
+    }
+    reader.join();
+    EXPECT_EQ(bad, -1) << "row " << bad << " was wrong while it was read";
+    EXPECT_EQ(checked, rows);
+    s.setSharedReads(false);
+    for (qsizetype r : {qsizetype(1), ResultStore::rowsPerChunk * 17 + 3, rows - 1})
+        EXPECT_EQ(s.bytesAt(r, 1), std::string_view(text(r).constData(), size_t(text(r).size()))) << r;
 }
 
 TEST(Field, textOfEachKindFollowsTheDataSetRules) {
