@@ -958,7 +958,7 @@ namespace {
 constexpr int bigRows = 200000;
 void fillBigTable(FbTempDb& db) {
     db.exec(
-        {QStringLiteral("CREATE TABLE BIG (ID INTEGER, N VARCHAR(40), PAD VARCHAR(200))"),
+        {QStringLiteral("CREATE TABLE BIG (ID INTEGER NOT NULL PRIMARY KEY, N VARCHAR(40), PAD VARCHAR(200))"),
          QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
                         "INSERT INTO BIG VALUES (:I, 'sor ' || :I, LPAD('', 200, 'x')); I = I + 1; END END")
              .arg(bigRows)});

@@ -6,6 +6,7 @@
 #include "servers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <gtest/gtest.h>
 #include <optional>
 
