@@ -107,9 +107,7 @@ bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, cons
             m_query.setSql(m_buffer);
             m_sink.runSelect(m_query);
             m_sink.selectOpened();
-            // A row the user chose in the grid while the rows came stays the current one.
-            if (m_query.recNo() < 0)
-                m_query.first();
+            m_query.first();
             const QString endTime = logTime();
             const QString rows = QString::number(m_query.recordCount());
             m_sink.setRowsAffected(rows);
