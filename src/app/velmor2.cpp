@@ -661,6 +661,7 @@ public:
     void progressEnd() override { w->Gauge1->setVisible(false); }
     void processEvents() override { QCoreApplication::processEvents(); }
     void runStatement(const std::function<void()>& work) override { w->runStatementInBackground(work); }
+    void runSelect(Query& query) override { w->runSelectInBackground(query); }
     void waiting() override { ui().information(QStringLiteral("Waiting")); }
     QStringList reportError(std::exception_ptr error) override {
         // A statement stopped by Halt is no error to report: the log says it was cancelled.
@@ -672,6 +673,11 @@ public:
         return w->err_lines;
     }
     void selectOpened() override {
+        // Shown while it was fetched: the last rows join, and the grid keeps where it was.
+        if (w->ds_grid->query() == &w->q_sql) {
+            w->ds_grid->rowsArrived();
+            return;
+        }
         w->closeDirectTableView();
         w->ds_grid->setQuery(&w->q_sql);
         std::vector<const Field*> fields;
@@ -698,27 +704,47 @@ void Tvelmor2fm::showCounters() {
 }
 
 void Tvelmor2fm::ExecuteClick(bool allMode) {
-    if (pc_command->currentIndex() == 1)
-        builder->buildCommand();
-    ExecutorOptions o;
-    o.enableComments = cb_perstar->isChecked();
-    o.history = cb_history->isChecked();
-    o.stepByStep = cb_step->isChecked();
-    o.abortAfterError = cb_aborterror->isChecked();
-    o.justTheSql = cb_justthesql->isChecked();
-    o.reportUnaffected = cb_unaffected->isChecked();
-    halt_flag = false;
+    if (m_busy) {
+        // Only a SELECT whose rows are still coming lets Exec through: its fetch stops (keeping
+        // the rows, as Halt does) and the new run starts once it has.
+        if (m_streaming) {
+            m_rerun = allMode ? 2 : 1;
+            halt_flag = true;
+            m_fetchStop = true;
+        }
+        return;
+    }
     const BusyScope busy(this);
-    WindowSink sink(this);
-    CommandExecutor executor(q_sql, counters, halt_flag, sink);
-    executor.run(m_parancs->toPlainText().split(QLatin1Char('\n')), allMode, o);
+    m_rerun = 0;
+    for (bool all = allMode;;) {
+        if (pc_command->currentIndex() == 1)
+            builder->buildCommand();
+        ExecutorOptions o;
+        o.enableComments = cb_perstar->isChecked();
+        o.history = cb_history->isChecked();
+        o.stepByStep = cb_step->isChecked();
+        o.abortAfterError = cb_aborterror->isChecked();
+        o.justTheSql = cb_justthesql->isChecked();
+        o.reportUnaffected = cb_unaffected->isChecked();
+        halt_flag = false;
+        WindowSink sink(this);
+        CommandExecutor executor(q_sql, counters, halt_flag, sink);
+        executor.run(m_parancs->toPlainText().split(QLatin1Char('\n')), all, o);
+        if (!m_rerun)
+            break;
+        all = m_rerun == 2;
+        m_rerun = 0;
+    }
     if (q_sql.active())
         DBGrid1->selectRow(int(q_sql.recNo()));
 }
 
 void Tvelmor2fm::sb_haltClick() {
     halt_flag = true;
-    if (m_statementRunning)
+    m_fetchStop = true;
+    // Rows already coming stop at the next step; a statement still working on the server is
+    // cancelled there.
+    if (m_statementRunning && !m_streaming)
         Tdm::instance()->d_alap.cancelRunningStatement();
 }
 

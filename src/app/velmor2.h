@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -88,7 +89,12 @@ public:
     void sb_haltClick();
     // Runs a statement's server call on another thread; meanwhile the window paints, shows the
     // running time and takes a click on Halt.
-    void runStatementInBackground(const std::function<void()>& work);
+    // onTick runs on this thread every tickMs milliseconds while it runs.
+    void runStatementInBackground(const std::function<void()>& work, const std::function<void()>& onTick = {},
+                                  int tickMs = 200);
+    // Opens a SELECT in the query on another thread; the grid shows its rows as they come and
+    // the Exec buttons stay usable (a new run stops this fetch first).
+    void runSelectInBackground(Query& query);
     bool busy() const { return m_busy; }
     // While one lives the window runs SQL: busy cursor, running time, only Halt can be pressed.
     class BusyScope {
@@ -271,6 +277,11 @@ private:
     bool m_shownOnce = false;
     bool m_busy = false;
     bool m_statementRunning = false;
+    bool m_streaming = false; // a SELECT's rows are being fetched into the grid
+    std::atomic<bool> m_fetchStop{false};
+    Query* m_fetching = nullptr; // the query runSelectInBackground fills
+    int m_rerun = 0;             // Exec (1) or Exec All (2) pressed during a fetch
+    void setStreaming(bool on);
     bool m_closeRequested = false;
     QList<QPointer<QWidget>> m_disabledWhileBusy;
     class QHBoxLayout* m_templateRow = nullptr;

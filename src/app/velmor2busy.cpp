@@ -5,6 +5,7 @@
 
 #include "app/backgroundwork.h"
 #include "framework/tdm.h"
+#include "output/querymodel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,7 +62,8 @@ void Tvelmor2fm::setBusy(bool busy) {
         QTimer::singleShot(0, this, &QWidget::close);
 }
 
-void Tvelmor2fm::runStatementInBackground(const std::function<void()>& work) {
+void Tvelmor2fm::runStatementInBackground(const std::function<void()>& work,
+                                          const std::function<void()>& onTick, int tickMs) {
     // A connection still to be opened may ask for a login: that stays on this thread.
     if (!Tdm::instance() || !Tdm::instance()->d_alap.connected()) {
         work();
@@ -76,5 +78,76 @@ void Tvelmor2fm::runStatementInBackground(const std::function<void()>& work) {
         Gauge1->setRange(minimum, maximum);
         Gauge1->setValue(position);
     });
-    runWhileHandlingEvents(work, [this](qint64 ms) { l_running->setText(elapsedText(ms)); });
+    runWhileHandlingEvents(
+        work,
+        [this, &onTick](qint64 ms) {
+            l_running->setText(elapsedText(ms));
+            if (onTick)
+                onTick();
+        },
+        tickMs);
+}
+
+void Tvelmor2fm::setStreaming(bool on) {
+    m_streaming = on;
+    // The grid can be scrolled while rows come, and a new Exec stops the fetch; what reads the
+    // whole result (the buttons over the grid) waits for its end, and what could use the
+    // connection (the command pages, the menus) for the statement's.
+    if (QWidget* bar = p_grid->findChild<QWidget*>(QStringLiteral("p_grid_top")))
+        bar->setEnabled(!on);
+    for (QWidget* w : {static_cast<QWidget*>(p_grid), static_cast<QWidget*>(sb_execute),
+                       static_cast<QWidget*>(sb_execall)})
+        if (m_disabledWhileBusy.contains(w))
+            w->setEnabled(on);
+}
+
+void Tvelmor2fm::runSelectInBackground(Query& query) {
+    if (!Tdm::instance() || !Tdm::instance()->d_alap.connected()) {
+        query.open();
+        return;
+    }
+    // Rows are shown from the window's thread: the grid takes the query once its first rows are
+    // there, then the rows read since every 50 ms.
+    m_fetchStop = false;
+    m_fetching = &query;
+    // Posted from the worker; it finds the query through the window, so that it does nothing
+    // should it come after this run.
+    const auto showFirstRows = [this] {
+        Query* q = m_fetching;
+        if (!q)
+            return;
+        closeDirectTableView();
+        ds_grid->setQuery(q);
+        std::vector<const Field*> fields;
+        for (int c = 0; c < q->fieldCount(); ++c)
+            fields.push_back(q->field(c));
+        fitGridColumns(fields);
+        setStreaming(true);
+    };
+    const auto work = [this, &query, showFirstRows] {
+        query.openStreaming(m_fetchStop, [this, showFirstRows] {
+            QMetaObject::invokeMethod(this, showFirstRows, Qt::QueuedConnection);
+        });
+    };
+    const auto stopStreaming = qScopeGuard([this] {
+        m_fetching = nullptr;
+        if (m_streaming)
+            setStreaming(false);
+    });
+    try {
+        runStatementInBackground(
+            work,
+            [this, &query] {
+                if (ds_grid->query() == &query)
+                    ds_grid->rowsArrived();
+            },
+            50);
+    } catch (...) {
+        // The grid may show rows of the failed fetch: they go with the query.
+        if (ds_grid->query() == &query)
+            ds_grid->setQuery(nullptr);
+        query.close();
+        throw;
+    }
+    query.endStreaming();
 }

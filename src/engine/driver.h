@@ -64,6 +64,8 @@ public:
         fetchAll(store);
         return false;
     }
+    // Gives up the rows not read yet of a result whose fetch was stopped early.
+    virtual void dropRows() {}
     virtual qint64 rowsAffected() const = 0;
     // Fixed-width text without its trailing blanks (catalogue names).
     virtual void setTrimFixedChar(bool on) { (void)on; }

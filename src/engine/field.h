@@ -17,6 +17,12 @@ public:
     int precision() const { return m_def.precision; }
     int scale() const { return m_def.scale; }
     bool isExactNumeric() const { return m_def.exact; }
+    // An exact number wider than an integer holds, kept as its plain decimal text.
+    bool isDecimalText() const {
+        return (m_def.dataType == DataType::Float || m_def.dataType == DataType::Currency ||
+                m_def.dataType == DataType::BCD) &&
+               isBytesKind(m_def.storeKind);
+    }
     bool required() const { return m_def.required; }
     int index() const { return m_index; }
     const FieldDef& def() const { return m_def; }

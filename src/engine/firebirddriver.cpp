@@ -90,6 +90,14 @@ public:
     std::vector<FieldDef> columns() const override { return m_defs; }
     void fetchAll(ResultStore& store) override;
     bool fetchSome(ResultStore& store, qsizetype maxRows) override;
+    void dropRows() override {
+        m_singletonReady = false;
+        if (m_cursorOpen) {
+            ISC_STATUS_ARRAY status;
+            isc_dsql_free_statement(status, &m_stmt, DSQL_close);
+            m_cursorOpen = false;
+        }
+    }
     // Asked of the server only when wanted: on a server connection it is one more round trip.
     qint64 rowsAffected() const override {
         if (m_affectedPending) {

@@ -94,6 +94,7 @@ public:
         }
     }
     bool fetchSome(ResultStore& store, qsizetype maxRows) override;
+    void dropRows() override { finishResult(); }
     qint64 rowsAffected() const override { return m_affected; }
 
     // Reads and drops what is left of the result, so that the connection can take a new command.
@@ -391,9 +392,12 @@ void MariaDbStatement::executePrepared(const QVector<QVariant>& params) {
         case ReadAs::Bits:
         case ReadAs::Scaled:
         case ReadAs::Bytes:
+        case ReadAs::Text: {
+            const bool asText = m_plans[i].read == ReadAs::Scaled || m_plans[i].read == ReadAs::Text;
             buf.resize(std::clamp<unsigned long>(lengths[i] + 1, 72, firstTextBuffer));
-            b.buffer_type = m_plans[i].read == ReadAs::Scaled ? MYSQL_TYPE_STRING : MYSQL_TYPE_BLOB;
+            b.buffer_type = asText ? MYSQL_TYPE_STRING : MYSQL_TYPE_BLOB;
             break;
+        }
         }
         b.buffer = buf.data();
         b.buffer_length = static_cast<unsigned long>(buf.size());

@@ -24,6 +24,14 @@ void setKind(ColumnPlan& p, DataType type, StoreKind kind, ReadAs read) {
 
 // DECIMAL(precision, scale), as every MySQL-family driver keeps it.
 void planDecimal(ColumnPlan& p, int precision, int scale) {
+    if (precision > 18) {
+        // No integer holds the digits and a double would round them: the exact decimal text.
+        setKind(p, DataType::Float, StoreKind::Text, ReadAs::Text);
+        p.def.precision = precision;
+        p.def.scale = std::max(scale, 0);
+        p.def.size = precision + 2; // sign and point
+        return;
+    }
     const DecimalColumn d = decimalColumn(precision, scale, precision);
     setKind(p, d.type, d.store, d.scaled ? ReadAs::Scaled : ReadAs::Double);
     if (d.exact) {
@@ -50,6 +58,19 @@ void planText(ColumnPlan& p, bool binary, unsigned long bytes, int bytesPerChar)
     }
     setKind(p, DataType::String, StoreKind::Text, ReadAs::Bytes);
     p.def.size = int(std::max<unsigned long>(chars, 1));
+}
+
+// Fractions of a second finer than the store's ticks (1/10,000 s): DATETIME(6), TIME(5).
+bool finerThanTicks(const MYSQL_FIELD& f) {
+    constexpr unsigned notFixed = 31; // the server's mark for "no fixed number of decimals"
+    return f.decimals > 4 && f.decimals < notFixed;
+}
+
+// A date or time with microseconds: the store's ticks would cut them, so the column keeps the
+// server's text ("2024-02-29 23:59:59.123456"), shown and written back as it is.
+void planTemporalText(ColumnPlan& p, int chars) {
+    setKind(p, DataType::String, StoreKind::Text, ReadAs::Text);
+    p.def.size = chars;
 }
 
 // Fixed-width decimal digits at s[0..n): false when one is no digit.
@@ -166,13 +187,19 @@ ColumnPlan planColumn(const MYSQL_FIELD& f, int bytesPerChar) {
         break;
     case MYSQL_TYPE_TIME:
     case MYSQL_TYPE_TIME2:
-        setKind(p, DataType::Time, StoreKind::Int32, ReadAs::Time);
+        if (finerThanTicks(f))
+            planTemporalText(p, 10 + int(f.decimals)); // "-838:59:59." and the fraction
+        else
+            setKind(p, DataType::Time, StoreKind::Int32, ReadAs::Time);
         break;
     case MYSQL_TYPE_TIMESTAMP:
     case MYSQL_TYPE_DATETIME:
     case MYSQL_TYPE_TIMESTAMP2:
     case MYSQL_TYPE_DATETIME2:
-        setKind(p, DataType::DateTime, StoreKind::Int64, ReadAs::DateTime);
+        if (finerThanTicks(f))
+            planTemporalText(p, 20 + int(f.decimals));
+        else
+            setKind(p, DataType::DateTime, StoreKind::Int64, ReadAs::DateTime);
         break;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
@@ -315,6 +342,7 @@ void appendText(ResultStore& store, int col, const ColumnPlan& plan, const char*
         return;
     }
     case ReadAs::Bytes:
+    case ReadAs::Text:
         store.appendBytes(col, data, len);
         return;
     }

@@ -9,7 +9,9 @@
 
 namespace mariadb {
 
-enum class ReadAs { Int, UInt, Bits, Scaled, Float, Double, Date, Time, DateTime, Bytes };
+// Text: the server's own text of a value no store kind holds exactly (DECIMAL beyond 18 digits,
+// times with fractions finer than 1/10,000 s), so that it is shown and written back unchanged.
+enum class ReadAs { Int, UInt, Bits, Scaled, Float, Double, Date, Time, DateTime, Bytes, Text };
 
 struct ColumnPlan {
     FieldDef def;

@@ -25,6 +25,17 @@ DataType typeOfVariant(const QVariant& v) {
     default: return DataType::String;
     }
 }
+// The most bytes one value of a column can take in the store, from its declared size: texts are
+// kept as UTF-8, up to four bytes a character. Unknown (0) for blobs and undeclared sizes.
+std::vector<size_t> maxValueBytes(const std::vector<FieldDef>& defs) {
+    std::vector<size_t> bytes;
+    for (const auto& def : defs) {
+        const size_t size = def.size > 0 ? size_t(def.size) : 0;
+        bytes.push_back(def.storeKind == StoreKind::Text ? size * 4 : def.storeKind == StoreKind::Binary ? size : 0);
+    }
+    return bytes;
+}
+
 } // namespace
 
 void Param::setValue(const QVariant& v) {
@@ -186,7 +197,7 @@ void Query::run(bool withRows, bool countRows) {
             std::vector<StoreKind> kinds;
             for (const auto& def : defs)
                 kinds.push_back(def.storeKind);
-            m_store.reset(kinds);
+            m_store.reset(kinds, maxValueBytes(defs));
             s->fetchAll(m_store);
             for (size_t i = 0; i < defs.size(); ++i)
                 m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
@@ -222,8 +233,9 @@ void Query::openChunked(qsizetype chunkRows, const std::function<void()>& onChun
             m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
         m_active = true;
         bool more = true;
+        const std::vector<size_t> valueBytes = maxValueBytes(defs);
         while (more) {
-            m_store.reset(kinds);
+            m_store.reset(kinds, valueBytes);
             more = s->fetchSome(m_store, chunkRows);
             first();
             if (m_store.rowCount() > 0)
@@ -240,6 +252,72 @@ void Query::openChunked(qsizetype chunkRows, const std::function<void()>& onChun
         throw;
     }
     close();
+}
+
+void Query::openStreaming(const std::atomic<bool>& stop, const std::function<void()>& firstRows) {
+    // A screenful first, so that the grid has something to show at once; then steps large enough
+    // to cost nothing, between which a stop is seen.
+    constexpr qsizetype firstStep = 64;
+    constexpr qsizetype laterStep = 4096;
+    close();
+    Connection* c = connection();
+    if (!c->connected() && !c->open())
+        throw DatabaseError(QStringLiteral("Login cancelled"));
+    DriverConnection* d = c->driver();
+    try {
+        DriverStatement* s = prepared(c);
+        s->execute(boundValues());
+        m_statementType = s->type();
+        const auto defs = s->columns();
+        std::vector<StoreKind> kinds;
+        for (const auto& def : defs)
+            kinds.push_back(def.storeKind);
+        m_store.reset(kinds, maxValueBytes(defs));
+        m_store.setSharedReads(true);
+        for (size_t i = 0; i < defs.size(); ++i)
+            m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
+        m_active = true;
+        bool more = true;
+        bool shown = false;
+        try {
+            for (qsizetype step = firstStep; more && !stop.load(std::memory_order_relaxed);
+                 step = laterStep) {
+                more = s->fetchSome(m_store, step);
+                if (!shown) {
+                    shown = true;
+                    firstRows();
+                }
+            }
+        } catch (...) {
+            // Stopped by cancelling the statement on the server: the rows that came stay. With
+            // none read yet it is just a cancelled statement.
+            if (!stop.load() || m_store.rowCount() == 0)
+                throw;
+        }
+        if (more) {
+            m_fetchHalted = true;
+            try {
+                s->dropRows();
+            } catch (const EngineError&) {
+                // The rows read are whole; a broken connection shows with the next statement.
+            }
+        }
+        if (!shown)
+            firstRows();
+        m_rowsAffected = m_store.rowCount();
+        d->finishStatement(true);
+    } catch (...) {
+        // The owner's thread may be reading the fields and rows: it closes the query.
+        try {
+            d->finishStatement(false);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void Query::endStreaming() {
+    m_store.setSharedReads(false);
 }
 
 void Query::open() {
@@ -278,6 +356,7 @@ StatementType Query::prepare() {
 
 void Query::close() {
     m_active = false;
+    m_fetchHalted = false;
     m_fields.clear();
     m_store.clear();
     m_current = -1;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,6 +66,17 @@ public:
     // the query holds just those rows (fields, navigation and locate work on them) and onChunk
     // runs. Memory stays at one chunk however large the result. The query is closed afterwards.
     void openChunked(qsizetype chunkRows, const std::function<void()>& onChunk);
+    // Runs the statement like open(), on a worker thread, while the thread that owns the query
+    // shows its rows as they come: once firstRows ran (after the first rows, or at the end) the
+    // fields exist and recordCount() counts the rows finished so far; the owner's thread may
+    // read them and move the current row, and must not change the query otherwise. stop, set
+    // from any thread, ends the fetch early and keeps the rows read; so does the fetch's
+    // failure once stop is set (a cancelled statement). Afterwards endStreaming() runs on the
+    // owner's thread. What it throws leaves closing the query to the owner's thread.
+    void openStreaming(const std::atomic<bool>& stop, const std::function<void()>& firstRows);
+    void endStreaming();
+    // The last openStreaming() was stopped before the result's end.
+    bool fetchHalted() const { return m_fetchHalted; }
     qint64 execSql(); // runs the statement; returns rows affected
     // Runs the statement without asking how many rows it touched (rowsAffected() is then -1): a
     // loop that runs one statement per row saves a round trip to a server each time.
@@ -119,6 +131,7 @@ private:
     quint64 m_preparedGeneration = 0;
 
     bool m_active = false;
+    bool m_fetchHalted = false;
     qint64 m_rowsAffected = -1;
     StatementType m_statementType = StatementType::Unknown;
     ResultStore m_store;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -10,13 +11,22 @@
 // dates, times and timestamps) or doubles; the others hold bytes (text is UTF-8).
 enum class StoreKind : uint8_t { Int16, Int32, Int64, Double, Text, LongText, Binary };
 
-inline bool isIntKind(StoreKind k) { return k == StoreKind::Int16 || k == StoreKind::Int32 || k == StoreKind::Int64; }
+inline bool isIntKind(StoreKind k) {
+    return k == StoreKind::Int16 || k == StoreKind::Int32 || k == StoreKind::Int64;
+}
 // Values kept as bytes in the arena (texts as UTF-8).
-inline bool isBytesKind(StoreKind k) { return k == StoreKind::Text || k == StoreKind::LongText || k == StoreKind::Binary; }
+inline bool isBytesKind(StoreKind k) {
+    return k == StoreKind::Text || k == StoreKind::LongText || k == StoreKind::Binary;
+}
 
 // A whole result set in memory, column by column: values in fixed-size row chunks (no
-// reallocation of what is already read), one byte arena per chunk for texts, and a null bitmap.
+// reallocation of what is already read), one byte arena per chunk for texts with 32-bit offsets
+// into it, and a null bitmap.
 // Rows are appended by a driver one column at a time, in column order, then finishRow().
+//
+// One thread may append while another reads (a grid showing rows while they are fetched): a row
+// counts in rowCount() once finishRow() published it, and what readers can reach is never moved
+// or freed while shared reads are on. Resetting or clearing the store needs the writer stopped.
 class ResultStore {
 public:
     static constexpr qsizetype rowsPerChunk = 8192;
@@ -27,17 +37,25 @@ public:
     ResultStore& operator=(ResultStore&&) noexcept;
 
     void reset(const std::vector<StoreKind>& kinds);
+    // As above, with the most bytes one value of each byte column can take (0: not known): each
+    // chunk's arena is then reserved once, and values are never copied to a bigger one.
+    void reset(const std::vector<StoreKind>& kinds, const std::vector<size_t>& maxValueBytes);
     void clear();
 
+    // Rows appended from now on may be read on another thread while they come. Turning it off
+    // again (on the reading thread, with the writer done) gives back the room reserved for rows.
+    void setSharedReads(bool on);
+
     int columnCount() const { return static_cast<int>(m_columns.size()); }
-    qsizetype rowCount() const { return m_rows; }
+    // The rows finished so far; safe to ask from a reading thread.
+    qsizetype rowCount() const { return m_published.load(std::memory_order_acquire); }
     StoreKind kind(int col) const;
 
     void appendNull(int col);
     void appendInt(int col, int64_t value);
     void appendDouble(int col, double value);
     void appendBytes(int col, const char* data, size_t size);
-    void finishRow() { ++m_rows; }
+    void finishRow() { m_published.store(++m_rows, std::memory_order_release); }
 
     bool isNull(qsizetype row, int col) const;
     int64_t intAt(qsizetype row, int col) const;
@@ -52,5 +70,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<Column>> m_columns;
-    qsizetype m_rows = 0;
+    qsizetype m_rows = 0; // the writer's count
+    std::atomic<qsizetype> m_published{0};
+    bool m_shared = false;
 };

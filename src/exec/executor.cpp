@@ -6,6 +6,10 @@
 
 #include <QDateTime>
 
+void ExecutorSink::runSelect(Query& query) {
+    runStatement([&query] { query.open(); });
+}
+
 QString logTime() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
 }
@@ -101,14 +105,16 @@ bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, cons
         if (select) {
             m_query.setParamCheck(false);
             m_query.setSql(m_buffer);
-            m_sink.runStatement([this] { m_query.open(); });
+            m_sink.runSelect(m_query);
             m_sink.selectOpened();
             m_query.first();
             const QString endTime = logTime();
             const QString rows = QString::number(m_query.recordCount());
             m_sink.setRowsAffected(rows);
-            result = QStringLiteral("/* ") + rows + QStringLiteral(" rows selected, end:  ") + endTime +
-                     QStringLiteral(" */");
+            // A fetch stopped early keeps its rows, and the log says they are not all.
+            const QString halted = m_query.fetchHalted() ? QStringLiteral(" (halted)") : QString();
+            result = QStringLiteral("/* ") + rows + QStringLiteral(" rows selected") + halted +
+                     QStringLiteral(", end:  ") + endTime + QStringLiteral(" */");
         } else {
             qint64 affected = 0;
             m_sink.runStatement([this, &affected, &piece, dialect] { affected = ScriptSteps::run(m_query, piece, dialect); });

@@ -51,6 +51,9 @@ public:
     // Runs the server call of one statement (what it throws is the statement's failure). A
     // window runs it on another thread so that it keeps painting and Halt can cancel it.
     virtual void runStatement(const std::function<void()>& work) { work(); }
+    // Opens a SELECT in the query. A window shows its rows while they are fetched and may stop
+    // the fetch early, keeping what came (the query's fetchHalted()).
+    virtual void runSelect(Query& query);
 };
 
 enum class RunEnd { Completed, Halted, Aborted };

@@ -203,7 +203,7 @@ QVariant TypedValue(const Field& column, const QString& input) {
     case DataType::Float:
     case DataType::Currency:
     case DataType::BCD: {
-        if (column.isExactNumeric()) {
+        if (column.isExactNumeric() || column.isDecimalText()) {
             const auto decimal = ParseDecimalText(text);
             if (!decimal)
                 throw ConvertError(columnError(column, input));
@@ -253,7 +253,7 @@ QVariant TypedValue(const Field& column, const QString& input) {
 QVariant CurrentValue(const Query& query, const Field& column) {
     if (query.recNo() < 0 || column.isNull())
         return QVariant();
-    if (column.isExactNumeric())
+    if (column.isExactNumeric() || column.isDecimalText())
         return column.decimalTextAt(query.recNo());
     return column.value();
 }

@@ -32,6 +32,17 @@ void QueryModel::setQuery(Query* query) {
     endResetModel();
 }
 
+void QueryModel::rowsArrived() {
+    if (!m_query || !m_query->active())
+        return;
+    const int rows = int(std::min<qsizetype>(m_query->recordCount(), INT_MAX));
+    if (rows <= m_rows)
+        return;
+    beginInsertRows(QModelIndex(), m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
+}
+
 int QueryModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
 }

@@ -18,6 +18,8 @@ public:
     // Shows fields over a table held elsewhere (a file table); the fields must outlive the model's use.
     void setFields(const std::vector<const Field*>& fields, qsizetype rows);
     Query* query() const { return m_query; }
+    // Rows the query has read since the model last looked (a result still being fetched).
+    void rowsArrived();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

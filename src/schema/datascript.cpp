@@ -192,6 +192,10 @@ void appendValue(QString& out, const Field& field, qsizetype row, const QLocale&
     case DataType::Float:
     case DataType::Currency:
     case DataType::BCD: {
+        if (field.isDecimalText()) {
+            out += field.decimalTextAt(row); // every digit, where a double would round
+            return;
+        }
         // The script must read the same in every country: "." whatever the user's locale.
         out += floatToStr(field.floatAt(row), c);
         return;

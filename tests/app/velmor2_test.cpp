@@ -952,3 +952,118 @@ TEST_F(MainWindow, compareAndCloneOpenTheirOwnWindowsWithoutBlockingTheMainOne) 
     EXPECT_FALSE(clones[0]->isModal());
     EXPECT_EQ(compares[0]->windowTitle(), QStringLiteral("compare table"));
 }
+
+namespace {
+// A table large enough that fetching it takes a while: 200,000 rows of a few hundred bytes.
+constexpr int bigRows = 200000;
+void fillBigTable(FbTempDb& db) {
+    db.exec(
+        {QStringLiteral("CREATE TABLE BIG (ID INTEGER NOT NULL PRIMARY KEY, N VARCHAR(40), PAD VARCHAR(200))"),
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                        "INSERT INTO BIG VALUES (:I, 'sor ' || :I, LPAD('', 200, 'x')); I = I + 1; END END")
+             .arg(bigRows)});
+}
+
+// Watches the grid while a run goes on, and acts once when rows are shown before the fetch ends.
+struct FetchWatch {
+    qsizetype rowsWhileRunning = 0; // rows the grid showed the first time it had some mid-fetch
+    qint64 firstRowsMs = -1;        // from the start of the watch
+    bool executeEnabled = false;
+    bool gridToolsEnabled = true;
+    QElapsedTimer clock;
+    QTimer timer;
+
+    void start(Tvelmor2fm* w, const std::function<void()>& act) {
+        clock.start();
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this, w, act] {
+            const int rows = w->DBGrid1->model()->rowCount();
+            if (!w->busy() || rows == 0 || firstRowsMs >= 0)
+                return;
+            firstRowsMs = clock.elapsed();
+            rowsWhileRunning = rows;
+            executeEnabled = w->sb_execute->isEnabled();
+            gridToolsEnabled = w->findChild<QWidget*>(QStringLiteral("p_grid_top"))->isEnabled();
+            if (act)
+                act();
+        });
+        timer.start();
+    }
+};
+} // namespace
+
+TEST_F(MainWindow, aLongSelectShowsRowsWhileTheyComeAndHaltOrANewExecStopsTheFetch) {
+    FbTempDb db(QStringLiteral("fixture"));
+    fillBigTable(db);
+    addAlias(QStringLiteral("NAGY"), QStringLiteral("INTRBASE"),
+             {QStringLiteral("SERVER NAME=") + db.path()});
+    start();
+    choose(QStringLiteral("NAGY"));
+    ASSERT_TRUE(dm->d_alap.connected());
+    const QString select = QStringLiteral("select * from BIG order by ID;");
+
+    {
+        SCOPED_TRACE("rows show while the fetch runs, and all of them at its end");
+        w->m_parancs->setPlainText(select);
+        FetchWatch watch;
+        watch.start(w.get(), {});
+        QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+        watch.timer.stop();
+        std::cout << "[ stream ] first rows in the grid after " << watch.firstRowsMs << " ms\n";
+        EXPECT_GT(watch.rowsWhileRunning, 0);
+        EXPECT_LT(watch.rowsWhileRunning, bigRows);
+        EXPECT_TRUE(watch.executeEnabled);
+        EXPECT_FALSE(watch.gridToolsEnabled); // exports and Locate wait for the whole result
+        EXPECT_EQ(w->DBGrid1->model()->rowCount(), bigRows);
+        EXPECT_EQ(w->l_db->text(), QString::number(bigRows));
+        EXPECT_EQ(w->DBGrid1->model()->index(bigRows - 1, 1).data().toString(), QStringLiteral("sor 199999"));
+        EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("p_grid_top"))->isEnabled());
+        EXPECT_TRUE(w->m_archiv->toPlainText().contains(QStringLiteral("/* 200000 rows selected, end:")));
+    }
+    {
+        SCOPED_TRACE("Halt keeps the rows that came and reports them");
+        w->m_archiv->clear();
+        FetchWatch watch;
+        watch.start(w.get(), [&] { QTest::mouseClick(w->sb_halt, Qt::LeftButton); });
+        QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+        watch.timer.stop();
+        const qsizetype kept = w->q_sql.recordCount();
+        ASSERT_GT(watch.rowsWhileRunning, 0) << "the fetch ended before Halt";
+        EXPECT_GE(kept, watch.rowsWhileRunning);
+        EXPECT_LT(kept, bigRows);
+        EXPECT_EQ(w->DBGrid1->model()->rowCount(), kept);
+        EXPECT_EQ(w->l_db->text(), QString::number(kept));
+        EXPECT_TRUE(w->m_archiv->toPlainText().contains(
+            QStringLiteral("/* %1 rows selected (halted), end:").arg(kept)))
+            << w->m_archiv->toPlainText().toStdString();
+        EXPECT_TRUE(fake.texts(QStringLiteral("error")).isEmpty());
+        EXPECT_EQ(w->l_error->text(), QStringLiteral("0"));
+        // The rows kept are the first ones, whole.
+        EXPECT_EQ(w->DBGrid1->model()->index(int(kept) - 1, 1).data().toString(),
+                  QStringLiteral("sor %1").arg(kept - 1));
+    }
+    {
+        SCOPED_TRACE("a second Exec during a fetch stops the first, then runs");
+        w->m_archiv->clear();
+        w->m_parancs->setPlainText(select);
+        FetchWatch watch;
+        watch.start(w.get(), [&] {
+            w->m_parancs->setPlainText(QStringLiteral("select count(*) from BIG;"));
+            QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+        watch.timer.stop();
+        ASSERT_GT(watch.rowsWhileRunning, 0) << "the fetch ended before the second Exec";
+        const QString log = w->m_archiv->toPlainText();
+        EXPECT_TRUE(log.contains(QStringLiteral("rows selected (halted)"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("select count(*) from BIG;"))) << log.toStdString();
+        // Only the second statement's result is in the grid.
+        EXPECT_EQ(w->DBGrid1->model()->columnCount(), 1);
+        ASSERT_EQ(w->DBGrid1->model()->rowCount(), 1);
+        EXPECT_EQ(w->DBGrid1->model()->index(0, 0).data().toString(), QString::number(bigRows));
+        EXPECT_EQ(w->l_db->text(), QStringLiteral("1"));
+        EXPECT_TRUE(fake.texts(QStringLiteral("error")).isEmpty());
+        EXPECT_FALSE(w->busy());
+        EXPECT_TRUE(w->sb_execute->isEnabled());
+    }
+}

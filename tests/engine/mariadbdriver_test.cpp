@@ -3,10 +3,10 @@
 // binary one (with parameters), and rows read a few at a time.
 #include "engine/errormap.h"
 #include "engine/mariadbdriver.h"
-#include "engine/temporal.h"
 #include "servers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -102,11 +102,13 @@ TEST(MariaDbDriverValues, WideValuesRoundTripInBothProtocols) {
         SCOPED_TRACE(withParam ? "binary protocol" : "text protocol");
         const Rows r = withParam ? select(*c, bound, {1}) : select(*c, text);
         ASSERT_EQ(r.store.rowCount(), 1);
-        // The store has no exact kind beyond 18 digits: DECIMAL(30,10) is read as a double.
-        EXPECT_EQ(r.defs[1].storeKind, StoreKind::Double);
-        EXPECT_EQ(r.store.doubleAt(0, 1), 12345.6789012345);
-        EXPECT_EQ(r.defs[2].dataType, DataType::DateTime);
-        EXPECT_EQ(r.store.intAt(0, 2), temporal::fromDateTime(stamp)); // no zone conversion
+        // Beyond 18 digits the decimal is kept as its exact text, all digits of the scale.
+        EXPECT_EQ(r.defs[1].storeKind, StoreKind::Text);
+        EXPECT_EQ(r.defs[1].scale, 10);
+        EXPECT_EQ(r.store.textAt(0, 1), QStringLiteral("12345.6789012345"));
+        // Microseconds are kept in the server's text; no zone conversion.
+        EXPECT_EQ(r.defs[2].storeKind, StoreKind::Text);
+        EXPECT_EQ(r.store.textAt(0, 2), QStringLiteral("2024-02-29 23:59:59.123000"));
         EXPECT_EQ(r.defs[3].dataType, DataType::Largeint);
         EXPECT_EQ(r.store.intAt(0, 3), 9223372036854775807LL);
         EXPECT_EQ(r.defs[4].dataType, DataType::Blob);
@@ -116,11 +118,26 @@ TEST(MariaDbDriverValues, WideValuesRoundTripInBothProtocols) {
         EXPECT_EQ(std::string(r.store.bytesAt(0, 5)), emojiText.toUtf8().toStdString());
     }
 
-    // Microseconds are cut to the store's 1/10000 s; an unsigned value beyond the signed
-    // 64-bit range is refused with the column's name rather than wrapped.
-    const Rows r2 = select(*c, QStringLiteral("SELECT dt6, d30 FROM %1 WHERE id = 2").arg(t));
-    EXPECT_EQ(r2.store.intAt(0, 0), temporal::fromDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)) + 1234);
-    EXPECT_DOUBLE_EQ(r2.store.doubleAt(0, 1), 12345678901234567890.123456789);
+    // Values read back and written again as they were read come back unchanged, to the last
+    // digit and microsecond, in both protocols.
+    const QString wide = QStringLiteral("12345678901234567890.1234567890");
+    const QString micro = QStringLiteral("1999-12-31 23:59:59.123456");
+    for (const bool withParam : {false, true}) {
+        SCOPED_TRACE(withParam ? "binary protocol" : "text protocol");
+        const Rows r2 = withParam
+                            ? select(*c, QStringLiteral("SELECT dt6, d30 FROM %1 WHERE id = ?").arg(t), {2})
+                            : select(*c, QStringLiteral("SELECT dt6, d30 FROM %1 WHERE id = 2").arg(t));
+        EXPECT_EQ(r2.store.textAt(0, 0), micro);
+        EXPECT_EQ(r2.store.textAt(0, 1), wide);
+        const int id = withParam ? 4 : 3;
+        exec(*c, QStringLiteral("INSERT INTO %1 (id, dt6, d30) VALUES (?, ?, ?)").arg(t),
+             {id, r2.store.textAt(0, 0), r2.store.textAt(0, 1)});
+        const Rows back = select(*c, QStringLiteral("SELECT dt6, d30 FROM %1 WHERE id = %2").arg(t).arg(id));
+        EXPECT_EQ(back.store.textAt(0, 0), micro);
+        EXPECT_EQ(back.store.textAt(0, 1), wide);
+    }
+    // An unsigned value beyond the signed 64-bit range is refused with the column's name
+    // rather than wrapped.
     for (const bool withParam : {false, true}) {
         const auto e = errorOf([&] {
             if (withParam)

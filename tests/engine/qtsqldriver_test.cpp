@@ -427,7 +427,12 @@ TEST(MYSQL_SUITE, ReadsEveryColumnTypeIntoTheStore) {
         {"flag", DataType::Smallint, StoreKind::Int16, false, 0, 0, 0},
         {"yes", DataType::Smallint, StoreKind::Int16, false, 0, 0, 0},
         {"ui", DataType::Largeint, StoreKind::Int64, false, 0, 0, 0},
+#ifdef VELMOR_TEST_MARIADB_DRIVER
+        // Beyond 18 digits our own driver keeps the exact text; Qt's gives a double.
+        {"wide", DataType::Float, StoreKind::Text, false, 30, 5, 32},
+#else
         {"wide", DataType::Float, StoreKind::Double, false, 0, 0, 0},
+#endif
     };
     ASSERT_EQ(r.defs.size(), columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -469,7 +474,11 @@ TEST(MYSQL_SUITE, ReadsEveryColumnTypeIntoTheStore) {
     EXPECT_EQ(r.store.intAt(0, col("flag")), 1);
     EXPECT_EQ(r.store.intAt(0, col("yes")), 1);
     EXPECT_EQ(r.store.intAt(0, col("ui")), 4294967295LL);
+#ifdef VELMOR_TEST_MARIADB_DRIVER
+    EXPECT_EQ(r.store.textAt(0, col("wide")), QStringLiteral("12345678901234567890.12345"));
+#else
     EXPECT_DOUBLE_EQ(r.store.doubleAt(0, col("wide")), 12345678901234567890.12345);
+#endif
 
     // Row 2: NULL everywhere but the key.
     EXPECT_FALSE(r.store.isNull(1, 0));

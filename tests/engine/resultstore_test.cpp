@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(ResultStore, keepsValuesAndNullsAcrossChunkBoundaries) {
     ResultStore s;
@@ -47,17 +48,119 @@ TEST(ResultStore, keepsValuesAndNullsAcrossChunkBoundaries) {
     }
 }
 
+// Byte columns with and without a declared size, values shorter and longer than it, over three
+// chunks and again after the store is reused for the next piece of a result.
+TEST(ResultStore, byteValuesSurviveAnyDeclaredSize) {
+    ResultStore s;
+    const std::vector<StoreKind> kinds{StoreKind::Text, StoreKind::Text, StoreKind::Binary,
+                                       StoreKind::LongText};
+    const std::vector<size_t> declared{0, 3, 40, 0};
+    auto value = [](qsizetype r, int c) {
+        // Lengths 0..99, now and then far beyond the declared size.
+        return QByteArray(int((r * 7 + c * 13) % 100), char('a' + (r + c) % 26));
+    };
+    const qsizetype rows = ResultStore::rowsPerChunk * 2 + 11;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.reset(kinds, declared);
+        for (qsizetype r = 0; r < rows; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                if ((r + c) % 9 == 0) {
+                    s.appendNull(c);
+                    continue;
+                }
+                const QByteArray v = value(r, c);
+                s.appendBytes(c, v.constData(), size_t(v.size()));
+            }
+            s.finishRow();
+        }
+        ASSERT_EQ(s.rowCount(), rows);
+        for (qsizetype r = 0; r < rows; ++r)
+            for (int c = 0; c < 4; ++c) {
+                const bool null = (r + c) % 9 == 0;
+                ASSERT_EQ(s.isNull(r, c), null) << r << "/" << c;
+                const QByteArray expected = null ? QByteArray() : value(r, c);
+                const std::string_view got = s.bytesAt(r, c);
+                ASSERT_EQ(QByteArray(got.data(), qsizetype(got.size())), expected) << r << "/" << c;
+            }
+        EXPECT_GT(s.memoryUsed(), size_t(0));
+    }
+}
+
+// Values that fit the declared size are written once: the first value stays where it was put
+// while the rest of its chunk is filled.
+TEST(ResultStore, valuesWithinTheDeclaredSizeAreNeverMoved) {
+    ResultStore s;
+    s.reset({StoreKind::Text}, {24});
+    s.appendBytes(0, "first", 5);
+    s.finishRow();
+    const char* where = s.bytesAt(0, 0).data();
+    const QByteArray full(24, 'x');
+    for (qsizetype r = 1; r < ResultStore::rowsPerChunk; ++r) {
+        s.appendBytes(0, full.constData(), size_t(full.size()));
+        s.finishRow();
+    }
+    EXPECT_EQ(s.bytesAt(0, 0).data(), where);
+    EXPECT_EQ(s.bytesAt(0, 0), "first");
+    EXPECT_EQ(s.bytesAt(ResultStore::rowsPerChunk - 1, 0), std::string_view(full.constData(), 24));
+}
+
+// A reader on another thread checks every finished row while a writer adds more: byte columns
+// without a declared size grow their arenas and the chunk tables grow past their first size, and
+// nothing a reader reached may move. Then the store is settled and read once more.
+TEST(ResultStore, rowsCanBeReadOnAnotherThreadWhileTheyAreAdded) {
+    ResultStore s;
+    s.reset({StoreKind::Int32, StoreKind::Text, StoreKind::Binary}, {0, 0, 0});
+    s.setSharedReads(true);
+    const qsizetype rows = ResultStore::rowsPerChunk * 20 + 5; // more chunks than the first table holds
+    auto text = [](qsizetype r) { return QByteArray::number(r).repeated(int(r % 7)); };
+    qsizetype bad = -1, checked = 0;
+    std::thread reader([&] {
+        qsizetype next = 0;
+        while (next < rows && bad < 0) {
+            const qsizetype have = s.rowCount();
+            for (; next < have && bad < 0; ++next) {
+                const bool null = next % 11 == 0;
+                if (s.isNull(next, 1) != null || s.intAt(next, 0) != int32_t(next) ||
+                    (!null && s.bytesAt(next, 1) !=
+                                  std::string_view(text(next).constData(), size_t(text(next).size()))) ||
+                    s.bytesAt(next, 2).size() != size_t(next % 300))
+                    bad = next;
+                ++checked;
+            }
+        }
+    });
+    const QByteArray blob(300, 'b');
+    for (qsizetype r = 0; r < rows; ++r) {
+        s.appendInt(0, int32_t(r));
+        if (r % 11 == 0) {
+            s.appendNull(1);
+        } else {
+            const QByteArray t = text(r);
+            s.appendBytes(1, t.constData(), size_t(t.size()));
+        }
+        s.appendBytes(2, blob.constData(), size_t(r % 300));
+        s.finishRow();
+    }
+    reader.join();
+    EXPECT_EQ(bad, -1) << "row " << bad << " was wrong while it was read";
+    EXPECT_EQ(checked, rows);
+    s.setSharedReads(false);
+    for (qsizetype r : {qsizetype(1), ResultStore::rowsPerChunk * 17 + 3, rows - 1})
+        EXPECT_EQ(s.bytesAt(r, 1), std::string_view(text(r).constData(), size_t(text(r).size()))) << r;
+}
+
 TEST(Field, textOfEachKindFollowsTheDataSetRules) {
     ResultStore s;
     s.reset({StoreKind::Int64, StoreKind::Int64, StoreKind::Int32, StoreKind::Int64, StoreKind::Int16,
              StoreKind::Double, StoreKind::Int32});
-    s.appendInt(0, -1250);                                             // NUMERIC(15,2) -12.50
-    s.appendInt(1, std::numeric_limits<int64_t>::max());               // BIGINT
-    s.appendInt(2, temporal::fromDate(QDate(2024, 1, 31)));            // DATE
+    s.appendInt(0, -1250);                                  // NUMERIC(15,2) -12.50
+    s.appendInt(1, std::numeric_limits<int64_t>::max());    // BIGINT
+    s.appendInt(2, temporal::fromDate(QDate(2024, 1, 31))); // DATE
     s.appendInt(3, temporal::fromDateTime(QDate(2024, 1, 31), QTime(13, 45, 0, 123)));
-    s.appendInt(4, 1);                                                 // BOOLEAN
-    s.appendDouble(5, 0.1 + 0.2);                                      // DOUBLE
-    s.appendInt(6, temporal::fromTime(QTime(7, 5, 9)));               // TIME
+    s.appendInt(4, 1);                                  // BOOLEAN
+    s.appendDouble(5, 0.1 + 0.2);                       // DOUBLE
+    s.appendInt(6, temporal::fromTime(QTime(7, 5, 9))); // TIME
     s.finishRow();
     const qsizetype cur = 0;
     auto def = [](DataType t, StoreKind k, int scale = 0) {
@@ -102,10 +205,10 @@ TEST(Field, displayWidthsAndFormatsDefaultByType) {
         int size;
         int width;
     } cases[] = {{DataType::String, 40, 40}, {DataType::FixedChar, 4, 4}, {DataType::Smallint, 0, 6},
-                 {DataType::Integer, 0, 11},  {DataType::Word, 0, 5},      {DataType::Largeint, 0, 15},
-                 {DataType::Float, 0, 10},    {DataType::BCD, 0, 10},      {DataType::Boolean, 0, 5},
-                 {DataType::Date, 0, 10},     {DataType::Time, 0, 10},     {DataType::DateTime, 0, 18},
-                 {DataType::Memo, 0, 10},     {DataType::Blob, 0, 10}};
+                 {DataType::Integer, 0, 11}, {DataType::Word, 0, 5},      {DataType::Largeint, 0, 15},
+                 {DataType::Float, 0, 10},   {DataType::BCD, 0, 10},      {DataType::Boolean, 0, 5},
+                 {DataType::Date, 0, 10},    {DataType::Time, 0, 10},     {DataType::DateTime, 0, 18},
+                 {DataType::Memo, 0, 10},    {DataType::Blob, 0, 10}};
     ResultStore s;
     const qsizetype cur = -1;
     for (const auto& c : cases) {
