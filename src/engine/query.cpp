@@ -36,6 +36,14 @@ std::vector<size_t> maxValueBytes(const std::vector<FieldDef>& defs) {
     return bytes;
 }
 
+std::vector<StoreKind> storeKinds(const std::vector<FieldDef>& defs) {
+    std::vector<StoreKind> kinds;
+    kinds.reserve(defs.size());
+    for (const auto& def : defs)
+        kinds.push_back(def.storeKind);
+    return kinds;
+}
+
 } // namespace
 
 void Param::setValue(const QVariant& v) {
@@ -182,25 +190,34 @@ QVector<QVariant> Query::boundValues() const {
     return values;
 }
 
-void Query::run(bool withRows, bool countRows) {
+DriverConnection* Query::openedDriver() {
     close();
     Connection* c = connection();
     if (!c->connected() && !c->open())
         throw DatabaseError(QStringLiteral("Login cancelled"));
-    DriverConnection* d = c->driver();
+    return c->driver();
+}
+
+void Query::executeStatement(DriverStatement* s) {
+    s->execute(boundValues());
+    m_statementType = s->type();
+}
+
+void Query::makeFields(const std::vector<FieldDef>& defs) {
+    for (size_t i = 0; i < defs.size(); ++i)
+        m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
+}
+
+void Query::run(bool withRows, bool countRows) {
+    DriverConnection* d = openedDriver();
     try {
-        DriverStatement* s = prepared(c);
-        s->execute(boundValues());
-        m_statementType = s->type();
+        DriverStatement* s = prepared(connection());
+        executeStatement(s);
         if (withRows) {
             const auto defs = s->columns();
-            std::vector<StoreKind> kinds;
-            for (const auto& def : defs)
-                kinds.push_back(def.storeKind);
-            m_store.reset(kinds, maxValueBytes(defs));
+            m_store.reset(storeKinds(defs), maxValueBytes(defs));
             s->fetchAll(m_store);
-            for (size_t i = 0; i < defs.size(); ++i)
-                m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
+            makeFields(defs);
         }
         m_rowsAffected = countRows ? s->rowsAffected() : -1;
         d->finishStatement(true);
@@ -216,21 +233,13 @@ void Query::run(bool withRows, bool countRows) {
 }
 
 void Query::openChunked(qsizetype chunkRows, const std::function<void()>& onChunk) {
-    close();
-    Connection* c = connection();
-    if (!c->connected() && !c->open())
-        throw DatabaseError(QStringLiteral("Login cancelled"));
-    DriverConnection* d = c->driver();
+    DriverConnection* d = openedDriver();
     try {
-        DriverStatement* s = prepared(c);
-        s->execute(boundValues());
-        m_statementType = s->type();
+        DriverStatement* s = prepared(connection());
+        executeStatement(s);
         const auto defs = s->columns();
-        std::vector<StoreKind> kinds;
-        for (const auto& def : defs)
-            kinds.push_back(def.storeKind);
-        for (size_t i = 0; i < defs.size(); ++i)
-            m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
+        const std::vector<StoreKind> kinds = storeKinds(defs);
+        makeFields(defs);
         m_active = true;
         bool more = true;
         const std::vector<size_t> valueBytes = maxValueBytes(defs);
@@ -259,23 +268,14 @@ void Query::openStreaming(const std::atomic<bool>& stop, const std::function<voi
     // to cost nothing, between which a stop is seen.
     constexpr qsizetype firstStep = 64;
     constexpr qsizetype laterStep = 4096;
-    close();
-    Connection* c = connection();
-    if (!c->connected() && !c->open())
-        throw DatabaseError(QStringLiteral("Login cancelled"));
-    DriverConnection* d = c->driver();
+    DriverConnection* d = openedDriver();
     try {
-        DriverStatement* s = prepared(c);
-        s->execute(boundValues());
-        m_statementType = s->type();
+        DriverStatement* s = prepared(connection());
+        executeStatement(s);
         const auto defs = s->columns();
-        std::vector<StoreKind> kinds;
-        for (const auto& def : defs)
-            kinds.push_back(def.storeKind);
-        m_store.reset(kinds, maxValueBytes(defs));
+        m_store.reset(storeKinds(defs), maxValueBytes(defs));
         m_store.setSharedReads(true);
-        for (size_t i = 0; i < defs.size(); ++i)
-            m_fields.push_back(std::make_unique<Field>(defs[i], int(i), &m_store, &m_current));
+        makeFields(defs);
         m_active = true;
         bool more = true;
         bool shown = false;

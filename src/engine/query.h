@@ -116,6 +116,11 @@ private:
     DriverStatement* prepared(Connection* c);
     QVector<QVariant> boundValues() const;
     void run(bool withRows, bool countRows);
+    // Closes the query and returns the driver of its connection, logging in when needed.
+    DriverConnection* openedDriver();
+    // Executes the prepared statement with the bound values and notes its type.
+    void executeStatement(DriverStatement* s);
+    void makeFields(const std::vector<FieldDef>& defs);
 
     QString m_name;
     QString m_databaseName;

@@ -150,9 +150,11 @@ private:
                            QStringLiteral("the value is %1 bytes long, the field holds %2")
                                .arg(b.size())
                                .arg(c.width));
-            if (c.type == 'C')
-                std::memcpy(at, b.data(), b.size());
-            else
+            if (c.type == 'C') {
+                // An empty view may have no storage at all: nothing to copy then.
+                if (!b.empty())
+                    std::memcpy(at, b.data(), b.size());
+            } else
                 varying(c, QByteArray(b.data(), qsizetype(b.size())), record);
             break;
         }
