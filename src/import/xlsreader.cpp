@@ -6,7 +6,9 @@
 #include <QFile>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <freexl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,7 +41,23 @@ void dateCell(SheetCell& cell, const char* text, int type, bool date1904) {
 // must end quietly instead of reporting the run's finding, the parent reports the file.
 extern "C" void __sanitizer_set_death_callback(void (*)()) __attribute__((weak));
 
-enum class Trial { Safe, Crashed, Hung };
+enum class Trial { Safe, Crashed, Hung, TooLarge };
+
+// What FreeXL may take in memory for one workbook: a full legacy sheet (65,536 x 256 cells) fits
+// well within it; a damaged file that claims more would take the program's memory with it.
+constexpr long freexlMemoryLimitKb = 1024L * 1024L;
+constexpr int tooLargeExit = 3;
+
+long residentKb() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 // FreeXL trusts the lengths inside the file: a crafted or badly damaged .xls can make it read
 // past its buffers and bring the program down, or loop. It parses the whole workbook when it
@@ -51,6 +69,7 @@ Trial tryFreexlInChild(const QByteArray& path) {
     if (child == 0) {
         if (__sanitizer_set_death_callback)
             __sanitizer_set_death_callback(nullptr);
+        const long startKb = residentKb();
         const void* handle = nullptr;
         if (freexl_open(path.constData(), &handle) == FREEXL_OK) {
             unsigned int sheets = 0;
@@ -64,9 +83,12 @@ Trial tryFreexlInChild(const QByteArray& path) {
                     freexl_worksheet_dimensions(handle, &rows, &columns);
             }
         }
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const bool tooLarge = usage.ru_maxrss - startKb > freexlMemoryLimitKb;
         if (handle)
             freexl_close(handle);
-        _exit(0);
+        _exit(tooLarge ? tooLargeExit : 0);
     }
     // A legacy workbook is at most a few hundred MB and parses in seconds; a minute is a hang.
     constexpr int limitMs = 60000;
@@ -84,6 +106,8 @@ Trial tryFreexlInChild(const QByteArray& path) {
         }
         usleep(5000);
     }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == tooLargeExit)
+        return Trial::TooLarge;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Trial::Safe : Trial::Crashed;
 }
 
@@ -152,6 +176,9 @@ bool XlsReader::open(const QString& path, QString* error) {
         return fail(QStringLiteral("it is damaged (its records do not hold together)"), error);
     case Trial::Hung:
         return fail(QStringLiteral("it is damaged (reading it does not come to an end)"), error);
+    case Trial::TooLarge:
+        return fail(QStringLiteral("reading it would take more than 1 GB of memory (damaged or too large)"),
+                    error);
     }
     const int rc = freexl_open(fileName.constData(), &m_handle);
     if (rc != FREEXL_OK) {
