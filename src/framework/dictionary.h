@@ -50,7 +50,7 @@ void DifolcDefaults(const QString& module, const DictionaryForm& form, QStringLi
 // One ERTEK rule evaluated on its own (the rows' reading is left out).
 QString DifolcValue(const QString& rule, const DictionaryForm& form);
 
-// Looks a typed code up in a dictionary. The table specification is split as the dictionary
+// Looks a typed code up in a dictionary. The dictionary text is split as the dictionary
 // window splits it ("TABLE", "TABLE,MODULE", "TABLE+x"); the value is bound. True when a row was
 // found; `row` then holds its columns.
 bool LookupDictionaryValue(const QString& value, const QString& tableSpec, const QString& column,

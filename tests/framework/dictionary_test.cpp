@@ -105,10 +105,10 @@ TEST(DictionaryFilterText, infoSourcesAreParsed) {
         EXPECT_EQ(ParseInfoSource(QString::fromLatin1(bad)).kind, InfoSource::Invalid) << bad;
 }
 
-TEST_F(Dictionary, typedCodeIsLookedUpInTheTablePartOfTheSpecification) {
+TEST_F(Dictionary, typedCodeIsLookedUpInTheTablePartOfTheDictionaryText) {
     struct Case {
         const char* value;
-        const char* spec;
+        const char* source;
         const char* column;
         bool found;
     } cases[] = {
@@ -123,10 +123,10 @@ TEST_F(Dictionary, typedCodeIsLookedUpInTheTablePartOfTheSpecification) {
     };
     for (const Case& c : cases) {
         ASelectedRecord row;
-        EXPECT_EQ(LookupDictionaryValue(QString::fromUtf8(c.value), QString::fromLatin1(c.spec),
+        EXPECT_EQ(LookupDictionaryValue(QString::fromUtf8(c.value), QString::fromLatin1(c.source),
                                         QString::fromLatin1(c.column), row),
                   c.found)
-            << c.value << " in " << c.spec;
+            << c.value << " in " << c.source;
         EXPECT_EQ(row.empty(), !c.found);
     }
     ASelectedRecord row;
