@@ -1,10 +1,13 @@
-// The .xls reader (FreeXL behind our sniffing of the OLE2 container) on damaged files.
+// The .xls reader (FreeXL in its child process, behind our sniffing of the OLE2 container) on
+// damaged files. FreeXL may crash or over-read in the child: that is the damaged-file error the
+// program gives, not a finding. A finding is anything in this process.
+#include "import/xlschild.h"
 #include "sheetinput.h"
 
-// FreeXL loses a few hundred bytes on some damaged files (its own error paths); that is no finding
-// of ours, and a leak report would end the run.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfreexl.so\n";
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Shorter than the run's time-out per input, so a looping child is the reader's error.
+    xlsChildLimits().seconds = 4;
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (ASan + UBSan) in build-fuzz/, writes their
-# seeds (tables our own writer makes) and runs each target for SECONDS (default 60).
-#   tools/fuzz.sh [SECONDS]
+# seeds (tables our own writer makes) and runs each target (or the ones named) for SECONDS
+# (default 60).
+#   tools/fuzz.sh [SECONDS] [TARGET...]
 # A finding stops the run with a non-zero exit; the input that caused it is kept in
 # build-fuzz/artifacts/<target>/. The corpora grow in build-fuzz/corpus/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+shift || true
+only=("$@")
 build=build-fuzz
 
 launcher=()
@@ -30,12 +33,7 @@ status=0
 for target in "$build"/fuzz/fuzz_*; do
     [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target")
-    # FreeXL itself still reads past a stack buffer (in its iconv call) on some damaged .xls files,
-    # in the program's process too, where the trial in a child process did not predict it. Until
-    # the .xls reading moves whole into the child, fuzz_xls runs only when asked for
-    # (VELMOR_FUZZ_XLS=1); its findings are FreeXL's, listed in the open work.
-    if [ "$name" = fuzz_xls ] && [ "${VELMOR_FUZZ_XLS:-0}" != 1 ]; then
-        echo "== $name skipped (VELMOR_FUZZ_XLS=1 runs it)"
+    if [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" $name "* ]]; then
         continue
     fi
     mkdir -p "$corpus/$name" "$build/artifacts/$name"
