@@ -1,17 +1,11 @@
 // Seeds of the workbook fuzz targets: a workbook a spreadsheet writer makes, package parts with
 // what writers rarely write, and an .xls of the program's own writer.
-#include "import/xlschild.h"
-#include "import/xlsstream.h"
 #include "output/workbook.h"
 #include "sheetinput.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -102,53 +96,10 @@ void xlsWorkbook(const QString& path) {
     writer->save();
 }
 
-// Keeps every byte it passes on.
-class RecordingSource : public XlsByteSource {
-public:
-    explicit RecordingSource(XlsByteSource& in) : m_in(in) {}
-    bool read(char* to, size_t size) override {
-        if (!m_in.read(to, size))
-            return false;
-        bytes.append(to, qsizetype(size));
-        return true;
-    }
-    QByteArray bytes;
-
-private:
-    XlsByteSource& m_in;
-};
-
-// What the reading process sends for the workbook and each of its sheets, as it sends it.
-QByteArray childStream(const QString& path) {
-    int socket = -1;
-    const pid_t child = startXlsChild(QFile::encodeName(path), &socket);
-    if (child < 0)
-        return {};
-    XlsFdSource source(socket, 10000);
-    RecordingSource recording(source);
-    XlsStreamDecoder decoder(recording);
-    bool date1904 = false;
-    QStringList names;
-    if (decoder.readBook(&date1904, &names) == XlsStreamDecoder::Result::Ok) {
-        for (uint32_t sheet = 0; sheet < uint32_t(names.size()); ++sheet) {
-            const char request[4] = {char(sheet), char(sheet >> 8), 0, 0};
-            if (send(socket, request, sizeof request, MSG_NOSIGNAL) != ssize_t(sizeof request))
-                break;
-            unsigned rows = 0, columns = 0;
-            XlsStreamDecoder::Result result = decoder.readSheet(&rows, &columns);
-            int row = 0;
-            std::vector<SheetCell> cells;
-            while (result == XlsStreamDecoder::Result::Ok)
-                result = decoder.readRow(&row, &cells);
-        }
-    }
-    close(socket);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return recording.bytes;
-}
-
 } // namespace
+
+// What the .xls reading process sends for the workbook and each of its sheets (xlsstreamseed.cpp).
+QByteArray xlsChildStream(const QString& path);
 
 void writeSheetSeeds(const QString& corpus) {
     QTemporaryDir work;
@@ -170,5 +121,5 @@ void writeSheetSeeds(const QString& corpus) {
     writeFile(xlsDir + QStringLiteral("/writer-xls"), readFile(xls));
     const QString streamDir = corpus + QStringLiteral("/fuzz_xlsstream");
     QDir().mkpath(streamDir);
-    writeFile(streamDir + QStringLiteral("/writer-xls-stream"), childStream(xls));
+    writeFile(streamDir + QStringLiteral("/writer-xls-stream"), xlsChildStream(xls));
 }
