@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +276,29 @@ TEST_F(Viewer, holdsEveryLineOfALargeListingToScrollSelectAndCopy) {
     EXPECT_EQ(view->currentLine(), 4 + view->verticalScrollBar()->pageStep());
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(view->selectedText(), view->toPlainText());
+}
+
+TEST_F(Viewer, scrollsSidewaysOverItsWidestLineAndDownByTheWheel) {
+    ListingView view;
+    QStringList lines = numberedLines(200);
+    lines[150] = QStringLiteral("széles ") + QString(300, QLatin1Char('x'));
+    view.setPlainText(lines.join(QLatin1Char('\n')));
+    view.resize(300, 200);
+    view.show();
+    QScrollBar* h = view.horizontalScrollBar();
+    const int wide = QFontMetrics(view.font()).horizontalAdvance(lines[150]);
+    EXPECT_GE(h->maximum(), wide - view.viewport()->width());
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(h->value(), h->maximum());
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(h->value(), 0);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_GT(h->value(), 0);
+
+    QWheelEvent wheel(QPointF(50, 50), view.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_EQ(view.firstVisibleLine(), QApplication::wheelScrollLines());
 }
 
 TEST_F(Viewer, printsLinesWiderThanThePageWhole) {
