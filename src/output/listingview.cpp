@@ -19,8 +19,8 @@ namespace {
 // Room between the viewport's left edge and the text.
 constexpr int kMargin = 4;
 
-// Where the text is painted on a printed page: the longest start of `rest` that fits the width
-// (at least one character, never half of a surrogate pair).
+// How much of `rest` goes on one printed line: its longest start that fits the width (at least
+// one character, never half of a surrogate pair).
 qsizetype fittingLength(QStringView rest, const QFontMetricsF& fm, qreal width) {
     if (qreal(rest.size()) * fm.maxWidth() <= width || fm.horizontalAdvance(rest.toString()) <= width)
         return rest.size();
