@@ -1,17 +1,16 @@
-// The listing viewer on a large result, offscreen: from show() until the window has painted its
-// first screen of the listing, until every row is in the viewer, then the jump to the last row
-// painted. Prints each run and the medians, wall and CPU time.
+// The listing viewer on a large result, offscreen: from the viewer's creation until the window
+// has painted its first screen with every row of the listing in the viewer (reachable by
+// scrolling), then Ctrl+End and the painting of the last row. Prints each run and the medians,
+// wall and CPU time.
 //   bench_listing_view DBFILE [ROWS] [RUNS]   (bench_open_select prepare DBFILE N builds the table)
 #include "benchdb.h"
 #include "output/listing.h"
+#include "output/listingview.h"
 #include "output/rtfview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QKeyEvent>
 #include <algorithm>
 #include <ctime>
 #include <vector>
@@ -27,6 +26,17 @@ double cpuMs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
+
+// Counts the paint events a widget receives, to be sure a timed repaint did paint it.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -49,44 +59,44 @@ int main(int argc, char** argv) {
     q.setSql(QStringLiteral("SELECT FIRST %1 * FROM BENCH").arg(rows));
     q.open();
 
-    std::vector<double> shown, shownCpu, all, allCpu, last, text;
+    std::vector<double> shown, shownCpu, last, text;
     for (int r = 0; r < runs; ++r) {
         const double textStart = cpuMs();
         const QString listing = listingText(q, QStringLiteral("BENCH"));
         text.push_back(cpuMs() - textStart);
-        TRtfViewfm viewer;
-        viewer.Query = &q;
-        viewer.Title = QStringLiteral("BENCH");
         QElapsedTimer t;
         t.start();
         const double cpuStart = cpuMs();
+        TRtfViewfm viewer;
+        viewer.Query = &q;
+        viewer.Title = QStringLiteral("BENCH");
+        PaintCounter painted;
+        viewer.re1->viewport()->installEventFilter(&painted);
         viewer.show();
         viewer.repaint(); // paints now, the listing's first screen included
         app.processEvents();
         shown.push_back(ms(t));
         shownCpu.push_back(cpuMs() - cpuStart);
-        // The rest of a long listing goes in from the event loop.
-        while (!viewer.listingComplete())
-            app.processEvents();
-        all.push_back(ms(t));
-        allCpu.push_back(cpuMs() - cpuStart);
+        if (painted.paints == 0 || viewer.re1->lineCount() != q.recordCount() + 4) {
+            std::fprintf(stderr, "the viewer did not paint, or does not hold every row\n");
+            return 1;
+        }
         t.restart();
-        QScrollBar* bar = viewer.re1->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(viewer.re1, &end);
         viewer.re1->viewport()->repaint();
         app.processEvents();
         last.push_back(ms(t));
-        const QString lastLine = viewer.re1->document()->lastBlock().text();
+        const QString lastLine = viewer.re1->line(viewer.re1->currentLine()).toString();
         std::printf(
-            "run %d: %lld rows, %d lines; first screen shown in %.1f ms (CPU %.1f ms), all rows in %.1f ms "
-            "(CPU %.1f ms); the listing text alone: CPU %.1f ms; last row painted %.1f ms later (%s)\n",
-            r + 1, qlonglong(q.recordCount()), viewer.re1->document()->blockCount(), shown.back(),
-            shownCpu.back(), all.back(), allCpu.back(), text.back(), last.back(),
-            qPrintable(lastLine.left(20)));
+            "run %d: %lld rows, %lld lines; created and first screen painted with every row in %.1f ms "
+            "(CPU %.1f ms); the listing text alone: CPU %.1f ms; Ctrl+End painted the last row "
+            "%.1f ms later (%s)\n",
+            r + 1, qlonglong(q.recordCount()), qlonglong(viewer.re1->lineCount()), shown.back(),
+            shownCpu.back(), text.back(), last.back(), qPrintable(lastLine.left(20)));
     }
     std::printf(
-        "median: first screen %.1f ms (CPU %.1f ms), all rows %.1f ms (CPU %.1f ms), listing text CPU %.1f "
-        "ms, last row %.1f ms (%ld rows)\n",
-        median(shown), median(shownCpu), median(all), median(allCpu), median(text), median(last), rows);
+        "median: shown %.1f ms (CPU %.1f ms), listing text CPU %.1f ms, last row %.1f ms (%ld rows)\n",
+        median(shown), median(shownCpu), median(text), median(last), rows);
     return 0;
 }

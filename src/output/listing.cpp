@@ -7,6 +7,11 @@
 #include "output/textappend.h"
 
 #include <QLocale>
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -67,13 +72,50 @@ QString valueText(const Field& f, qsizetype row) {
     return text;
 }
 
+// Blanks written by plain stores: QString::resize with a fill character goes one character at a
+// time, and a listing is mostly padding.
+// A long listing is tens of megabytes of new memory. Taken page by page on first write, its page
+// faults cost as much as making the text; asked for at once (in large pages where the system
+// gives them), the memory is there for a fraction of that. Only a hint: nothing depends on it.
+void prepareForWriting(QString& text) {
+#ifdef __linux__
+    const qsizetype bytes = (text.capacity() - text.size()) * qsizetype(sizeof(QChar));
+    static const long pageSize = sysconf(_SC_PAGESIZE);
+    if (bytes < 4 * 1024 * 1024 || pageSize <= 0)
+        return;
+    const auto begin = reinterpret_cast<uintptr_t>(text.data() + text.size());
+    const uintptr_t first = (begin + uintptr_t(pageSize) - 1) & ~uintptr_t(pageSize - 1);
+    const uintptr_t last = (begin + uintptr_t(bytes)) & ~uintptr_t(pageSize - 1);
+    if (last <= first)
+        return;
+    void* const start = reinterpret_cast<void*>(first);
+#ifdef MADV_HUGEPAGE
+    madvise(start, last - first, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    madvise(start, last - first, MADV_POPULATE_WRITE);
+#endif
+#else
+    Q_UNUSED(text);
+#endif
+}
+
+void padBlanks(QString& line, qsizetype n) {
+    if (n <= 0)
+        return;
+    const qsizetype at = line.size();
+    line.resize(at + n);
+    char16_t* p = reinterpret_cast<char16_t*>(line.data()) + at;
+    std::fill_n(p, n, u' ');
+}
+
 void appendPadded(QString& line, const QString& text, int width, bool left) {
     const qsizetype pad = qMax<qsizetype>(0, width - text.size());
     if (!left)
-        appendBlanks(line, pad);
+        padBlanks(line, pad);
     line += text;
     if (left)
-        appendBlanks(line, pad);
+        padBlanks(line, pad);
     line += QLatin1Char(' ');
 }
 
@@ -84,7 +126,7 @@ void appendTextPadded(QString& line, std::string_view bytes, int width) {
     for (qsizetype i = start; i < line.size(); ++i)
         if (line[i] == QLatin1Char('\n') || line[i] == QLatin1Char('\r'))
             line[i] = QLatin1Char(' ');
-    appendBlanks(line, width - (line.size() - start));
+    padBlanks(line, width - (line.size() - start));
     line += QLatin1Char(' ');
 }
 
@@ -92,7 +134,7 @@ void appendTextPadded(QString& line, std::string_view bytes, int width) {
 // of their column. False (nothing written) for the other values.
 bool appendRightPadded(QString& line, const Field& f, qsizetype row, int width, QChar decimalPoint) {
     const qsizetype start = line.size();
-    appendBlanks(line, width); // room for the value on the right, trimmed below
+    padBlanks(line, width); // room for the value on the right, trimmed below
     const qsizetype valueStart = line.size();
     bool written = false;
     const DataType t = f.dataType();
@@ -123,6 +165,7 @@ QString listingText(const Query& q, const QString& title) {
     for (int c = 0; c < q.fieldCount(); ++c)
         lineWidth += q.field(c)->displayWidth() + 1;
     out.reserve(qsizetype(lineWidth + 2) * (q.recordCount() + 4) + title.size());
+    prepareForWriting(out);
     if (!title.isEmpty()) {
         out += title;
         out += QLatin1String("\n\n");

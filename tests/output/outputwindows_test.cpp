@@ -6,12 +6,14 @@
 #include "fbtempdb.h"
 #include "output/exportfile.h"
 #include "output/listing.h"
+#include "output/listingview.h"
 #include "output/rtfview.h"
 #include "output/textedit.h"
 #include "output/textreport.h"
 #include "qtprint.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QKeySequence>
 #include <QLabel>
@@ -20,9 +22,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +49,15 @@ QStringList numberedLines(int n) {
     for (int i = 1; i <= n; ++i)
         lines << QStringLiteral("Sor %1").arg(i);
     return lines;
+}
+// Pixels of an image that are not the background colour of its top left corner.
+int inkedPixels(const QImage& image) {
+    const QRgb background = image.pixel(0, 0);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != background;
+    return inked;
 }
 } // namespace
 
@@ -202,6 +215,12 @@ TEST_F(Viewer, showsTheListingAndPrintsIt) {
     QTest::mouseClick(v.b_print, Qt::LeftButton);
     EXPECT_GE(pdfPages(pdf), 2);
     EXPECT_EQ(v.printer().docName(), QStringLiteral("T"));
+    // The page range of the print dialog holds.
+    const QString second = dir.filePath(QStringLiteral("masodik.pdf"));
+    printToPdf(v.printer(), second);
+    v.printer().setFromTo(2, 2);
+    QTest::mouseClick(v.b_print, Qt::LeftButton);
+    EXPECT_EQ(pdfPages(second), 1);
 
     // A closed data set gives an empty viewer.
     q.close();
@@ -210,32 +229,97 @@ TEST_F(Viewer, showsTheListingAndPrintsIt) {
     EXPECT_EQ(v.re1->toPlainText(), QString());
 }
 
-TEST_F(Viewer, aLongListingGoesInInPartsAndEndsWholeAndInOrder) {
+TEST_F(Viewer, holdsEveryLineOfALargeListingToScrollSelectAndCopy) {
     Query big(QStringLiteral("big"));
-    big.setSql(
-        QStringLiteral("SELECT a.ID * 1000 + b.ID AS ID, a.NEV FROM T a CROSS JOIN T b WHERE b.ID <= 100 "
-                       "ORDER BY 1"));
+    big.setSql(QStringLiteral(
+        "SELECT CAST(((a.ID - 1) * 100 + b.ID - 1) * 10 + c.ID AS INTEGER) AS ID FROM T a "
+        "CROSS JOIN T b CROSS JOIN T c WHERE a.ID <= 100 AND b.ID <= 100 AND c.ID <= 10 ORDER BY 1"));
     big.open();
-    ASSERT_EQ(big.recordCount(), 15000);
-    const QString whole = listingText(big, QStringLiteral("T"));
+    ASSERT_EQ(big.recordCount(), 100000);
     TRtfViewfm v;
     v.Query = &big;
     v.Title = QStringLiteral("T");
     v.showViewer();
-    // Shown with its first lines; the rest follows from the event loop.
-    EXPECT_FALSE(v.listingComplete());
-    EXPECT_LT(v.re1->document()->blockCount(), 15000);
-    EXPECT_TRUE(whole.startsWith(v.re1->toPlainText()));
-    for (int turns = 0; turns < 1000 && !v.listingComplete(); ++turns)
-        QApplication::processEvents();
-    ASSERT_TRUE(v.listingComplete());
-    EXPECT_EQ(v.re1->toPlainText(), whole);
+    ListingView* view = v.re1;
+    ASSERT_EQ(view->lineCount(), 4 + 100000);
+    EXPECT_EQ(view->toPlainText(), listingText(big, QStringLiteral("T")));
+    EXPECT_GT(inkedPixels(view->viewport()->grab().toImage()), 100);
 
-    // Printing or saving first takes in what is still missing.
-    v.ShowData(&big);
-    EXPECT_FALSE(v.listingComplete());
-    v.finishListing();
-    EXPECT_EQ(v.re1->toPlainText(), whole);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->currentLine(), 100003);
+    EXPECT_EQ(view->line(100003).toString(), QStringLiteral("     100000 "));
+    EXPECT_EQ(view->firstVisibleLine(), view->verticalScrollBar()->maximum());
+    EXPECT_GT(view->firstVisibleLine() + view->verticalScrollBar()->pageStep(), 100003);
+    EXPECT_GT(inkedPixels(view->viewport()->grab().toImage()), 100);
+
+    // Shift with the arrow keys selects whole lines; Ctrl+C copies exactly those.
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("      99998 \n      99999 \n     100000 "));
+
+    // A click and a Shift+click select the lines between them, from the top of the listing.
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->firstVisibleLine(), 0);
+    const int lineHeight = QFontMetrics(view->font()).lineSpacing();
+    const auto atLine = [&](int n) { return QPoint(20, n * lineHeight + lineHeight / 2); };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, atLine(6));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, atLine(4));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("          1 \n          2 \n          3 "));
+
+    // Page keys move by a screen; Ctrl+A takes every line.
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(view->currentLine(), 4 + view->verticalScrollBar()->pageStep());
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->selectedText(), view->toPlainText());
+}
+
+TEST_F(Viewer, scrollsSidewaysOverItsWidestLineAndDownByTheWheel) {
+    ListingView view;
+    QStringList lines = numberedLines(200);
+    lines[150] = QStringLiteral("széles ") + QString(300, QLatin1Char('x'));
+    view.setPlainText(lines.join(QLatin1Char('\n')));
+    view.resize(300, 200);
+    view.show();
+    QScrollBar* h = view.horizontalScrollBar();
+    const int wide = QFontMetrics(view.font()).horizontalAdvance(lines[150]);
+    EXPECT_GE(h->maximum(), wide - view.viewport()->width());
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(h->value(), h->maximum());
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(h->value(), 0);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_GT(h->value(), 0);
+
+    QWheelEvent wheel(QPointF(50, 50), view.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_EQ(view.firstVisibleLine(), QApplication::wheelScrollLines());
+}
+
+TEST_F(Viewer, printsLinesWiderThanThePageWhole) {
+    // Lines wider than the paper go on in the next printed line instead of being cut off.
+    ListingView view;
+    QStringList narrow, wide;
+    for (int i = 0; i < 100; ++i) {
+        narrow << QStringLiteral("x");
+        wide << QString(600, QLatin1Char('x'));
+    }
+    int pages[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        view.setPlainText((i == 0 ? narrow : wide).join(QLatin1Char('\n')));
+        const QString pdf = dir.filePath(QStringLiteral("p%1.pdf").arg(i));
+        QPrinter printer;
+        printToPdf(printer, pdf);
+        view.print(&printer);
+        pages[i] = pdfPages(pdf);
+    }
+    EXPECT_GE(pages[0], 1);
+    EXPECT_GT(pages[1], 3 * pages[0]);
 }
 
 TEST_F(Viewer, savesItsListingAsRichTextUnderAnRtfName) {
@@ -268,8 +352,10 @@ TEST_F(Viewer, fontAndExportButtons) {
     QFont chosen(QStringLiteral("DejaVu Sans"));
     chosen.setPointSize(14);
     fake.fontAnswers.enqueue(chosen.toString());
+    const int linesOnScreen = v.re1->verticalScrollBar()->pageStep();
     QTest::mouseClick(v.b_font, Qt::LeftButton);
     EXPECT_EQ(v.re1->font().pointSize(), 14);
+    EXPECT_LT(v.re1->verticalScrollBar()->pageStep(), linesOnScreen); // measured again
 
     // A cancelled export leaves the bar; a written one hides it.
     QTest::mouseClick(v.b_save, Qt::LeftButton);
