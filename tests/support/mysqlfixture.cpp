@@ -15,7 +15,7 @@ QString openTestMySql(Connection& connection, const std::function<void()>& after
         connection.open();
         if (afterOpen)
             afterOpen();
-    } catch (const EngineError& e) {
+    } catch (const AppError& e) {
         return e.message();
     }
     return connection.connected() ? QString() : QStringLiteral("the connection did not open");
