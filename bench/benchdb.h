@@ -36,16 +36,21 @@ inline double cpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Points a connection at a database file and opens it with the embedded engine.
+inline void openEmbedded(Connection& c, const QString& path) {
+    c.setDriverName(QStringLiteral("INTRBASE"));
+    c.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")});
+    c.open();
+}
+
 // The connection "bench" on a database file, opened by the embedded engine.
 inline Connection& connect(const QString& path) {
     // The session first: a connection leaves the session's registry when it is destroyed, so
     // the session has to outlive this static connection at exit.
     Session& session = Session::instance();
     static Connection c(QStringLiteral("bench"));
-    c.setDriverName(QStringLiteral("INTRBASE"));
-    c.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")});
     session.registerConnection(&c);
-    c.open();
+    openEmbedded(c, path);
     return c;
 }
 

@@ -6,6 +6,7 @@
 //   bench_compare_clone plain-info SRC DST        the same, asking for the rows affected after each row
 // DB arguments are what SERVER NAME holds: a path (embedded engine) or host:path (server).
 #include "benchdb.h"
+#include "benchmain.h"
 #include "clone/dbclone.h"
 #include "compare/tablecompare.h"
 #include "engine/engineerror.h"
@@ -256,27 +257,13 @@ int plain(const QString& src, const QString& dst, bool withInfo) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList a = app.arguments();
-    try {
-        if (a.size() >= 4 && a[1] == QLatin1String("prepare-compare"))
-            return prepareCompare(a[2], a[3].toLong());
-        if (a.size() >= 4 && a[1] == QLatin1String("compare"))
-            return compare(a[2], a[3]);
-        if (a.size() >= 4 && a[1] == QLatin1String("clone"))
-            return clone(a[2], a[3]);
-        if (a.size() >= 4 && a[1] == QLatin1String("plain"))
-            return plain(a[2], a[3], false);
-        if (a.size() >= 4 && a[1] == QLatin1String("plain-info"))
-            return plain(a[2], a[3], true);
-    } catch (const AppError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    std::fprintf(stderr,
-                 "usage: bench_compare_clone prepare-compare DIR ROWS | compare DB1 DB2 | clone SRC DST | "
-                 "plain SRC DST\n");
-    return 2;
+    using A = const QStringList&;
+    return bench::runCommand(
+        app.arguments(),
+        {{"prepare-compare", 2, [](A a) { return prepareCompare(a[2], a[3].toLong()); }},
+         {"compare", 2, [](A a) { return compare(a[2], a[3]); }},
+         {"clone", 2, [](A a) { return clone(a[2], a[3]); }},
+         {"plain", 2, [](A a) { return plain(a[2], a[3], false); }},
+         {"plain-info", 2, [](A a) { return plain(a[2], a[3], true); }}},
+        "prepare-compare DIR ROWS | compare DB1 DB2 | clone SRC DST | plain SRC DST | plain-info SRC DST");
 }

@@ -2,6 +2,7 @@
 // bench_open_select builds, and reports the written file's size and speed and the peak memory.
 //   bench_data_script write DB ROWS OUT   one run; prints one result line
 #include "benchdb.h"
+#include "benchmain.h"
 #include "engine/engineerror.h"
 #include "schema/datascript.h"
 
@@ -34,14 +35,8 @@ int write(const QString& path, long rows, const QString& out) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    try {
-        if (args.size() >= 5 && args[1] == QLatin1String("write"))
-            return write(args[2], args[3].toLong(), args[4]);
-    } catch (const AppError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    std::fprintf(stderr, "usage: %s write DB ROWS OUT\n", argv[0]);
-    return 2;
+    return bench::runCommand(
+        app.arguments(),
+        {{"write", 3, [](const QStringList& a) { return write(a[2], a[3].toLong(), a[4]); }}},
+        "write DB ROWS OUT");
 }

@@ -73,9 +73,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     prepare(path);
     Tdm dm;
-    dm.d_alap.setDriverName(QStringLiteral("INTRBASE"));
-    dm.d_alap.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")});
-    dm.d_alap.open();
+    bench::openEmbedded(dm.d_alap, path);
 
     std::vector<double> ms;
     for (int r = 0; r < runs; ++r) {

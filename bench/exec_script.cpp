@@ -9,6 +9,7 @@
 //   bench_exec_script count DB         the rows of T_INS
 // exec and runfile print one result line and check that every statement landed in T_INS.
 #include "benchdb.h"
+#include "benchmain.h"
 #include "benchsink.h"
 #include "common/textfile.h"
 #include "exec/scriptrunner.h"
@@ -180,23 +181,12 @@ int runfile(const QString& path, const QString& script) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    try {
-        if (args.size() >= 4 && args[1] == QLatin1String("write"))
-            return write(args[2], args[3].toLong());
-        if (args.size() >= 3 && args[1] == QLatin1String("newdb"))
-            return newdb(args[2]);
-        if (args.size() >= 4 && args[1] == QLatin1String("exec"))
-            return exec(args[2], args[3]);
-        if (args.size() >= 4 && args[1] == QLatin1String("runfile"))
-            return runfile(args[2], args[3]);
-        if (args.size() >= 3 && args[1] == QLatin1String("count"))
-            return count(args[2]);
-    } catch (const AppError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    std::fprintf(stderr, "usage: %s write DIR N | newdb DB | exec DB SCRIPT | runfile DB SCRIPT | count DB\n",
-                 argv[0]);
-    return 2;
+    using A = const QStringList&;
+    return bench::runCommand(app.arguments(),
+                             {{"write", 2, [](A a) { return write(a[2], a[3].toLong()); }},
+                              {"newdb", 1, [](A a) { return newdb(a[2]); }},
+                              {"exec", 2, [](A a) { return exec(a[2], a[3]); }},
+                              {"runfile", 2, [](A a) { return runfile(a[2], a[3]); }},
+                              {"count", 1, [](A a) { return count(a[2]); }}},
+                             "write DIR N | newdb DB | exec DB SCRIPT | runfile DB SCRIPT | count DB");
 }

@@ -6,6 +6,7 @@
 //                                            prints the medians and the median ratio of
 //                                            neighbouring pairs in one line (each open on stderr)
 #include "benchdb.h"
+#include "benchmain.h"
 #include "benchsink.h"
 #include "output/querymodel.h"
 
@@ -128,14 +129,10 @@ int grid(const QString& path, bool execFirst) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    try {
-        if (args.size() >= 3 && args[1] == QLatin1String("grid"))
-            return grid(args[2], args.size() >= 4 && args[3] == QLatin1String("exec-first"));
-    } catch (const AppError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    std::fprintf(stderr, "usage: %s grid DB [exec-first]\n", argv[0]);
-    return 2;
+    return bench::runCommand(app.arguments(),
+                             {{"grid", 1,
+                               [](const QStringList& a) {
+                                   return grid(a[2], a.size() >= 4 && a[3] == QLatin1String("exec-first"));
+                               }}},
+                             "grid DB [exec-first]");
 }

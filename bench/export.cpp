@@ -9,6 +9,7 @@
 #include "output/export.h"
 
 #include "benchdb.h"
+#include "benchinteraction.h"
 #include "common/interaction.h"
 #include "engine/filetable.h"
 #include "engine/temporal.h"
@@ -25,25 +26,6 @@
 
 namespace {
 using bench::rssKb;
-
-// Answers every dialog the exports could show without a user: "Nem" to opening the file.
-class QuietInteraction : public Interaction {
-public:
-    void information(const QString&, const QString&) override {}
-    void error(const QString& text, const QString&) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    bool confirm(const QString&, const QString&) override { return false; }
-    std::optional<QString> openFile(const FileDialog&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileDialog&) override { return std::nullopt; }
-    std::optional<QString> chooseFont(const QString&) override { return std::nullopt; }
-    bool login(const QString&, QString&, QString&) override { return false; }
-    std::optional<QDate> pickDate(const QDate&) override { return std::nullopt; }
-    int messageDialog(const QString&, int, const QStringList&) override { return 1; }
-    std::optional<SaveChoice> saveFileFiltered(const FileDialog&, int) override { return std::nullopt; }
-    bool printDialog(QPrinter&) override { return false; }
-    void printPreview(QPrinter&, const QString&, const std::function<void(QPrinter&)>&) override {}
-};
 
 // Samples the resident memory while an export runs.
 class MemoryProbe : public ExportProgress {
@@ -198,7 +180,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_export DB OUTDIR [xlsx|table|txt|locate|listing|all] [ROWS]\n");
         return 2;
     }
-    QuietInteraction quiet;
+    // "Nem" to opening the written file.
+    bench::SilentInteraction quiet(1);
     setInteraction(&quiet);
     const QString db = QString::fromLocal8Bit(argv[1]);
     const QString dir = QString::fromLocal8Bit(argv[2]);

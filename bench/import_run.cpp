@@ -5,6 +5,7 @@
 // DB is a new database file (embedded engine). The rows come from a generator behind the reader's
 // interface, so the figures are the import's own, not the workbook reader's.
 #include "benchdb.h"
+#include "benchinteraction.h"
 #include "common/interaction.h"
 #include "framework/tdm.h"
 #include "import/importrun.h"
@@ -90,22 +91,14 @@ public:
     void reportError(std::exception_ptr) override {}
 };
 
-class Silent : public Interaction {
+// Texts shown during the run are printed for the log; the message dialog gets its first button.
+class Silent : public bench::SilentInteraction {
 public:
+    Silent() : SilentInteraction(0) {}
     void information(const QString& text, const QString&) override {
         std::printf("message: %s\n", qPrintable(text));
     }
     void error(const QString& text, const QString&) override { std::printf("error: %s\n", qPrintable(text)); }
-    bool confirm(const QString&, const QString&) override { return false; }
-    std::optional<QString> openFile(const FileDialog&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileDialog&) override { return std::nullopt; }
-    std::optional<QString> chooseFont(const QString&) override { return std::nullopt; }
-    bool login(const QString&, QString&, QString&) override { return false; }
-    std::optional<QDate> pickDate(const QDate&) override { return std::nullopt; }
-    int messageDialog(const QString&, int, const QStringList&) override { return 0; }
-    std::optional<SaveChoice> saveFileFiltered(const FileDialog&, int) override { return std::nullopt; }
-    bool printDialog(QPrinter&) override { return false; }
-    void printPreview(QPrinter&, const QString&, const std::function<void(QPrinter&)>&) override {}
 };
 
 void exec(const QString& sql) {
@@ -118,9 +111,7 @@ void exec(const QString& sql) {
 Connection& prepare(Tdm& tdm, const QString& path) {
     QFile::remove(path);
     createFirebirdDatabase(path, QStringLiteral("SYSDBA"), QString());
-    tdm.d_alap.setDriverName(QStringLiteral("INTRBASE"));
-    tdm.d_alap.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")});
-    tdm.d_alap.open();
+    bench::openEmbedded(tdm.d_alap, path);
     exec(kTable);
     exec(
         QStringLiteral("CREATE TABLE BEOVEZ (MODUL VARCHAR(20), TABLANEV VARCHAR(31), TABLAMEZO VARCHAR(20), "

@@ -120,9 +120,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
     prepare(path);
     Tdm dm;
-    dm.d_alap.setDriverName(QStringLiteral("INTRBASE"));
-    dm.d_alap.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")});
-    dm.d_alap.open();
+    bench::openEmbedded(dm.d_alap, path);
     dm.AfterConnect();
 
     for (const char* module : {"INFO", "NOINFO"}) {

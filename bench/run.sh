@@ -6,14 +6,14 @@
 #   defaults: 1000000 rows, 3 runs, 100000 and 400000 INSERT statements
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 rows=${1:-1000000}
 runs=${2:-3}
 statements=${3:-100000}
 big=${4:-400000}
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
 mkdir -p "$work"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target bench_open_select bench_exec_script bench_exec_select >/dev/null
+build_bench bench_open_select bench_exec_script bench_exec_select
 bin=build-bench/bench/bench_open_select
 db="$work/open_select.fdb"
 if [ ! -f "$db.rows" ] || [ "$(cat "$db.rows")" != "$rows" ]; then
@@ -21,8 +21,6 @@ if [ ! -f "$db.rows" ] || [ "$(cat "$db.rows")" != "$rows" ]; then
     echo "$rows" > "$db.rows"
 fi
 echo "SELECT * FROM BENCH;" > "$work/select.sql"
-
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 : > "$work/velmor.txt"
 : > "$work/isql.txt"

@@ -8,13 +8,13 @@
 #   bench/run_cli.sh [ROWS] [RUNS] [STATEMENTS]   defaults: 1000000 3 100000
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 rows=${1:-1000000}
 runs=${2:-3}
 statements=${3:-100000}
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
 mkdir -p "$work"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target bench_open_select bench_exec_script velmor-cli >/dev/null
+build_bench bench_open_select bench_exec_script velmor-cli
 bin=build-bench/bench
 cli=build-bench/src/cli/velmor-cli
 seldb="$work/open_select.fdb"
@@ -30,7 +30,6 @@ db="$work/cli_insert.fdb"
 export XDG_CONFIG_HOME="$work/cli-config"   # no aliases: the databases are named by their files
 export VELMOR_PASSWORD=masterkey
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 now() { date +%s%N; }
 secs() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", (b - a) / 1e9}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }

@@ -6,6 +6,7 @@
 #   bench/run_compare_clone.sh [ROWS] [RUNS] [CMP]   defaults: 1000000 rows, 3 runs, 100000 rows
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 rows=${1:-1000000}
 runs=${2:-3}
 cmp=${3:-100000}
@@ -14,8 +15,7 @@ work=${VELMOR_CC_BENCH_DIR:-/tmp/velmor-cc-bench}
 host=${VELMOR_FB_HOST:-127.0.0.1}
 mkdir -p "$work"
 chmod 777 "$work"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target bench_compare_clone bench_open_select >/dev/null
+build_bench bench_compare_clone bench_open_select
 bin=build-bench/bench
 src="$work/src.fdb"
 if [ ! -f "$src.rows" ] || [ "$(cat "$src.rows")" != "$rows" ]; then
@@ -25,7 +25,6 @@ if [ ! -f "$src.rows" ] || [ "$(cat "$src.rows")" != "$rows" ]; then
 fi
 "$bin/bench_compare_clone" prepare-compare "$work" "$cmp"
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { grep -o "$1=[0-9.]*" "$2" | cut -d= -f2; }
 
 for where in embedded server; do

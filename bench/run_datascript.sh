@@ -5,14 +5,14 @@
 #   bench/run_datascript.sh [RUNS] [ROW COUNTS...]   defaults: 3 runs of 250000 and 1000000 rows
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 runs=${1:-3}
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(250000 1000000)
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
 mkdir -p "$work"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target bench_data_script >/dev/null
+build_bench bench_data_script
 bin=build-bench/bench
 db="$work/open_select.fdb"
 largest=$(printf '%s\n' "${counts[@]}" | sort -n | tail -1)
@@ -22,7 +22,6 @@ if [ ! -f "$db" ] || [ ! -f "$db.rows" ] || [ "$(cat "$db.rows")" -lt "$largest"
     echo "$largest" > "$db.rows"
 fi
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { grep -o "$1=[0-9.]*" "$2" | cut -d= -f2; }
 
 summary=()

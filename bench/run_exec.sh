@@ -11,14 +11,14 @@
 # bench/run.sh calls it; it can run alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 rows=${1:-1000000}
 runs=${2:-3}
 statements=${3:-100000}
 big=${4:-400000}
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
 mkdir -p "$work"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target bench_open_select bench_exec_script bench_exec_select >/dev/null
+build_bench bench_open_select bench_exec_script bench_exec_select
 bin=build-bench/bench
 seldb="$work/open_select.fdb"
 if [ ! -f "$seldb.rows" ] || [ "$(cat "$seldb.rows")" != "$rows" ]; then
@@ -34,7 +34,6 @@ script="$work/insert_$statements.sql"
 isqlscript="$work/insert_commit_$statements.sql"
 db="$work/insert.fdb"
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { grep -o "$1=[0-9.]*" "$2" | cut -d= -f2; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 check() { if grep -q 'MISMATCH\|ROWS-TEXT-MISSING' "$1"; then echo "a run went wrong, see $1" >&2; exit 1; fi; }

@@ -5,6 +5,7 @@
 #   VELMOR_BENCH_BUILD=build uses an existing build folder instead of a Release build-bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 rows=${1:-100000}
 runs=${2:-3}
 work=${VELMOR_IMPORT_BENCH_DIR:-/tmp/velmor-import-bench}
@@ -16,7 +17,6 @@ fi
 cmake --build "$build" --target bench_import_run >/dev/null
 bin="$build/bench/bench_import_run"
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { grep -o "$1=[0-9.]*" "$2" | cut -d= -f2; }
 
 : > "$work/import.txt"; : > "$work/plain.txt"

@@ -5,19 +5,18 @@
 #   bench/run_mariadb.sh [ROWS] [RUNS]    defaults: 1000000 rows, 5 runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 source tools/test-env.sh
 rows=${1:-1000000}
 runs=${2:-5}
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
 mkdir -p "$work"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target bench_mariadb_select >/dev/null
+build_bench bench_mariadb_select
 bin=build-bench/bench/bench_mariadb_select
 if [ ! -f "$work/mariadb.rows" ] || [ "$(cat "$work/mariadb.rows")" != "$rows" ]; then
     "$bin" prepare "$rows"
     echo "$rows" > "$work/mariadb.rows"
 fi
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { grep -ow "$1=[0-9.]*" | cut -d= -f2; }
 
 : > "$work/mariadb-rounds.txt"

@@ -4,6 +4,7 @@
 #   bench/run_sheet.sh [ROWS] [RUNS] [BUILD]     defaults: 1000000 rows, 3 runs, build
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 rows=${1:-1000000}
 runs=${2:-3}
 build=${3:-build}
@@ -12,7 +13,6 @@ mkdir -p "$work"
 cmake --build "$build" --target bench_sheet_read >/dev/null
 bin="$build/bench/bench_sheet_read"
 file="$work/sheet_read.xlsx"
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 : > "$work/sheet_write.txt"
 : > "$work/sheet_read.txt"
 for _ in $(seq 1 "$runs"); do

@@ -31,3 +31,13 @@ uint16_t engineCodeFor(EngineCondition condition) {
 EngineError engineError(EngineCondition condition, int32_t nativeCode, const QString& message) {
     return EngineError(engineCodeFor(condition), nativeCode, message);
 }
+
+EngineError notConnectedError() {
+    return engineError(EngineCondition::NotConnected, 0, QStringLiteral("The database is not connected"));
+}
+
+EngineError parameterCountError(int expected, qsizetype given) {
+    return engineError(
+        EngineCondition::InvalidParameter, 0,
+        QStringLiteral("The statement has %1 parameters, %2 values were given").arg(expected).arg(given));
+}

@@ -22,3 +22,8 @@ uint16_t engineCodeFor(EngineCondition condition);
 
 // Builds the one-entry error for a condition.
 EngineError engineError(EngineCondition condition, int32_t nativeCode, const QString& message);
+
+// The errors every driver raises in the same words: a statement on a closed connection, and a
+// statement run with another number of values than it has markers.
+EngineError notConnectedError();
+EngineError parameterCountError(int expected, qsizetype given);

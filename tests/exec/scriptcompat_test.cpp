@@ -8,6 +8,7 @@
 #include "exec/executor.h"
 #include "exec/scriptrunner.h"
 #include "fbtempdb.h"
+#include "mysqlfixture.h"
 #include "qtprint.h"
 #include "servers.h"
 
@@ -274,19 +275,8 @@ QString tableRows(Query& q, const QString& table) {
 
 // Opens the working connection on the MariaDB test server; the reason when it cannot.
 QString openMariaDb(Connection& c) {
-    c.setDriverName(QStringLiteral("MYSQL"));
-    c.setParams(
-        {QStringLiteral("SERVER NAME=%1:%2").arg(testservers::mysqlHost()).arg(testservers::mysqlPort()),
-         QStringLiteral("USER NAME=") + testservers::mysqlUser(),
-         QStringLiteral("PASSWORD=") + testservers::mysqlPassword(),
-         QStringLiteral("DATABASE NAME=") + testservers::mysqlDatabase()});
     Session::instance().registerConnection(&c);
-    try {
-        c.open();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return {};
+    return openTestMySql(c);
 }
 
 QStringList mariadbClientArgs() {

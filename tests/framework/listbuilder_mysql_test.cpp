@@ -1,8 +1,8 @@
-#include "engine/engineerror.h"
 #include "engine/query.h"
 #include "fakeinteraction.h"
 #include "framework/listbuilder.h"
 #include "framework/tdm.h"
+#include "mysqlfixture.h"
 #include "qtprint.h"
 #include "servers.h"
 
@@ -18,19 +18,7 @@ namespace {
 class MySqlListBuilder : public ::testing::Test {
 protected:
     void SetUp() override {
-        tdm.d_alap.setDriverName(QStringLiteral("MYSQL"));
-        tdm.d_alap.setParams(
-            {QStringLiteral("SERVER NAME=%1:%2").arg(testservers::mysqlHost()).arg(testservers::mysqlPort()),
-             QStringLiteral("USER NAME=") + testservers::mysqlUser(),
-             QStringLiteral("PASSWORD=") + testservers::mysqlPassword(),
-             QStringLiteral("DATABASE NAME=") + testservers::mysqlDatabase()});
-        QString why;
-        try {
-            tdm.d_alap.open();
-            tdm.AfterConnect();
-        } catch (const EngineError& e) {
-            why = e.message();
-        }
+        const QString why = openTestMySql(tdm.d_alap, [this] { tdm.AfterConnect(); });
         VELMOR_REQUIRE_SERVER(tdm.d_alap.connected(), why);
         exec(
             QStringLiteral("CREATE TABLE %1 (KOD INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(40))").arg(table));
@@ -42,12 +30,7 @@ protected:
         if (tdm.d_alap.connected())
             exec(QStringLiteral("DROP TABLE IF EXISTS ") + table);
     }
-    void exec(const QString& sql) {
-        Query q(QStringLiteral("fixture"));
-        q.setParamCheck(false);
-        q.setSql(sql);
-        q.execSql();
-    }
+    void exec(const QString& sql) { execFixtureSql(sql); }
     void addCondition(int row, ListOperator op, const QString& value, const QString& value2 = QString()) {
         builder.sgSelectCell(row, 0);
         builder.b_where->click();

@@ -1,8 +1,8 @@
-#include "engine/engineerror.h"
 #include "engine/query.h"
 #include "fakeinteraction.h"
 #include "framework/persistence.h"
 #include "framework/tdm.h"
+#include "mysqlfixture.h"
 #include "qtprint.h"
 #include "servers.h"
 
@@ -39,18 +39,7 @@ public:
 class MySqlPersistence : public ::testing::Test {
 protected:
     void SetUp() override {
-        tdm.d_alap.setDriverName(QStringLiteral("MYSQL"));
-        tdm.d_alap.setParams(
-            {QStringLiteral("SERVER NAME=%1:%2").arg(testservers::mysqlHost()).arg(testservers::mysqlPort()),
-             QStringLiteral("USER NAME=") + testservers::mysqlUser(),
-             QStringLiteral("PASSWORD=") + testservers::mysqlPassword(),
-             QStringLiteral("DATABASE NAME=") + testservers::mysqlDatabase()});
-        QString why;
-        try {
-            tdm.d_alap.open();
-        } catch (const EngineError& e) {
-            why = e.message();
-        }
+        const QString why = openTestMySql(tdm.d_alap);
         VELMOR_REQUIRE_SERVER(tdm.d_alap.connected(), why);
         exec(QStringLiteral("CREATE TABLE %1 (KOD VARCHAR(10) NOT NULL PRIMARY KEY, NEV VARCHAR(40), "
                             "AR DECIMAL(15,2), DATUM DATE, AFA SMALLINT DEFAULT 27)")
@@ -66,12 +55,7 @@ protected:
         exec(QStringLiteral("DROP TABLE IF EXISTS ") + keyless);
     }
 
-    void exec(const QString& sql) {
-        Query q(QStringLiteral("fixture"));
-        q.setParamCheck(false);
-        q.setSql(sql);
-        q.execSql();
-    }
+    void exec(const QString& sql) { execFixtureSql(sql); }
     QString value(const QString& sql) {
         Query q(QStringLiteral("check"));
         q.setSql(sql);

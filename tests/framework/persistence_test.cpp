@@ -7,6 +7,7 @@
 #include "framework/tablewindow.h"
 #include "framework/tdm.h"
 #include "qtprint.h"
+#include "queryrows.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,19 +79,7 @@ protected:
         BuildWindowStatements(table, columns, insert, update, keys, del);
     }
 
-    QStringList rows(const QString& sql) {
-        Query q(QStringLiteral("check"));
-        q.setSql(sql);
-        q.open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList parts;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                parts << (q.field(i)->isNull() ? QStringLiteral("<null>") : q.field(i)->asString());
-            out << parts.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return queryRows(sql); }
 
     FbTempDb db{QStringLiteral("fixture")};
     Tdm tdm;

@@ -5,6 +5,7 @@
 #include "import/importdefs.h"
 #include "import/importrun.h"
 #include "qtprint.h"
+#include "queryrows.h"
 #include "sheetrows.h"
 
 #include <QTemporaryDir>
@@ -72,20 +73,7 @@ protected:
         return RunImport(params, tempTable, sink, rowsOpener(book));
     }
 
-    QStringList rows(const QString& sql) {
-        Query q(QStringLiteral("check"));
-        q.setTrimFixedChar(true);
-        q.setSql(sql);
-        q.open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList parts;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                parts << (q.field(i)->isNull() ? QStringLiteral("<null>") : q.field(i)->asString());
-            out << parts.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return queryRows(sql); }
     QStringList cikk() {
         return rows(QStringLiteral("SELECT KOD, NEV, AR, DATUM, VAROS, DB, FORRAS FROM CIKK ORDER BY KOD"));
     }

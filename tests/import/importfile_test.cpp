@@ -8,6 +8,7 @@
 #include "import/sheetopen.h"
 #include "output/export.h"
 #include "qtprint.h"
+#include "queryrows.h"
 #include "sheetrows.h"
 
 #include <QTemporaryDir>
@@ -84,20 +85,7 @@ protected:
         params.Module = QStringLiteral("M");
         params.SheetName = QStringLiteral("Munka1");
     }
-    QStringList rows(const QString& sql) {
-        Query q(QStringLiteral("check"));
-        q.setTrimFixedChar(true);
-        q.setSql(sql);
-        q.open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList parts;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                parts << (q.field(i)->isNull() ? QStringLiteral("<null>") : q.field(i)->asString());
-            out << parts.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return queryRows(sql); }
     ImportOutcome run() { return RunImport(params, tempTable, sink, defaultSheetOpener()); }
 
     FbTempDb db{QStringLiteral("fixture")};
