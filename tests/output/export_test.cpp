@@ -478,9 +478,15 @@ TEST_F(Export, theFinishedWorkbookOpensInTheSpreadsheetProgramOrSaysItIsMissing)
     }
     QFile::setPermissions(soffice, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     OpenInExcel(file);
-    for (int i = 0; i < 200 && !QFile::exists(log); ++i)
+    // The stand-in writes its line after the shell has made the file: wait for the whole line,
+    // and give a loaded machine time to start the process.
+    const auto lineWritten = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) && f.readAll().endsWith('\n');
+    };
+    for (int i = 0; i < 1000 && !lineWritten(); ++i)
         QThread::msleep(10);
-    ASSERT_TRUE(QFile::exists(log));
+    ASSERT_TRUE(lineWritten());
     EXPECT_EQ(TextFileReader::readAllLines(log, QStringLiteral("UTF-8")),
               QStringList{QStringLiteral("-n ") + file});
 }
