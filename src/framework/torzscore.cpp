@@ -1,7 +1,9 @@
 #include "framework/torzscore.h"
 
 #include "common/interaction.h"
+#include "engine/datatype.h"
 #include "engine/engineerror.h"
+#include "engine/resultstore.h"
 #include "framework/customhooks.h"
 #include "schema/catalog.h"
 
@@ -22,21 +24,55 @@ QString TorzsCore::FilterLine(const QString& where, bool activeOnly) {
 qsizetype TorzsCore::BestPrefixRow(const Field& column, qsizetype rows, const QString& text) {
     // One pass instead of "drop the last character and try again": the first row sharing the
     // longest leading part with the text is the row that repeated searching would find.
-    const QString wanted = text.toCaseFolded();
+    std::u32string wanted;
+    for (char32_t c : text.toUcs4())
+        wanted.push_back(QChar::toCaseFolded(c));
+    // Texts are compared on the store's UTF-8 bytes: no value is copied into a QString, and
+    // most rows differ from the text within their first bytes. Other types by their text.
+    const bool utf8 = isTextType(column.dataType()) && isBytesKind(column.def().storeKind);
     qsizetype best = -1;
-    int bestLength = 0;
+    size_t bestLength = 0;
     for (qsizetype r = 0; r < rows && bestLength < wanted.size(); ++r) {
-        const QString value = column.textAt(r);
-        const int limit = int(std::min(value.size(), wanted.size()));
-        int n = 0;
-        while (n < limit && QString(value[n]).toCaseFolded() == wanted[n])
-            ++n;
+        const size_t n = utf8 ? CommonFoldedPrefix(column.bytesAt(r), wanted)
+                              : CommonFoldedPrefix(column.textAt(r), wanted);
         if (n > bestLength) {
             bestLength = n;
             best = r;
         }
     }
     return best;
+}
+
+size_t TorzsCore::CommonFoldedPrefix(std::string_view utf8, const std::u32string& folded) {
+    size_t n = 0;
+    size_t i = 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(utf8.data());
+    while (n < folded.size() && i < utf8.size()) {
+        char32_t c = b[i];
+        int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        if (extra < 0 || i + size_t(extra) >= utf8.size())
+            break; // not a sound sequence: the match ends here
+        if (extra > 0) {
+            c &= 0x3F >> extra;
+            for (int k = 1; k <= extra; ++k)
+                c = (c << 6) | (b[i + size_t(k)] & 0x3F);
+        }
+        if (QChar::toCaseFolded(c) != folded[n])
+            break;
+        i += size_t(extra) + 1;
+        ++n;
+    }
+    return n;
+}
+
+size_t TorzsCore::CommonFoldedPrefix(const QString& value, const std::u32string& folded) {
+    size_t n = 0;
+    for (char32_t c : value.toUcs4()) {
+        if (n >= folded.size() || QChar::toCaseFolded(c) != folded[n])
+            break;
+        ++n;
+    }
+    return n;
 }
 
 QString TorzsCore::sortField() const {
@@ -72,6 +108,7 @@ void TorzsCore::startRebuild() {
     for (const QString& k : keys.list.split(QLatin1Char(','), Qt::SkipEmptyParts))
         m_keyNames << k.trimmed();
     m_keyValues.clear();
+    m_locateNames.clear();
 }
 
 void TorzsCore::finishRebuild() {
@@ -98,20 +135,42 @@ void TorzsCore::finishRebuild() {
     q_torzs.close();
 }
 
-QVariantList TorzsCore::currentKeyValues() const {
-    QVariantList values;
+QStringList TorzsCore::locateNames() const {
+    if (!m_keyNames.isEmpty())
+        return m_keyNames;
+    // Without a key the row is found again by its values; memos and blobs are left out (they
+    // would be compared whole, and a text is rarely what tells rows apart).
+    QStringList names;
+    for (int i = 0; i < q_torzs.fieldCount(); ++i) {
+        const Field* f = q_torzs.field(i);
+        switch (f->dataType()) {
+        case DataType::Memo:
+        case DataType::FmtMemo:
+        case DataType::Blob:
+        case DataType::Bytes:
+            break;
+        default:
+            names << f->fieldName();
+        }
+    }
+    return names;
+}
+
+void TorzsCore::rememberCurrentRow() {
+    m_locateNames.clear();
+    m_keyValues.clear();
     if (q_torzs.recNo() < 0)
-        return values;
-    for (const QString& k : m_keyNames)
-        values << q_torzs.fieldByName(k)->valueAt(q_torzs.recNo());
-    return values;
+        return;
+    m_locateNames = locateNames();
+    for (const QString& k : m_locateNames)
+        m_keyValues << q_torzs.fieldByName(k)->valueAt(q_torzs.recNo());
 }
 
 void TorzsCore::Reload() {
     const bool wasOpen = q_torzs.active();
     const qsizetype oldRow = q_torzs.recNo();
     if (wasOpen && m_state == EditState::Browse)
-        m_keyValues = currentKeyValues();
+        rememberCurrentRow();
     q_torzs.setSql(SelectText()); // closes it
     for (auto it = filterParams.cbegin(); it != filterParams.cend(); ++it)
         if (Param* p = q_torzs.findParam(it.key()))
@@ -120,8 +179,8 @@ void TorzsCore::Reload() {
     if (!wasOpen || q_torzs.isEmpty())
         return;
     bool found = false;
-    if (!m_keyNames.isEmpty() && m_keyValues.size() == m_keyNames.size())
-        found = q_torzs.locate(m_keyNames.join(QLatin1Char(';')), m_keyValues);
+    if (!m_locateNames.isEmpty() && m_keyValues.size() == m_locateNames.size())
+        found = q_torzs.locate(m_locateNames.join(QLatin1Char(';')), m_keyValues);
     // The row is gone (deleted or filtered out): stay at the same place in the list.
     if (!found && oldRow >= 0)
         q_torzs.setRecNo(std::min(oldRow, q_torzs.recordCount() - 1));
@@ -191,9 +250,12 @@ QString TorzsCore::PostErrors(const RecordFields& fields,
 }
 
 void TorzsCore::keyValuesFromForm(const RecordFields& fields) {
+    m_locateNames.clear();
     m_keyValues.clear();
-    for (const QString& k : m_keyNames) {
+    for (const QString& k : locateNames()) {
         const auto in = fields.input(k);
+        if (!in && m_keyNames.isEmpty())
+            continue; // a column the form does not show tells nothing about the stored row
         QVariant value;
         if (in) {
             try {
@@ -201,6 +263,7 @@ void TorzsCore::keyValuesFromForm(const RecordFields& fields) {
             } catch (const ConvertError&) {
             }
         }
+        m_locateNames << k;
         m_keyValues << value;
     }
 }
@@ -226,7 +289,9 @@ bool TorzsCore::Post(const RecordFields& fields, const std::function<bool(const 
 bool TorzsCore::Delete() {
     if (!writable || m_state != EditState::Browse || q_torzs.recNo() < 0)
         return false;
-    if (m_keyNames.isEmpty()) {
+    // Engines whose catalogue is not read for keys (file tables, MySQL) report none for any
+    // table: there the row is deleted by all its values, and only when exactly one row matches.
+    if (m_keyNames.isEmpty() && workingEngine() != EngineKind::Other) {
         ui().information(QStringLiteral("Nem törölhet elsődleges kulcs nélküli táblából"));
         return false;
     }

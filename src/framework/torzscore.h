@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <string>
+#include <string_view>
 
 // The master data window without its widgets: the rows of one table, its sort order and
 // filter, the browse/insert/update state and the statements that store a row. The window
@@ -27,6 +29,10 @@ public:
     // Index of the first row whose text begins with the longest possible leading part of the
     // search text (letter case ignored); -1 when not even its first character matches.
     static qsizetype BestPrefixRow(const Field& column, qsizetype rows, const QString& text);
+    // How many leading characters of a value equal the case-folded text, the value in UTF-8
+    // bytes or as text.
+    static size_t CommonFoldedPrefix(std::string_view utf8, const std::u32string& folded);
+    static size_t CommonFoldedPrefix(const QString& value, const std::u32string& folded);
 
     // Opens the table with no rows to learn its columns, its keys and builds the statements.
     // The form is built over rows() between this and finishRebuild().
@@ -72,7 +78,9 @@ public:
     Query& duplicateCheck() { return q_dupla; }
 
 private:
-    QVariantList currentKeyValues() const;
+    // The columns that find a row again after a reload: the key, or every plain column.
+    QStringList locateNames() const;
+    void rememberCurrentRow();
     void keyValuesFromForm(const RecordFields& fields);
     bool keyChanged(const RecordFields& fields);
 
@@ -82,7 +90,8 @@ private:
     Query qd_torzs{QStringLiteral("qd_torzs")};
     Query q_dupla{QStringLiteral("q_dupla")};
     QStringList m_keyNames;
-    QVariantList m_keyValues; // the row to return to after a reload
+    QStringList m_locateNames; // with m_keyValues: the row to return to after a reload
+    QVariantList m_keyValues;
     QStringList m_sortFields;
     int m_sortIndex = -1;
     bool m_hasAktiv = false;
