@@ -1,9 +1,7 @@
 #include "framework/torzscore.h"
 
 #include "common/interaction.h"
-#include "engine/datatype.h"
 #include "engine/engineerror.h"
-#include "engine/resultstore.h"
 #include "framework/customhooks.h"
 #include "schema/catalog.h"
 
@@ -19,60 +17,6 @@ QString TorzsCore::FilterLine(const QString& where, bool activeOnly) {
     // A string literal: in double quotes Firebird (dialect 3) would read I as a column name.
     return where.trimmed().isEmpty() ? QStringLiteral("Where AKTIV='I'")
                                      : where + QStringLiteral(" and AKTIV='I'");
-}
-
-qsizetype TorzsCore::BestPrefixRow(const Field& column, qsizetype rows, const QString& text) {
-    // One pass instead of "drop the last character and try again": the first row sharing the
-    // longest leading part with the text is the row that repeated searching would find.
-    std::u32string wanted;
-    for (char32_t c : text.toUcs4())
-        wanted.push_back(QChar::toCaseFolded(c));
-    // Texts are compared on the store's UTF-8 bytes: no value is copied into a QString, and
-    // most rows differ from the text within their first bytes. Other types by their text.
-    const bool utf8 = isTextType(column.dataType()) && isBytesKind(column.def().storeKind);
-    qsizetype best = -1;
-    size_t bestLength = 0;
-    for (qsizetype r = 0; r < rows && bestLength < wanted.size(); ++r) {
-        const size_t n = utf8 ? CommonFoldedPrefix(column.bytesAt(r), wanted)
-                              : CommonFoldedPrefix(column.textAt(r), wanted);
-        if (n > bestLength) {
-            bestLength = n;
-            best = r;
-        }
-    }
-    return best;
-}
-
-size_t TorzsCore::CommonFoldedPrefix(std::string_view utf8, const std::u32string& folded) {
-    size_t n = 0;
-    size_t i = 0;
-    const auto* b = reinterpret_cast<const unsigned char*>(utf8.data());
-    while (n < folded.size() && i < utf8.size()) {
-        char32_t c = b[i];
-        int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-        if (extra < 0 || i + size_t(extra) >= utf8.size())
-            break; // not a sound sequence: the match ends here
-        if (extra > 0) {
-            c &= 0x3F >> extra;
-            for (int k = 1; k <= extra; ++k)
-                c = (c << 6) | (b[i + size_t(k)] & 0x3F);
-        }
-        if (QChar::toCaseFolded(c) != folded[n])
-            break;
-        i += size_t(extra) + 1;
-        ++n;
-    }
-    return n;
-}
-
-size_t TorzsCore::CommonFoldedPrefix(const QString& value, const std::u32string& folded) {
-    size_t n = 0;
-    for (char32_t c : value.toUcs4()) {
-        if (n >= folded.size() || QChar::toCaseFolded(c) != folded[n])
-            break;
-        ++n;
-    }
-    return n;
 }
 
 QString TorzsCore::sortField() const {
@@ -97,6 +41,7 @@ QString TorzsCore::StateName(EditState state) {
 }
 
 void TorzsCore::startRebuild() {
+    m_search.reset();
     for (Query* q : {&qi_torzs, &qu_torzs, &qd_torzs, &q_dupla, &q_torzs})
         q->close();
     q_torzs.setSql(QStringList{QStringLiteral("Select * From"), table, QStringLiteral("where 1=2"),
@@ -171,11 +116,14 @@ void TorzsCore::Reload() {
     const qsizetype oldRow = q_torzs.recNo();
     if (wasOpen && m_state == EditState::Browse)
         rememberCurrentRow();
+    m_search.reset();
     q_torzs.setSql(SelectText()); // closes it
     for (auto it = filterParams.cbegin(); it != filterParams.cend(); ++it)
         if (Param* p = q_torzs.findParam(it.key()))
             p->setValue(it.value());
     q_torzs.open();
+    if (const Field* sorted = q_torzs.findField(sortField()))
+        m_search.prepare(*sorted, q_torzs.recordCount());
     if (!wasOpen || q_torzs.isEmpty())
         return;
     bool found = false;
@@ -193,7 +141,7 @@ bool TorzsCore::Search(const QString& text) {
         q_torzs.first();
         return true;
     }
-    const qsizetype row = BestPrefixRow(*q_torzs.fieldByName(sortField()), q_torzs.recordCount(), text);
+    const qsizetype row = m_search.find(*q_torzs.fieldByName(sortField()), q_torzs.recordCount(), text);
     if (row < 0)
         return false;
     q_torzs.setRecNo(row);

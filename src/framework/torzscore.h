@@ -2,13 +2,12 @@
 
 #include "engine/query.h"
 #include "framework/persistence.h"
+#include "framework/prefixsearch.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <string>
-#include <string_view>
 
 // The master data window without its widgets: the rows of one table, its sort order and
 // filter, the browse/insert/update state and the statements that store a row. The window
@@ -26,14 +25,6 @@ public:
 
     // The filter line of the row query: the stored filter, narrowed to active rows when asked.
     static QString FilterLine(const QString& where, bool activeOnly);
-    // Index of the first row whose text begins with the longest possible leading part of the
-    // search text (letter case ignored); -1 when not even its first character matches.
-    static qsizetype BestPrefixRow(const Field& column, qsizetype rows, const QString& text);
-    // How many leading characters of a value equal the case-folded text, the value in UTF-8
-    // bytes or as text.
-    static size_t CommonFoldedPrefix(std::string_view utf8, const std::u32string& folded);
-    static size_t CommonFoldedPrefix(const QString& value, const std::u32string& folded);
-
     // Opens the table with no rows to learn its columns, its keys and builds the statements.
     // The form is built over rows() between this and finishRebuild().
     void startRebuild();
@@ -46,7 +37,10 @@ public:
     // The grid's field names (the sort list is in the same order) and the chosen entry.
     void setSortFields(const QStringList& fields) { m_sortFields = fields; }
     const QStringList& sortFields() const { return m_sortFields; }
-    void setSortIndex(int index) { m_sortIndex = index; }
+    void setSortIndex(int index) {
+        m_sortIndex = index;
+        m_search.reset();
+    }
     int sortIndex() const { return m_sortIndex; }
     QString sortField() const;
 
@@ -95,5 +89,6 @@ private:
     QStringList m_sortFields;
     int m_sortIndex = -1;
     bool m_hasAktiv = false;
+    PrefixSearch m_search; // of the sort column over the open rows
     EditState m_state = EditState::Browse;
 };

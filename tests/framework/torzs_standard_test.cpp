@@ -149,7 +149,11 @@ TEST_F(StandardTorzsWindow, browsesSearchesAndSortsAFolderTable) {
     const struct {
         const char* typed; // UTF-8
         const char* kod;
-    } cases[] = {{"egrx", "K3"}, {"ÁRVÍ", "K2"}, {"az", "K1"}, {"árvíztűrő tükörx", "K2"}};
+    } cases[] = {{"egrx", "K3"},
+                 {"É", "K3"}, // no title begins with it (Á shares its first UTF-8 byte): the row stays
+                 {"ÁRVÍ", "K2"},
+                 {"az", "K1"},
+                 {"árvíztűrő tükörx", "K2"}};
     for (const auto& c : cases) {
         type(QString::fromUtf8(c.typed));
         EXPECT_EQ(current("KOD"), QLatin1String(c.kod)) << c.typed;
