@@ -119,19 +119,27 @@ void PrefixSearch::prepare(const Field& column, qsizetype rows) {
         m_ends.push_back(used);
     }
     m_folded.resize(used);
+    // How many leading bytes each row shares with the row before: a scan then learns most
+    // rows' match from the row before without reading them.
+    m_shared.assign(size_t(rows), 0);
+    for (qsizetype r = 1; r < rows; ++r) {
+        const size_t a = size_t(r) >= 2 ? m_ends[size_t(r) - 2] : 0, b = m_ends[size_t(r) - 1];
+        const size_t n = std::min({b - a, m_ends[size_t(r)] - b, size_t(kSharedCap)});
+        size_t k = 0;
+        while (k < n && m_folded[a + k] == m_folded[b + k])
+            ++k;
+        m_shared[size_t(r)] = uint16_t(k);
+    }
     m_built = true;
 }
 
-size_t PrefixSearch::commonLength(qsizetype row, const std::string& wanted) const {
+size_t PrefixSearch::rawCommonLength(qsizetype row, const std::string& wanted, size_t from) const {
     const size_t begin = row == 0 ? 0 : m_ends[size_t(row - 1)];
     const size_t length = std::min(m_ends[size_t(row)] - begin, wanted.size());
     const char* value = m_folded.data() + begin;
-    size_t n = 0;
+    size_t n = from;
     while (n < length && value[n] == wanted[n])
         ++n;
-    // Only whole characters count: a shared first byte of two different letters is no match.
-    while (n > 0 && n < wanted.size() && isContinuation(wanted[n]))
-        --n;
     return n;
 }
 
@@ -151,8 +159,18 @@ qsizetype PrefixSearch::find(const Field& column, qsizetype rows, const QString&
     }
     qsizetype best = -1;
     size_t bestLength = 0;
+    size_t raw = 0; // the bytes the row before shares with the text
     for (qsizetype r = start; r < rows && bestLength < wanted.size(); ++r) {
-        const size_t n = commonLength(r, wanted);
+        const size_t shared = m_shared[size_t(r)];
+        if (r == start || shared == raw || shared == kSharedCap)
+            raw = rawCommonLength(r, wanted, r == start ? 0 : std::min(raw, shared));
+        else if (shared < raw)
+            raw = shared; // the row parts from the one before, which matched further
+        // (shared > raw: the row matches exactly as far as the one before)
+        size_t n = raw;
+        // Only whole characters count: a shared first byte of two different letters is no match.
+        while (n > 0 && n < wanted.size() && isContinuation(wanted[n]))
+            --n;
         if (n > bestLength) {
             bestLength = n;
             best = r;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,15 @@ public:
     static std::string Fold(QStringView text);
 
 private:
-    size_t commonLength(qsizetype row, const std::string& wanted) const;
+    // The bytes a row's folded value shares with the text, the first `from` known to be equal.
+    size_t rawCommonLength(qsizetype row, const std::string& wanted, size_t from) const;
+
+    static constexpr uint16_t kSharedCap = 0xFFFF;
 
     bool m_built = false;
-    std::string m_folded;       // every row's folded value, one after the other
-    std::vector<size_t> m_ends; // where each row's value ends in m_folded
+    std::string m_folded;           // every row's folded value, one after the other
+    std::vector<size_t> m_ends;     // where each row's value ends in m_folded
+    std::vector<uint16_t> m_shared; // leading bytes each row shares with the one before (capped)
     // The last search: its folded text, the row found and how many of its bytes matched.
     bool m_haveLast = false;
     std::string m_lastText;

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -202,4 +203,25 @@ TEST_F(StandardTorzsWindow, insertsEditsAndDeletesRowsOfTheFile) {
                            "K4|Légy jó mindhalálig|2500.5|1920-03-15"}));
     EXPECT_EQ(control<QLabel>(QStringLiteral("l_tetel"))->text(), QStringLiteral("3 tétel"));
     EXPECT_EQ(current("KOD"), QStringLiteral("K3")); // the place in the list is kept
+}
+
+TEST_F(StandardTorzsWindow, theGenericFormOfAFileTableIsReadable) {
+    open();
+    window->resize(734, 566);
+    QApplication::processEvents();
+    QWidget* form = window->findChild<QScrollArea*>(QStringLiteral("sb_data"))->widget();
+    ASSERT_NE(form, nullptr);
+    QList<int> editLefts;
+    for (auto* label : form->findChildren<QLabel*>()) {
+        if (label->objectName().startsWith(u"L_")) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << label->text().toStdString();
+        }
+    }
+    for (auto* e : form->findChildren<QLineEdit*>())
+        editLefts << e->x();
+    ASSERT_EQ(editLefts.size(), 4);
+    EXPECT_EQ(editLefts.count(editLefts.first()), 4);
+    if (const QByteArray dir = qgetenv("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty())
+        window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/torzs_konyv_dbf.png"));
 }
