@@ -72,4 +72,6 @@ done | tee "$work/torzs_search.log"
 echo "uptime after the searches: $(uptime)"
 echo "Search as you type on $search_rows rows: median per keystroke of the $runs runs' medians" \
      "$(grep -o 'median_ms=[0-9.]*' "$work/torzs_search.log" | cut -d= -f2 | median) ms, highest of the runs' maxima" \
-     "$(grep -o 'max_ms=[0-9.]*' "$work/torzs_search.log" | cut -d= -f2 | sort -n | tail -1) ms"
+     "$(grep -o ' max_ms=[0-9.]*' "$work/torzs_search.log" | cut -d= -f2 | sort -n | tail -1) ms" \
+     "(CPU time of the window's thread at most" \
+     "$(grep -o 'cpu_max_ms=[0-9.]*' "$work/torzs_search.log" | cut -d= -f2 | sort -n | tail -1) ms)"

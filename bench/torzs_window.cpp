@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,17 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
 double msSince(const QElapsedTimer& t) {
@@ -96,29 +108,36 @@ int search(QApplication& app, const QStringList& texts) {
     app.processEvents();
     Query& rows = window->core().rows();
     auto* box = child<QLineEdit>(*window, "e_keres");
-    std::vector<double> all;
+    std::vector<double> all, allCpu;
     for (const QString& text : texts) {
         box->clear();
         box->setFocus();
-        std::vector<double> ms;
+        std::vector<double> ms, cpu;
         for (QChar c : text) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QElapsedTimer t;
+            const double cpu0 = threadCpuMs();
             t.start();
             QApplication::sendEvent(box, &press);
             app.processEvents(); // the found row in the form and the grid
             ms.push_back(msSince(t));
+            // The window's thread does all the work: its CPU time leaves out the waits for a
+            // core on a machine shared with other work.
+            cpu.push_back(threadCpuMs() - cpu0);
         }
         all.insert(all.end(), ms.begin(), ms.end());
+        allCpu.insert(allCpu.end(), cpu.begin(), cpu.end());
         QStringList each;
-        for (double v : ms)
-            each << QString::number(v, 'f', 1);
-        std::printf("typed \"%s\": row %lld \"%s\"; per keystroke %s ms\n", qPrintable(text),
+        for (size_t i = 0; i < ms.size(); ++i)
+            each << QString::number(ms[i], 'f', 1) + QStringLiteral(" (") + QString::number(cpu[i], 'f', 1) +
+                        QLatin1Char(')');
+        std::printf("typed \"%s\": row %lld \"%s\"; per keystroke, ms (CPU ms): %s\n", qPrintable(text),
                     qlonglong(rows.recNo()), qPrintable(rows.fieldByName(QStringLiteral("NEV"))->asString()),
                     qPrintable(each.join(QStringLiteral(", "))));
     }
-    std::printf("keystrokes=%zu rows=%lld median_ms=%.1f max_ms=%.1f\n", all.size(),
-                qlonglong(rows.recordCount()), median(all), *std::max_element(all.begin(), all.end()));
+    std::printf("keystrokes=%zu rows=%lld median_ms=%.1f p95_ms=%.1f max_ms=%.1f cpu_max_ms=%.1f\n",
+                all.size(), qlonglong(rows.recordCount()), median(all), percentile(all, 0.95),
+                *std::max_element(all.begin(), all.end()), *std::max_element(allCpu.begin(), allCpu.end()));
     return 0;
 }
 } // namespace
