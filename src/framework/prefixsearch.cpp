@@ -95,6 +95,8 @@ void PrefixSearch::reset() {
     m_folded.shrink_to_fit();
     m_ends.clear();
     m_ends.shrink_to_fit();
+    m_shared.clear();
+    m_shared.shrink_to_fit();
     m_haveLast = false;
 }
 
