@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -64,6 +65,7 @@ void Ttorzsmazsolafm::buildControls() {
     for (int c = 0; c < ColName; ++c)
         sg->setColumnWidth(c, widths[c]);
     sg->horizontalHeader()->setStretchLastSection(true);
+    sg->installEventFilter(this); // the marks can be set from the keyboard as well
     connect(sg, &QTableWidget::cellClicked, this,
             g([this](int row, int column) { sgSelectCell(row, column); }));
     // Moving with the keyboard picks the row the condition buttons work on, without marking it.
@@ -284,6 +286,36 @@ void Ttorzsmazsolafm::sgSelectCell(int row, int column) {
     default:
         break;
     }
+}
+
+bool Ttorzsmazsolafm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sg && event->type() == QEvent::KeyPress &&
+        markKey(sg->currentRow(), sg->currentColumn(), static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool Ttorzsmazsolafm::markKey(int row, int column, int key) {
+    if (row < 0 || row >= int(m_core.fields.size()))
+        return false;
+    const ListField& f = m_core.fields[size_t(row)];
+    const bool toggle = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool add = key == Qt::Key_Plus;
+    const bool remove = key == Qt::Key_Minus;
+    if (!toggle && !add && !remove)
+        return false;
+    // "+" only sets and "-" only clears, so pressing either twice does no harm.
+    bool set = false;
+    if (column == ColMark)
+        set = !f.mark.trimmed().isEmpty();
+    else if (column == ColSort)
+        set = f.sortNumber > 0;
+    else if (column != ColConnective || !toggle)
+        return false;
+    if ((add && set) || (remove && !set))
+        return true;
+    sgSelectCell(row, column);
+    return true;
 }
 
 void Ttorzsmazsolafm::b_keszClick() {

@@ -61,6 +61,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -68,6 +69,9 @@ private:
     void showGrid();
     void showRow(int row);
     void operatorChanged();
+    // Space or Enter on a mark, sort or and/or cell toggles it as a click does; "+" sets and
+    // "-" clears a mark or sort number. True when the key was taken.
+    bool markKey(int row, int column, int key);
     bool openResult(); // false when the statement was refused or is empty
     void closeResult();
 

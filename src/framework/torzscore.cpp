@@ -19,26 +19,6 @@ QString TorzsCore::FilterLine(const QString& where, bool activeOnly) {
                                      : where + QStringLiteral(" and AKTIV='I'");
 }
 
-qsizetype TorzsCore::BestPrefixRow(const Field& column, qsizetype rows, const QString& text) {
-    // One pass instead of "drop the last character and try again": the first row sharing the
-    // longest leading part with the text is the row that repeated searching would find.
-    const QString wanted = text.toCaseFolded();
-    qsizetype best = -1;
-    int bestLength = 0;
-    for (qsizetype r = 0; r < rows && bestLength < wanted.size(); ++r) {
-        const QString value = column.textAt(r);
-        const int limit = int(std::min(value.size(), wanted.size()));
-        int n = 0;
-        while (n < limit && QString(value[n]).toCaseFolded() == wanted[n])
-            ++n;
-        if (n > bestLength) {
-            bestLength = n;
-            best = r;
-        }
-    }
-    return best;
-}
-
 QString TorzsCore::sortField() const {
     return m_sortIndex >= 0 && m_sortIndex < m_sortFields.size() ? m_sortFields[m_sortIndex] : QString();
 }
@@ -61,6 +41,7 @@ QString TorzsCore::StateName(EditState state) {
 }
 
 void TorzsCore::startRebuild() {
+    m_search.reset();
     for (Query* q : {&qi_torzs, &qu_torzs, &qd_torzs, &q_dupla, &q_torzs})
         q->close();
     q_torzs.setSql(QStringList{QStringLiteral("Select * From"), table, QStringLiteral("where 1=2"),
@@ -72,6 +53,7 @@ void TorzsCore::startRebuild() {
     for (const QString& k : keys.list.split(QLatin1Char(','), Qt::SkipEmptyParts))
         m_keyNames << k.trimmed();
     m_keyValues.clear();
+    m_locateNames.clear();
 }
 
 void TorzsCore::finishRebuild() {
@@ -98,30 +80,55 @@ void TorzsCore::finishRebuild() {
     q_torzs.close();
 }
 
-QVariantList TorzsCore::currentKeyValues() const {
-    QVariantList values;
+QStringList TorzsCore::locateNames() const {
+    if (!m_keyNames.isEmpty())
+        return m_keyNames;
+    // Without a key the row is found again by its values; memos and blobs are left out (they
+    // would be compared whole, and a text is rarely what tells rows apart).
+    QStringList names;
+    for (int i = 0; i < q_torzs.fieldCount(); ++i) {
+        const Field* f = q_torzs.field(i);
+        switch (f->dataType()) {
+        case DataType::Memo:
+        case DataType::FmtMemo:
+        case DataType::Blob:
+        case DataType::Bytes:
+            break;
+        default:
+            names << f->fieldName();
+        }
+    }
+    return names;
+}
+
+void TorzsCore::rememberCurrentRow() {
+    m_locateNames.clear();
+    m_keyValues.clear();
     if (q_torzs.recNo() < 0)
-        return values;
-    for (const QString& k : m_keyNames)
-        values << q_torzs.fieldByName(k)->valueAt(q_torzs.recNo());
-    return values;
+        return;
+    m_locateNames = locateNames();
+    for (const QString& k : m_locateNames)
+        m_keyValues << q_torzs.fieldByName(k)->valueAt(q_torzs.recNo());
 }
 
 void TorzsCore::Reload() {
     const bool wasOpen = q_torzs.active();
     const qsizetype oldRow = q_torzs.recNo();
     if (wasOpen && m_state == EditState::Browse)
-        m_keyValues = currentKeyValues();
+        rememberCurrentRow();
+    m_search.reset();
     q_torzs.setSql(SelectText()); // closes it
     for (auto it = filterParams.cbegin(); it != filterParams.cend(); ++it)
         if (Param* p = q_torzs.findParam(it.key()))
             p->setValue(it.value());
     q_torzs.open();
+    if (const Field* sorted = q_torzs.findField(sortField()))
+        m_search.prepare(*sorted, q_torzs.recordCount());
     if (!wasOpen || q_torzs.isEmpty())
         return;
     bool found = false;
-    if (!m_keyNames.isEmpty() && m_keyValues.size() == m_keyNames.size())
-        found = q_torzs.locate(m_keyNames.join(QLatin1Char(';')), m_keyValues);
+    if (!m_locateNames.isEmpty() && m_keyValues.size() == m_locateNames.size())
+        found = q_torzs.locate(m_locateNames.join(QLatin1Char(';')), m_keyValues);
     // The row is gone (deleted or filtered out): stay at the same place in the list.
     if (!found && oldRow >= 0)
         q_torzs.setRecNo(std::min(oldRow, q_torzs.recordCount() - 1));
@@ -134,7 +141,7 @@ bool TorzsCore::Search(const QString& text) {
         q_torzs.first();
         return true;
     }
-    const qsizetype row = BestPrefixRow(*q_torzs.fieldByName(sortField()), q_torzs.recordCount(), text);
+    const qsizetype row = m_search.find(*q_torzs.fieldByName(sortField()), q_torzs.recordCount(), text);
     if (row < 0)
         return false;
     q_torzs.setRecNo(row);
@@ -191,9 +198,12 @@ QString TorzsCore::PostErrors(const RecordFields& fields,
 }
 
 void TorzsCore::keyValuesFromForm(const RecordFields& fields) {
+    m_locateNames.clear();
     m_keyValues.clear();
-    for (const QString& k : m_keyNames) {
+    for (const QString& k : locateNames()) {
         const auto in = fields.input(k);
+        if (!in && m_keyNames.isEmpty())
+            continue; // a column the form does not show tells nothing about the stored row
         QVariant value;
         if (in) {
             try {
@@ -201,6 +211,7 @@ void TorzsCore::keyValuesFromForm(const RecordFields& fields) {
             } catch (const ConvertError&) {
             }
         }
+        m_locateNames << k;
         m_keyValues << value;
     }
 }
@@ -226,7 +237,9 @@ bool TorzsCore::Post(const RecordFields& fields, const std::function<bool(const 
 bool TorzsCore::Delete() {
     if (!writable || m_state != EditState::Browse || q_torzs.recNo() < 0)
         return false;
-    if (m_keyNames.isEmpty()) {
+    // Engines whose catalogue is not read for keys (file tables, MySQL) report none for any
+    // table: there the row is deleted by all its values, and only when exactly one row matches.
+    if (m_keyNames.isEmpty() && workingEngine() != EngineKind::Other) {
         ui().information(QStringLiteral("Nem törölhet elsődleges kulcs nélküli táblából"));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/query.h"
 #include "framework/persistence.h"
+#include "framework/prefixsearch.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,10 +25,6 @@ public:
 
     // The filter line of the row query: the stored filter, narrowed to active rows when asked.
     static QString FilterLine(const QString& where, bool activeOnly);
-    // Index of the first row whose text begins with the longest possible leading part of the
-    // search text (letter case ignored); -1 when not even its first character matches.
-    static qsizetype BestPrefixRow(const Field& column, qsizetype rows, const QString& text);
-
     // Opens the table with no rows to learn its columns, its keys and builds the statements.
     // The form is built over rows() between this and finishRebuild().
     void startRebuild();
@@ -40,7 +37,10 @@ public:
     // The grid's field names (the sort list is in the same order) and the chosen entry.
     void setSortFields(const QStringList& fields) { m_sortFields = fields; }
     const QStringList& sortFields() const { return m_sortFields; }
-    void setSortIndex(int index) { m_sortIndex = index; }
+    void setSortIndex(int index) {
+        m_sortIndex = index;
+        m_search.reset();
+    }
     int sortIndex() const { return m_sortIndex; }
     QString sortField() const;
 
@@ -72,7 +72,9 @@ public:
     Query& duplicateCheck() { return q_dupla; }
 
 private:
-    QVariantList currentKeyValues() const;
+    // The columns that find a row again after a reload: the key, or every plain column.
+    QStringList locateNames() const;
+    void rememberCurrentRow();
     void keyValuesFromForm(const RecordFields& fields);
     bool keyChanged(const RecordFields& fields);
 
@@ -82,9 +84,11 @@ private:
     Query qd_torzs{QStringLiteral("qd_torzs")};
     Query q_dupla{QStringLiteral("q_dupla")};
     QStringList m_keyNames;
-    QVariantList m_keyValues; // the row to return to after a reload
+    QStringList m_locateNames; // with m_keyValues: the row to return to after a reload
+    QVariantList m_keyValues;
     QStringList m_sortFields;
     int m_sortIndex = -1;
     bool m_hasAktiv = false;
+    PrefixSearch m_search; // of the sort column over the open rows
     EditState m_state = EditState::Browse;
 };

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -248,4 +249,55 @@ TEST_F(ListBuilderWindow, theMasterDataMenuOpensTheBuilderAndItKeepsItsMarks) {
     item->trigger();
     EXPECT_EQ(mark, QStringLiteral("1"));
     EXPECT_EQ(window.findChildren<Ttorzsmazsolafm*>().size(), 1);
+}
+
+TEST_F(ListBuilderWindow, marksSortNumbersAndConnectivesFollowTheKeyboard) {
+    QTableWidget* sg = builder.sg;
+    sg->setFocus();
+    auto press = [&](int row, int column, Qt::Key key) {
+        sg->setCurrentCell(row, column);
+        QTest::keyClick(sg, key);
+    };
+    auto cell = [&](int row, int column) { return sg->item(row, column)->text(); };
+    const int nev = rowOf("NEV"), azon = rowOf("AZON");
+    struct Step {
+        int row, column;
+        Qt::Key key;
+        QString nevAfter, azonAfter; // the cell of the column for both rows afterwards
+    };
+    const Step steps[] = {
+        {nev, 2, Qt::Key_Space, "1", ""},  {azon, 2, Qt::Key_Return, "1", "2"},
+        {azon, 2, Qt::Key_Plus, "1", "2"}, // already marked: unchanged
+        {nev, 2, Qt::Key_Minus, "", "1"},  // the later mark moves up
+        {nev, 2, Qt::Key_Minus, "", "1"},  // already clear: unchanged
+        {nev, 2, Qt::Key_Plus, "2", "1"},  {azon, 3, Qt::Key_Space, "", "1"},
+        {nev, 3, Qt::Key_Enter, "2", "1"}, {azon, 3, Qt::Key_Space, "1", ""},
+    };
+    for (const Step& s : steps) {
+        press(s.row, s.column, s.key);
+        EXPECT_EQ(cell(nev, s.column), s.nevAfter) << "key " << s.key << " column " << s.column;
+        EXPECT_EQ(cell(azon, s.column), s.azonAfter) << "key " << s.key << " column " << s.column;
+    }
+    press(nev, 4, Qt::Key_Space);
+    EXPECT_EQ(cell(nev, 4), QStringLiteral("and"));
+    press(nev, 4, Qt::Key_Space);
+    EXPECT_EQ(cell(nev, 4), QStringLiteral("or"));
+    press(nev, 4, Qt::Key_Plus); // no meaning for and/or
+    EXPECT_EQ(cell(nev, 4), QStringLiteral("or"));
+    // Arrow keys still move, and a key on the label column changes nothing.
+    press(nev, 1, Qt::Key_Space);
+    EXPECT_EQ(cell(nev, 2), QStringLiteral("2"));
+    QTest::keyClick(sg, Qt::Key_Down);
+    EXPECT_EQ(sg->currentRow(), nev + 1);
+
+    // The statement follows the marks set from the keyboard: AZON first, then NEV, by NEV.
+    builder.b_indul->click();
+    ASSERT_TRUE(builder.result().active());
+    EXPECT_EQ(builder.result().field(0)->fieldName(), QStringLiteral("AZON"));
+    EXPECT_EQ(builder.result().field(1)->fieldName(), QStringLiteral("NEV"));
+    QStringList names = resultColumn(1);
+    EXPECT_GT(names.size(), 3);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted);
 }

@@ -7,6 +7,7 @@
 #include "qtprint.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,4 +299,39 @@ TEST_F(TorzsWindow, dictionaryOpenedInSelectModeReturnsThePickedRow) {
     EXPECT_EQ(record[0].fieldName, QStringLiteral("IRSZ"));
     EXPECT_EQ(record[0].value.toString().trimmed(), QStringLiteral("4024"));
     EXPECT_EQ(TableWindowRegistry::instance().count(), 1);
+}
+
+TEST_F(TorzsWindow, generatedFormsAreReadable) {
+    // The form with control rows and the generic one: every label shows its whole text, the
+    // input fields of one column start at the same place, and nothing overlaps.
+    for (const char* table : {"UGYFEL", "VAROS,X"}) {
+        open(QString::fromLatin1(table));
+        window->resize(734, 566);
+        QApplication::processEvents();
+        QWidget* form = control<QScrollArea>(QStringLiteral("sb_data"))->widget();
+        ASSERT_NE(form, nullptr) << table;
+        QList<int> editLefts;
+        QList<QRect> taken;
+        for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible())
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(w); label && w->objectName().startsWith(u"L_")) {
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                          label->contentsRect().width())
+                    << table << ": " << label->text().toStdString() << " is cut";
+                EXPECT_GE(label->height(), label->fontMetrics().height()) << label->text().toStdString();
+            }
+            if (qobject_cast<QLineEdit*>(w) && w->objectName().startsWith(u"E_"))
+                editLefts << w->x();
+            for (const QRect& r : taken)
+                EXPECT_FALSE(r.intersects(w->geometry())) << table << ": " << w->objectName().toStdString();
+            taken << w->geometry();
+        }
+        ASSERT_FALSE(editLefts.isEmpty()) << table;
+        EXPECT_EQ(editLefts.count(editLefts.first()), editLefts.size()) << table << ": fields not aligned";
+        if (const QByteArray dir = qgetenv("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty())
+            window->grab().save(
+                QString::fromLocal8Bit(dir) +
+                QStringLiteral("/torzs_%1.png").arg(QString::fromLatin1(table).section(u',', 0, 0)));
+    }
 }
