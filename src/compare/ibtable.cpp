@@ -150,6 +150,46 @@ QString ibComputedDefinition(const IbColumn& column) {
     return QStringLiteral("COMPUTED BY ") + column.computedSource;
 }
 
+namespace {
+// Writes n as exactly `width` decimal digits at p (n is never wider): a copy binds millions of
+// timestamps, and QString::arg with its locale handling cost more than the copy's own work.
+char* putDigits(char* p, int64_t n, int width) {
+    for (int i = width - 1; i >= 0; --i, n /= 10)
+        p[i] = char('0' + n % 10);
+    return p + width;
+}
+
+// "yyyy-mm-dd hh:mm:ss.ffff" (or the time part alone), to the engine's 1/10,000 s; QTime would
+// keep milliseconds only.
+QString temporalParamText(DataType type, int64_t v) {
+    char buf[32];
+    char* p = buf;
+    int64_t ticks = v;
+    if (type == DataType::DateTime) {
+        const QDate d = temporal::datePart(v);
+        if (d.year() < 1 || d.year() > 9999) // outside the engine's range: Qt's own form
+            return d.toString(QStringLiteral("yyyy-MM-dd ")) +
+                   temporalParamText(DataType::Time, temporal::timeTicks(v));
+        p = putDigits(p, d.year(), 4);
+        *p++ = '-';
+        p = putDigits(p, d.month(), 2);
+        *p++ = '-';
+        p = putDigits(p, d.day(), 2);
+        *p++ = ' ';
+        ticks = temporal::timeTicks(v);
+    }
+    const int64_t secs = ticks / temporal::ticksPerSecond;
+    p = putDigits(p, secs / 3600 % 100, 2);
+    *p++ = ':';
+    p = putDigits(p, secs / 60 % 60, 2);
+    *p++ = ':';
+    p = putDigits(p, secs % 60, 2);
+    *p++ = '.';
+    p = putDigits(p, ticks % temporal::ticksPerSecond, 4);
+    return QString::fromLatin1(buf, p - buf);
+}
+} // namespace
+
 QVariant exactParamValue(const Field& field, qsizetype row) {
     if (field.isNullAt(row))
         return {};
@@ -157,20 +197,8 @@ QVariant exactParamValue(const Field& field, qsizetype row) {
         return field.decimalTextAt(row);
     switch (field.dataType()) {
     case DataType::Time:
-    case DataType::DateTime: {
-        // QTime keeps milliseconds; the engine keeps 1/10,000 s.
-        const int64_t v = field.intAt(row);
-        const int64_t ticks = field.dataType() == DataType::Time ? v : temporal::timeTicks(v);
-        const int64_t secs = ticks / temporal::ticksPerSecond;
-        QString text = QStringLiteral("%1:%2:%3.%4")
-                           .arg(secs / 3600, 2, 10, QLatin1Char('0'))
-                           .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
-                           .arg(secs % 60, 2, 10, QLatin1Char('0'))
-                           .arg(ticks % temporal::ticksPerSecond, 4, 10, QLatin1Char('0'));
-        if (field.dataType() == DataType::DateTime)
-            text = temporal::datePart(v).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + text;
-        return text;
-    }
+    case DataType::DateTime:
+        return temporalParamText(field.dataType(), field.intAt(row));
     case DataType::Blob:
     case DataType::Bytes: {
         const std::string_view b = field.bytesAt(row);
