@@ -110,8 +110,9 @@ private:
 // No single chunk reserves more than this up front: a column declared far wider than its
 // values (VARCHAR(32000) of short names) must not ask for gigabytes of address space.
 constexpr size_t maximumReservation = size_t(64) << 20;
+} // namespace
 
-struct Chunk {
+struct ResultStore::Chunk {
     std::unique_ptr<uint64_t[]> nulls; // one bit per row
     std::unique_ptr<char[]> fixed;     // fixed-width values
     // End offsets of variable values in data: 32 bits while the chunk's bytes fit, which they
@@ -154,7 +155,6 @@ struct Chunk {
         }
     }
 };
-} // namespace
 
 struct ResultStore::Column {
     StoreKind kind;
@@ -167,7 +167,6 @@ struct ResultStore::Column {
     std::vector<std::unique_ptr<Chunk*[]>> tables;
     size_t tableSlots = 0;
     std::atomic<Chunk**> table{nullptr};
-    qsizetype rows = 0;
 
     explicit Column(StoreKind k) : kind(k), width(fixedWidth(k)) {}
 
@@ -229,7 +228,6 @@ struct ResultStore::Column {
                 c.narrow();
             c.rows = 0;
         }
-        rows = 0;
     }
     // The writer is done and no reader is on another thread.
     void settle() {
@@ -263,12 +261,16 @@ ResultStore::ResultStore() = default;
 ResultStore::~ResultStore() = default;
 ResultStore::ResultStore(ResultStore&& other) noexcept
     : m_columns(std::move(other.m_columns)), m_rows(std::exchange(other.m_rows, 0)),
-      m_published(other.m_published.exchange(0)), m_shared(std::exchange(other.m_shared, false)) {}
+      m_published(other.m_published.exchange(0)), m_shared(std::exchange(other.m_shared, false)) {
+    other.m_slotChunk = -1;
+}
 ResultStore& ResultStore::operator=(ResultStore&& other) noexcept {
     m_columns = std::move(other.m_columns);
     m_rows = std::exchange(other.m_rows, 0);
     m_published.store(other.m_published.exchange(0));
     m_shared = std::exchange(other.m_shared, false);
+    m_slotChunk = -1;
+    other.m_slotChunk = -1;
     return *this;
 }
 
@@ -294,6 +296,7 @@ void ResultStore::reset(const std::vector<StoreKind>& kinds, const std::vector<s
 
 void ResultStore::reset(const std::vector<StoreKind>& kinds) {
     m_rows = 0;
+    m_slotChunk = -1;
     m_published.store(0, std::memory_order_relaxed);
     // The same columns again (the next piece of a result read in pieces): their buffers stay.
     bool same = kinds.size() == m_columns.size();
@@ -312,6 +315,8 @@ void ResultStore::reset(const std::vector<StoreKind>& kinds) {
 }
 
 void ResultStore::clear() {
+    m_slotChunk = -1;
+    m_slots.clear();
     m_columns.clear();
     m_rows = 0;
     m_published.store(0, std::memory_order_relaxed);
@@ -331,7 +336,6 @@ void ResultStore::appendNull(int col) {
         std::memset(ch.fixed.get() + i * c.width, 0, size_t(c.width));
     else
         ch.setEnd(i, ch.data.size());
-    ++c.rows;
 }
 
 void ResultStore::appendInt(int col, int64_t value) {
@@ -361,7 +365,6 @@ void ResultStore::appendInt(int col, int64_t value) {
     default:
         throw std::logic_error("integer appended to a byte column");
     }
-    ++c.rows;
 }
 
 void ResultStore::appendDouble(int col, double value) {
@@ -371,7 +374,6 @@ void ResultStore::appendDouble(int col, double value) {
     Chunk& ch = c.tail();
     const qsizetype i = ch.rows++;
     std::memcpy(ch.fixed.get() + i * 8, &value, 8);
-    ++c.rows;
 }
 
 void ResultStore::appendBytes(int col, const char* data, size_t size) {
@@ -382,7 +384,43 @@ void ResultStore::appendBytes(int col, const char* data, size_t size) {
     const qsizetype i = ch.rows++;
     ch.data.append(data, size, c.shared);
     ch.setEnd(i, ch.data.size());
-    ++c.rows;
+}
+
+void ResultStore::openRowSlots() {
+    m_slots.resize(m_columns.size());
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        Column& col = *m_columns[c];
+        Chunk& ch = col.tail();
+        if (ch.rows != m_rows % chunkRows)
+            throw std::logic_error("a row started before every column of the last one was written");
+        m_slots[c] = RowSlot{ch.fixed.get(), &ch, &col};
+    }
+    m_slotChunk = m_rows / chunkRows;
+}
+
+qsizetype ResultStore::beginRow() {
+    if (m_slotChunk != m_rows / chunkRows)
+        openRowSlots();
+    const qsizetype at = m_rows % chunkRows;
+    // The chunks count the row now, so that the next chunk is started once this one is full.
+    for (RowSlot& s : m_slots)
+        s.chunk->rows = at + 1;
+    return at;
+}
+
+void ResultStore::putBytes(int col, qsizetype at, const char* data, size_t size) {
+    RowSlot& s = m_slots[size_t(col)];
+    s.chunk->data.append(data, size, s.column->shared);
+    s.chunk->setEnd(at, s.chunk->data.size());
+}
+
+void ResultStore::putNull(int col, qsizetype at) {
+    RowSlot& s = m_slots[size_t(col)];
+    s.chunk->setNull(at);
+    if (s.column->width)
+        std::memset(s.fixed + at * s.column->width, 0, size_t(s.column->width));
+    else
+        s.chunk->setEnd(at, s.chunk->data.size());
 }
 
 bool ResultStore::isNull(qsizetype row, int col) const {
