@@ -43,7 +43,13 @@ inline Connection& connect(const QString& path) {
     Session& session = Session::instance();
     static Connection c(QStringLiteral("bench"));
     c.setDriverName(QStringLiteral("INTRBASE"));
-    c.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")});
+    // The login of tools/test-env.sh: the embedded engine ignores it, a server needs it.
+    const QString user = qEnvironmentVariable("VELMOR_FB_USER", QStringLiteral("SYSDBA"));
+    QStringList params{QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user};
+    const QString password = qEnvironmentVariable("VELMOR_FB_PASSWORD");
+    if (!password.isEmpty())
+        params << QStringLiteral("PASSWORD=") + password;
+    c.setParams(params);
     session.registerConnection(&c);
     c.open();
     return c;
