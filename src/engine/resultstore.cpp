@@ -7,10 +7,30 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
 constexpr qsizetype chunkRows = ResultStore::rowsPerChunk;
+
+// Fresh pages come in one fault at a time as values are written, and a fault costs more than
+// writing the page (far more while other processes fight for memory): the pages of a stretch
+// about to be written are asked for in one call instead. Only whole pages inside the block are
+// touched; where the system cannot do it, the pages simply fault in as before.
+void prefault(char* block, size_t from, size_t to) {
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block + from) + page - 1) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(block + to) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)from;
+    (void)to;
+#endif
+}
 
 int fixedWidth(StoreKind k) {
     switch (k) {
@@ -70,10 +90,16 @@ public:
         }
         m_bytes.store(grown, std::memory_order_release);
         m_capacity = bytes;
+        m_populated = m_size; // what was written is there; the new room is not yet
     }
     void append(const char* data, size_t size, bool shared) {
         if (size > m_capacity - m_size)
             reserve(std::max({m_capacity * 2, m_size + size, minimumArena}), shared);
+        if (m_size + size > m_populated) {
+            const size_t to = std::min(m_capacity, std::max(m_size + size, m_populated + populateStep));
+            prefault(m_bytes.load(std::memory_order_relaxed), m_populated, to);
+            m_populated = to;
+        }
         if (size)
             std::memcpy(m_bytes.load(std::memory_order_relaxed) + m_size, data, size);
         m_size += size;
@@ -87,6 +113,7 @@ public:
         if (char* kept = static_cast<char*>(std::realloc(bytes, m_size))) {
             m_bytes.store(kept, std::memory_order_relaxed);
             m_capacity = m_size;
+            m_populated = m_size;
         }
     }
     void clear() {
@@ -101,6 +128,8 @@ public:
 
 private:
     static constexpr size_t minimumArena = 64 * 1024;
+    static constexpr size_t populateStep = 256 * 1024;
+    size_t m_populated = 0; // bytes from the start that are known to be in memory
     std::atomic<char*> m_bytes{nullptr};
     size_t m_size = 0;
     size_t m_capacity = 0;
@@ -202,10 +231,13 @@ struct ResultStore::Column {
             auto c = std::make_unique<Chunk>();
             c->nulls = std::make_unique<uint64_t[]>(chunkRows / 64); // zero: no nulls yet
             // Every row's value or end offset is written when the row is appended.
+            // Every value slot of the chunk is written: its pages are asked for at once.
             if (width) {
                 c->fixed = std::make_unique_for_overwrite<char[]>(size_t(chunkRows) * width);
+                prefault(c->fixed.get(), 0, size_t(chunkRows) * width);
             } else {
                 c->ends = std::make_unique_for_overwrite<uint32_t[]>(chunkRows);
+                prefault(reinterpret_cast<char*>(c->ends.get()), 0, sizeof(uint32_t) * chunkRows);
                 c->data.reserve(reservation, false); // no reader sees this chunk yet
             }
             publish(c.get());
