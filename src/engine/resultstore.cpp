@@ -128,7 +128,7 @@ public:
 
 private:
     static constexpr size_t minimumArena = 64 * 1024;
-    static constexpr size_t populateStep = 256 * 1024;
+    static constexpr size_t populateStep = 64 * 1024;
     size_t m_populated = 0; // bytes from the start that are known to be in memory
     std::atomic<char*> m_bytes{nullptr};
     size_t m_size = 0;
