@@ -36,10 +36,17 @@ inline double cpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Points a connection at a database file and opens it with the embedded engine.
+// Points a connection at a database (a file for the embedded engine, "host:path" for a server)
+// and opens it.
 inline void openEmbedded(Connection& c, const QString& path) {
     c.setDriverName(QStringLiteral("INTRBASE"));
-    c.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=SYSDBA")});
+    // The login of tools/test-env.sh: the embedded engine ignores it, a server needs it.
+    const QString user = qEnvironmentVariable("VELMOR_FB_USER", QStringLiteral("SYSDBA"));
+    QStringList params{QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user};
+    const QString password = qEnvironmentVariable("VELMOR_FB_PASSWORD");
+    if (!password.isEmpty())
+        params << QStringLiteral("PASSWORD=") + password;
+    c.setParams(params);
     c.open();
 }
 

@@ -57,7 +57,7 @@ int open(const QString& path) {
     return 0;
 }
 // The window's side of a streamed open: it polls the rows finished so far, as the grid's model
-// does on its timer (here every millisecond, to time the first screen finely).
+// does on its timer (every 50 ms; until the first screen every millisecond, to time it finely).
 int stream(const QString& path) {
     constexpr qsizetype screenRows = 50;
     bench::connect(path);
@@ -79,7 +79,8 @@ int stream(const QString& path) {
     while (!finished.load()) {
         if (firstScreenNs < 0 && q.recordCount() >= screenRows)
             firstScreenNs = t.nsecsElapsed();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Every millisecond until the first screen, to time it finely; then as the grid's timer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(firstScreenNs < 0 ? 1 : 50));
     }
     worker.join();
     const double seconds = t.nsecsElapsed() / 1e9;
@@ -105,12 +106,15 @@ void check(const ISC_STATUS* status, ISC_STATUS r, const char* what) {
 
 int plainFetch(const QString& path) {
     ISC_STATUS_ARRAY st{};
-    const QByteArray pw = qEnvironmentVariable("VELMOR_FB_PASSWORD", QStringLiteral("plumcider")).toUtf8();
+    const QByteArray pw = qEnvironmentVariable("VELMOR_FB_PASSWORD").toUtf8();
+    const QByteArray user = qEnvironmentVariable("VELMOR_FB_USER", QStringLiteral("SYSDBA")).toUtf8();
     const QByteArray file = path.toUtf8();
     std::vector<char> dpb{isc_dpb_version1};
-    for (const auto& [tag, value] : {std::pair<char, QByteArray>{isc_dpb_user_name, "SYSDBA"},
+    for (const auto& [tag, value] : {std::pair<char, QByteArray>{isc_dpb_user_name, user},
                                      {isc_dpb_password, pw},
                                      {isc_dpb_lc_ctype, "UTF8"}}) {
+        if (value.isEmpty())
+            continue;
         dpb.push_back(tag);
         dpb.push_back(char(value.size()));
         dpb.insert(dpb.end(), value.begin(), value.end());

@@ -5,10 +5,13 @@
 # client-API fetch into buffers that are dropped (the limit). Medians of the per-round ratios.
 #   bench/run_stream.sh [ROWS] [RUNS] [DB]
 #   defaults: 1000000 rows, 5 runs, the embedded file $VELMOR_BENCH_DIR/open_select.fdb; DB may
-#   name the same file through the server (127.0.0.1:/path).
+#   name the same file through the server (127.0.0.1:/path); the login is that of
+#   tools/test-env.sh (VELMOR_FB_USER, VELMOR_FB_PASSWORD), and the file is made readable and
+#   writable for the server's own user.
 #   VELMOR_BENCH_BUILD=dir uses an existing build instead of building build-bench in Release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/test-env.sh
 rows=${1:-1000000}
 runs=${2:-5}
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
@@ -26,6 +29,7 @@ if [ ! -f "$file.rows" ] || [ "$(cat "$file.rows")" != "$rows" ]; then
     echo "$rows" > "$file.rows"
 fi
 db=${3:-$file}
+[ "$db" = "$file" ] || chmod a+rw "$file"
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { grep -ow "$1=[0-9.]*" | cut -d= -f2; }
 

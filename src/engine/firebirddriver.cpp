@@ -9,6 +9,7 @@
 #include <ibase.h>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -51,9 +52,12 @@ SqldaPtr allocSqlda(int n) {
 
 int bytesPerChar(short charset) {
     switch (charset & 0xFF) {
-    case charsetUtf8: return 4;
-    case charsetUnicodeFss: return 3;
-    default: return 1;
+    case charsetUtf8:
+        return 4;
+    case charsetUnicodeFss:
+        return 3;
+    default:
+        return 1;
     }
 }
 
@@ -70,10 +74,80 @@ size_t utf8Prefix(const char* s, size_t bytes, int n) {
     return bytes;
 }
 
-// How a fetched column is read into the store.
-enum class ReadAs { Short, Long, Int64, Float, Double, Date, Time, Timestamp, Text, Varying, Blob, Boolean, Skip };
-
 class FirebirdConnection;
+class FirebirdStatement;
+
+// How one fetched column goes from the message buffer into the store, chosen once when the
+// statement is described: the row loop calls the decoder without looking at the type again.
+struct ColumnReader;
+using ReadFn = void (*)(const ColumnReader&, ResultStore&, qsizetype at);
+struct ColumnReader {
+    ReadFn read;
+    const char* data; // the column's place in the message buffer
+    const short* ind; // its null indicator
+    int col;
+    int maxChars;   // CHAR(n): n
+    int bytes;      // CHAR(n): its bytes in the message, n times the widest character
+    bool binary;    // CHAR(n) CHARACTER SET OCTETS: kept whole
+    StoreKind kind; // what the store column must be
+    FirebirdStatement* statement;
+};
+
+template <class Src> Src load(const char* p) {
+    Src v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Integers, also NUMERIC/DECIMAL as scaled integers (then always 64 bits in the store).
+template <class Src, StoreKind Kind> void readInt(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    const Src v = load<Src>(r.data);
+    if constexpr (Kind == StoreKind::Int16)
+        store.putInt16(r.col, at, int16_t(v));
+    else if constexpr (Kind == StoreKind::Int32)
+        store.putInt32(r.col, at, int32_t(v));
+    else
+        store.putInt64(r.col, at, int64_t(v));
+}
+
+void readFloat(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    store.putDouble(r.col, at, double(load<float>(r.data)));
+}
+
+void readDouble(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    store.putDouble(r.col, at, load<double>(r.data));
+}
+
+void readDate(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    store.putInt32(r.col, at, int32_t(load<ISC_DATE>(r.data) + firebirdDateEpoch));
+}
+
+void readTime(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    store.putInt32(r.col, at, int32_t(load<ISC_TIME>(r.data)));
+}
+
+void readTimestamp(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    const auto ts = load<ISC_TIMESTAMP>(r.data);
+    store.putInt64(r.col, at,
+                   (int64_t(ts.timestamp_date) + firebirdDateEpoch) * temporal::ticksPerDay +
+                       int64_t(ts.timestamp_time));
+}
+
+void readBoolean(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    store.putInt16(r.col, at, *r.data ? 1 : 0);
+}
+
+void readVarying(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    store.putBytes(r.col, at, r.data + 2, load<uint16_t>(r.data));
+}
+
+// Arrays and the like: shown as null.
+void readNothing(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    store.putNull(r.col, at);
+}
+
+void readFixedText(const ColumnReader& r, ResultStore& store, qsizetype at);
+void readBlobValue(const ColumnReader& r, ResultStore& store, qsizetype at);
 
 struct Alive {
     bool value = true;
@@ -112,7 +186,10 @@ private:
     void describe();
     void bind(const QVector<QVariant>& params);
     void storeRow(ResultStore& store);
+    void checkStoreKinds(const ResultStore& store) const;
     qint64 readAffected();
+    friend void readFixedText(const ColumnReader& r, ResultStore& store, qsizetype at);
+    friend void readBlobValue(const ColumnReader& r, ResultStore& store, qsizetype at);
     QByteArray readBlob(ISC_QUAD* id);
     ISC_QUAD writeBlob(const QByteArray& data);
 
@@ -125,8 +202,7 @@ private:
     std::vector<short> m_outInd;
     std::vector<char> m_inBuf;
     std::vector<short> m_inInd;
-    std::vector<ReadAs> m_read;
-    std::vector<int> m_maxChars;
+    std::vector<ColumnReader> m_readers;
     std::vector<FieldDef> m_defs;
     StatementType m_type = StatementType::Unknown;
     bool m_cursorOpen = false;
@@ -263,7 +339,8 @@ private:
     std::shared_ptr<Alive> m_alive;
 };
 
-FirebirdStatement::FirebirdStatement(FirebirdConnection* conn, std::shared_ptr<Alive> alive, const QString& sql)
+FirebirdStatement::FirebirdStatement(FirebirdConnection* conn, std::shared_ptr<Alive> alive,
+                                     const QString& sql)
     : m_conn(conn), m_alive(std::move(alive)) {
     ISC_STATUS_ARRAY status;
     if (isc_dsql_allocate_statement(status, m_conn->db(), &m_stmt))
@@ -296,19 +373,45 @@ void FirebirdStatement::describe() {
     if (info[0] == isc_info_sql_stmt_type) {
         const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
         switch (isc_vax_integer(info + 3, len)) {
-        case isc_info_sql_stmt_select: m_type = StatementType::Select; break;
-        case isc_info_sql_stmt_insert: m_type = StatementType::Insert; break;
-        case isc_info_sql_stmt_update: m_type = StatementType::Update; break;
-        case isc_info_sql_stmt_delete: m_type = StatementType::Delete; break;
-        case isc_info_sql_stmt_ddl: m_type = StatementType::DDL; break;
-        case isc_info_sql_stmt_exec_procedure: m_type = StatementType::ExecProcedure; break;
-        case isc_info_sql_stmt_select_for_upd: m_type = StatementType::SelectForUpdate; break;
-        case isc_info_sql_stmt_set_generator: m_type = StatementType::SetGenerator; break;
-        case isc_info_sql_stmt_start_trans: m_type = StatementType::StartTransaction; break;
-        case isc_info_sql_stmt_commit: m_type = StatementType::Commit; break;
-        case isc_info_sql_stmt_rollback: m_type = StatementType::Rollback; break;
-        case isc_info_sql_stmt_savepoint: m_type = StatementType::SavePoint; break;
-        default: m_type = StatementType::Other; break;
+        case isc_info_sql_stmt_select:
+            m_type = StatementType::Select;
+            break;
+        case isc_info_sql_stmt_insert:
+            m_type = StatementType::Insert;
+            break;
+        case isc_info_sql_stmt_update:
+            m_type = StatementType::Update;
+            break;
+        case isc_info_sql_stmt_delete:
+            m_type = StatementType::Delete;
+            break;
+        case isc_info_sql_stmt_ddl:
+            m_type = StatementType::DDL;
+            break;
+        case isc_info_sql_stmt_exec_procedure:
+            m_type = StatementType::ExecProcedure;
+            break;
+        case isc_info_sql_stmt_select_for_upd:
+            m_type = StatementType::SelectForUpdate;
+            break;
+        case isc_info_sql_stmt_set_generator:
+            m_type = StatementType::SetGenerator;
+            break;
+        case isc_info_sql_stmt_start_trans:
+            m_type = StatementType::StartTransaction;
+            break;
+        case isc_info_sql_stmt_commit:
+            m_type = StatementType::Commit;
+            break;
+        case isc_info_sql_stmt_rollback:
+            m_type = StatementType::Rollback;
+            break;
+        case isc_info_sql_stmt_savepoint:
+            m_type = StatementType::SavePoint;
+            break;
+        default:
+            m_type = StatementType::Other;
+            break;
         }
     }
 
@@ -331,8 +434,7 @@ void FirebirdStatement::describe() {
     }
     m_outBuf.assign(offset + 8, 0);
     m_outInd.assign(size_t(n), 0);
-    m_read.assign(size_t(n), ReadAs::Skip);
-    m_maxChars.assign(size_t(n), 0);
+    m_readers.clear();
     m_defs.clear();
     for (int i = 0; i < n; ++i) {
         XSQLVAR& v = m_out->sqlvar[i];
@@ -343,16 +445,20 @@ void FirebirdStatement::describe() {
         d.name = QString::fromUtf8(v.aliasname, v.aliasname_length);
         if (d.name.isEmpty())
             d.name = QString::fromUtf8(v.sqlname, v.sqlname_length);
+        ColumnReader r{readNothing, v.sqldata, v.sqlind, i, 0, v.sqllen, false, StoreKind::Binary, this};
         const int t = v.sqltype & ~1;
-        auto exact = [&](int precision, ReadAs readAs, StoreKind plainKind, DataType plainType) {
-            m_read[size_t(i)] = readAs;
+        // NUMERIC/DECIMAL arrive as scaled integers of any width and are kept in 64 bits.
+        auto exact = [&](int precision, ReadFn plain, ReadFn scaled, StoreKind plainKind,
+                         DataType plainType) {
             if (v.sqlscale < 0) {
+                r.read = scaled;
                 d.dataType = DataType::Float;
                 d.exact = true;
                 d.scale = -v.sqlscale;
                 d.precision = precision;
                 d.storeKind = StoreKind::Int64;
             } else {
+                r.read = plain;
                 d.dataType = plainType;
                 d.storeKind = plainKind;
             }
@@ -362,8 +468,9 @@ void FirebirdStatement::describe() {
         case SQL_VARYING: {
             const bool binary = (v.sqlsubtype & 0xFF) == charsetOctets;
             const int chars = v.sqllen / bytesPerChar(v.sqlsubtype);
-            m_maxChars[size_t(i)] = chars;
-            m_read[size_t(i)] = t == SQL_TEXT ? ReadAs::Text : ReadAs::Varying;
+            r.maxChars = chars;
+            r.binary = binary;
+            r.read = t == SQL_TEXT ? readFixedText : readVarying;
             d.size = chars;
             if (binary) {
                 d.dataType = DataType::Bytes;
@@ -374,37 +481,46 @@ void FirebirdStatement::describe() {
             }
             break;
         }
-        case SQL_SHORT: exact(4, ReadAs::Short, StoreKind::Int16, DataType::Smallint); break;
-        case SQL_LONG: exact(9, ReadAs::Long, StoreKind::Int32, DataType::Integer); break;
-        case SQL_INT64: exact(18, ReadAs::Int64, StoreKind::Int64, DataType::Largeint); break;
+        case SQL_SHORT:
+            exact(4, readInt<int16_t, StoreKind::Int16>, readInt<int16_t, StoreKind::Int64>, StoreKind::Int16,
+                  DataType::Smallint);
+            break;
+        case SQL_LONG:
+            exact(9, readInt<int32_t, StoreKind::Int32>, readInt<int32_t, StoreKind::Int64>, StoreKind::Int32,
+                  DataType::Integer);
+            break;
+        case SQL_INT64:
+            exact(18, readInt<int64_t, StoreKind::Int64>, readInt<int64_t, StoreKind::Int64>,
+                  StoreKind::Int64, DataType::Largeint);
+            break;
         case SQL_FLOAT:
-            m_read[size_t(i)] = ReadAs::Float;
+            r.read = readFloat;
             d.dataType = DataType::Float;
             d.storeKind = StoreKind::Double;
             break;
         case SQL_DOUBLE:
         case SQL_D_FLOAT:
-            m_read[size_t(i)] = ReadAs::Double;
+            r.read = readDouble;
             d.dataType = DataType::Float;
             d.storeKind = StoreKind::Double;
             break;
         case SQL_TYPE_DATE:
-            m_read[size_t(i)] = ReadAs::Date;
+            r.read = readDate;
             d.dataType = DataType::Date;
             d.storeKind = StoreKind::Int32;
             break;
         case SQL_TYPE_TIME:
-            m_read[size_t(i)] = ReadAs::Time;
+            r.read = readTime;
             d.dataType = DataType::Time;
             d.storeKind = StoreKind::Int32;
             break;
         case SQL_TIMESTAMP:
-            m_read[size_t(i)] = ReadAs::Timestamp;
+            r.read = readTimestamp;
             d.dataType = DataType::DateTime;
             d.storeKind = StoreKind::Int64;
             break;
         case SQL_BLOB:
-            m_read[size_t(i)] = ReadAs::Blob;
+            r.read = readBlobValue;
             if (v.sqlsubtype == 1) {
                 d.dataType = DataType::Memo;
                 d.storeKind = StoreKind::LongText;
@@ -414,16 +530,18 @@ void FirebirdStatement::describe() {
             }
             break;
         case SQL_BOOLEAN:
-            m_read[size_t(i)] = ReadAs::Boolean;
+            r.read = readBoolean;
             d.dataType = DataType::Boolean;
             d.storeKind = StoreKind::Int16;
             break;
         default: // arrays and the like: shown as null
-            m_read[size_t(i)] = ReadAs::Skip;
+            r.read = readNothing;
             d.dataType = DataType::Bytes;
             d.storeKind = StoreKind::Binary;
             break;
         }
+        r.kind = d.storeKind;
+        m_readers.push_back(r);
         m_defs.push_back(d);
     }
     if (m_type != StatementType::Select && m_type != StatementType::SelectForUpdate &&
@@ -488,8 +606,9 @@ QByteArray FirebirdStatement::readBlob(ISC_QUAD* id) {
 void FirebirdStatement::bind(const QVector<QVariant>& params) {
     const int n = m_in->sqld;
     if (params.size() != n)
-        throw engineError(EngineCondition::InvalidParameter, 0,
-                          QStringLiteral("The statement takes %1 parameters, %2 given").arg(n).arg(params.size()));
+        throw engineError(
+            EngineCondition::InvalidParameter, 0,
+            QStringLiteral("The statement takes %1 parameters, %2 given").arg(n).arg(params.size()));
     // First pass: sizes.
     std::vector<QByteArray> texts(static_cast<size_t>(n));
     std::vector<size_t> sizes(static_cast<size_t>(n));
@@ -506,7 +625,8 @@ void FirebirdStatement::bind(const QVector<QVariant>& params) {
         } else if (target == SQL_BLOB) {
             t = SQL_BLOB;
             size = sizeof(ISC_QUAD);
-            texts[size_t(i)] = p.metaType().id() == QMetaType::QByteArray ? p.toByteArray() : p.toString().toUtf8();
+            texts[size_t(i)] =
+                p.metaType().id() == QMetaType::QByteArray ? p.toByteArray() : p.toString().toUtf8();
         } else {
             switch (p.metaType().id()) {
             case QMetaType::Bool:
@@ -683,11 +803,20 @@ qint64 FirebirdStatement::readAffected() {
         const qint64 value = isc_vax_integer(p, len);
         p += len;
         switch (tag) {
-        case isc_info_req_select_count: sel = value; break;
-        case isc_info_req_insert_count: ins = value; break;
-        case isc_info_req_update_count: upd = value; break;
-        case isc_info_req_delete_count: del = value; break;
-        default: break;
+        case isc_info_req_select_count:
+            sel = value;
+            break;
+        case isc_info_req_insert_count:
+            ins = value;
+            break;
+        case isc_info_req_update_count:
+            upd = value;
+            break;
+        case isc_info_req_delete_count:
+            del = value;
+            break;
+        default:
+            break;
         }
     }
     switch (m_type) {
@@ -706,96 +835,41 @@ qint64 FirebirdStatement::readAffected() {
 }
 
 void FirebirdStatement::storeRow(ResultStore& store) {
-    const int n = int(m_read.size());
-    for (int i = 0; i < n; ++i) {
-        const XSQLVAR& v = m_out->sqlvar[i];
-        if (*v.sqlind < 0 || m_read[size_t(i)] == ReadAs::Skip) {
-            store.appendNull(i);
-            continue;
-        }
-        const char* d = v.sqldata;
-        switch (m_read[size_t(i)]) {
-        case ReadAs::Short: {
-            int16_t x;
-            std::memcpy(&x, d, 2);
-            store.appendInt(i, x);
-            break;
-        }
-        case ReadAs::Long: {
-            int32_t x;
-            std::memcpy(&x, d, 4);
-            store.appendInt(i, x);
-            break;
-        }
-        case ReadAs::Int64: {
-            int64_t x;
-            std::memcpy(&x, d, 8);
-            store.appendInt(i, x);
-            break;
-        }
-        case ReadAs::Float: {
-            float x;
-            std::memcpy(&x, d, 4);
-            store.appendDouble(i, double(x));
-            break;
-        }
-        case ReadAs::Double: {
-            double x;
-            std::memcpy(&x, d, 8);
-            store.appendDouble(i, x);
-            break;
-        }
-        case ReadAs::Date: {
-            ISC_DATE x;
-            std::memcpy(&x, d, 4);
-            store.appendInt(i, int64_t(x) + firebirdDateEpoch);
-            break;
-        }
-        case ReadAs::Time: {
-            ISC_TIME x;
-            std::memcpy(&x, d, 4);
-            store.appendInt(i, int64_t(x));
-            break;
-        }
-        case ReadAs::Timestamp: {
-            ISC_TIMESTAMP x;
-            std::memcpy(&x, d, 8);
-            store.appendInt(i, (int64_t(x.timestamp_date) + firebirdDateEpoch) * temporal::ticksPerDay +
-                                   int64_t(x.timestamp_time));
-            break;
-        }
-        case ReadAs::Text: {
-            // CHAR(n) arrives padded to the byte width of n characters in UTF8: keep n characters.
-            const size_t len = size_t(v.sqllen);
-            const bool binary = m_defs.empty() ? false : m_defs[size_t(i)].storeKind == StoreKind::Binary;
-            size_t keep = binary ? len : utf8Prefix(d, len, m_maxChars[size_t(i)]);
-            if (m_trimChar)
-                while (keep > 0 && d[keep - 1] == ' ')
-                    --keep;
-            store.appendBytes(i, d, keep);
-            break;
-        }
-        case ReadAs::Varying: {
-            uint16_t len;
-            std::memcpy(&len, d, 2);
-            store.appendBytes(i, d + 2, len);
-            break;
-        }
-        case ReadAs::Blob: {
-            ISC_QUAD id;
-            std::memcpy(&id, d, sizeof id);
-            const QByteArray b = readBlob(&id);
-            store.appendBytes(i, b.constData(), size_t(b.size()));
-            break;
-        }
-        case ReadAs::Boolean:
-            store.appendInt(i, *d ? 1 : 0);
-            break;
-        case ReadAs::Skip:
-            break;
-        }
+    const qsizetype at = store.beginRow();
+    for (const ColumnReader& r : m_readers) {
+        if (*r.ind < 0)
+            store.putNull(r.col, at);
+        else
+            r.read(r, store, at);
     }
     store.finishRow();
+}
+
+// The decoders write each column at its own width: the store must have been set up from
+// columns(), as every reader of a result does.
+void FirebirdStatement::checkStoreKinds(const ResultStore& store) const {
+    bool same = store.columnCount() == int(m_readers.size());
+    for (size_t i = 0; same && i < m_readers.size(); ++i)
+        same = store.kind(int(i)) == m_readers[i].kind;
+    if (!same)
+        throw std::logic_error("the result store does not have the statement's columns");
+}
+
+void readFixedText(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    // CHAR(n) arrives padded to the byte width of n characters in UTF8: keep n characters.
+    const char* d = r.data;
+    const auto len = size_t(r.bytes);
+    size_t keep = r.binary ? len : utf8Prefix(d, len, r.maxChars);
+    if (r.statement->m_trimChar)
+        while (keep > 0 && d[keep - 1] == ' ')
+            --keep;
+    store.putBytes(r.col, at, d, keep);
+}
+
+void readBlobValue(const ColumnReader& r, ResultStore& store, qsizetype at) {
+    auto id = load<ISC_QUAD>(r.data);
+    const QByteArray b = r.statement->readBlob(&id);
+    store.putBytes(r.col, at, b.constData(), size_t(b.size()));
 }
 
 void FirebirdStatement::fetchAll(ResultStore& store) {
@@ -805,6 +879,8 @@ void FirebirdStatement::fetchAll(ResultStore& store) {
 
 bool FirebirdStatement::fetchSome(ResultStore& store, qsizetype maxRows) {
     ISC_STATUS_ARRAY status;
+    if (m_singletonReady || m_cursorOpen)
+        checkStoreKinds(store);
     if (m_singletonReady) {
         storeRow(store);
         m_singletonReady = false;
@@ -847,9 +923,12 @@ QByteArray quoted(const QString& s) {
 
 } // namespace
 
-std::unique_ptr<DriverConnection> createFirebirdDriver() { return std::make_unique<FirebirdConnection>(); }
+std::unique_ptr<DriverConnection> createFirebirdDriver() {
+    return std::make_unique<FirebirdConnection>();
+}
 
-void createFirebirdDatabase(const QString& database, const QString& user, const QString& password, int pageSize) {
+void createFirebirdDatabase(const QString& database, const QString& user, const QString& password,
+                            int pageSize) {
     QByteArray sql = "CREATE DATABASE " + quoted(database);
     if (!user.isEmpty())
         sql += " USER " + quoted(user);

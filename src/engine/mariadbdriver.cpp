@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <mysql.h>
@@ -75,6 +76,8 @@ struct Link {
     int bytesPerChar = 4;
     std::vector<MariaDbStatement*> statements;
     MariaDbStatement* reading = nullptr; // the statement whose result is still on the wire
+    // Stops the statement running on this connection from a second one (set by the connection).
+    std::function<bool()> stopServerSide;
 
     EngineError lastError() const { return errorOf(mysql_errno(mysql), mysql_error(mysql), password); }
     void settle();
@@ -124,6 +127,7 @@ private:
     MYSQL_STMT* m_stmt = nullptr;  // only for statements with parameters
     MYSQL_RES* m_result = nullptr; // text protocol, streamed
     bool m_binaryRows = false;     // rows pending on m_stmt
+    bool m_rowsEnded = false;      // the last row or an error was read: nothing left to stop
     bool m_detached = false;
     std::vector<ColumnPlan> m_plans;
     std::vector<MYSQL_BIND> m_out;
@@ -182,6 +186,12 @@ void MariaDbStatement::finishResult() {
     if (m_link->reading != this)
         return;
     m_link->reading = nullptr;
+    // Rows left unread (a fetch stopped early) would all be sent and read off the wire before
+    // the connection takes its next command: the server is told to stop first, so that only
+    // what is already under way is read and dropped.
+    const bool rowsLeft = !m_rowsEnded && (m_result || m_binaryRows);
+    if (rowsLeft && m_link->stopServerSide)
+        m_link->stopServerSide();
     if (m_result) {
         mysql_free_result(m_result); // reads the rest of the rows off the wire
         m_result = nullptr;
@@ -211,6 +221,7 @@ void MariaDbStatement::execute(const QVector<QVariant>& params) {
     m_link->settle();
     m_plans.clear();
     m_affected = -1;
+    m_rowsEnded = false;
     if (m_stmt)
         executePrepared(params);
     else
@@ -431,6 +442,7 @@ bool MariaDbStatement::fetchTextRows(ResultStore& store, qsizetype maxRows) {
     for (qsizetype fetched = 0; fetched < maxRows; ++fetched) {
         MYSQL_ROW row = mysql_fetch_row(m_result);
         if (!row) {
+            m_rowsEnded = true;
             const unsigned code = mysql_errno(m_link->mysql);
             const EngineError e = m_link->lastError();
             finishResult();
@@ -454,6 +466,8 @@ bool MariaDbStatement::fetchTextRows(ResultStore& store, qsizetype maxRows) {
 bool MariaDbStatement::fetchBinaryRows(ResultStore& store, qsizetype maxRows) {
     for (qsizetype fetched = 0; fetched < maxRows; ++fetched) {
         const int r = mysql_stmt_fetch(m_stmt);
+        if (r == MYSQL_NO_DATA || r == 1)
+            m_rowsEnded = true;
         if (r == MYSQL_NO_DATA) {
             finishResult();
             return false;
@@ -648,6 +662,7 @@ void MariaDbConnection::open(const ConnectParams& p) {
     mysql_get_character_set_info(m, &cs);
     if (cs.mbmaxlen > 0)
         m_link->bytesPerChar = int(cs.mbmaxlen);
+    m_link->stopServerSide = [this] { return cancelRunningStatement(); };
     std::lock_guard<std::mutex> lock(m_reachMutex);
     m_reach = r;
     m_threadId = mysql_thread_id(m);
@@ -659,15 +674,17 @@ void MariaDbConnection::close() {
         m_odbc->close();
         m_odbc.reset();
     }
+    if (!m_link)
+        return;
+    std::shared_ptr<Link> link = std::move(m_link);
+    // A result still being read is stopped on the server (that needs the thread id) and dropped.
+    for (MariaDbStatement* s : link->statements)
+        s->detach();
+    link->stopServerSide = nullptr; // the statements may outlive this connection
     {
         std::lock_guard<std::mutex> lock(m_reachMutex);
         m_threadId = 0;
     }
-    if (!m_link)
-        return;
-    std::shared_ptr<Link> link = std::move(m_link);
-    for (MariaDbStatement* s : link->statements)
-        s->detach();
     link->statements.clear();
     mysql_close(link->mysql); // the server rolls back what is not committed
     link->mysql = nullptr;

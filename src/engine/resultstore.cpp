@@ -7,10 +7,30 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
 constexpr qsizetype chunkRows = ResultStore::rowsPerChunk;
+
+// Fresh pages come in one fault at a time as values are written, and a fault costs more than
+// writing the page (far more while other processes fight for memory): the pages of a stretch
+// about to be written are asked for in one call instead. Only whole pages inside the block are
+// touched; where the system cannot do it, the pages simply fault in as before.
+void prefault(char* block, size_t from, size_t to) {
+#ifdef MADV_POPULATE_WRITE
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block + from) + page - 1) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(block + to) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)from;
+    (void)to;
+#endif
+}
 
 int fixedWidth(StoreKind k) {
     switch (k) {
@@ -70,10 +90,16 @@ public:
         }
         m_bytes.store(grown, std::memory_order_release);
         m_capacity = bytes;
+        m_populated = m_size; // what was written is there; the new room is not yet
     }
     void append(const char* data, size_t size, bool shared) {
         if (size > m_capacity - m_size)
             reserve(std::max({m_capacity * 2, m_size + size, minimumArena}), shared);
+        if (m_size + size > m_populated) {
+            const size_t to = std::min(m_capacity, std::max(m_size + size, m_populated + populateStep));
+            prefault(m_bytes.load(std::memory_order_relaxed), m_populated, to);
+            m_populated = to;
+        }
         if (size)
             std::memcpy(m_bytes.load(std::memory_order_relaxed) + m_size, data, size);
         m_size += size;
@@ -87,6 +113,7 @@ public:
         if (char* kept = static_cast<char*>(std::realloc(bytes, m_size))) {
             m_bytes.store(kept, std::memory_order_relaxed);
             m_capacity = m_size;
+            m_populated = m_size;
         }
     }
     void clear() {
@@ -101,6 +128,8 @@ public:
 
 private:
     static constexpr size_t minimumArena = 64 * 1024;
+    static constexpr size_t populateStep = 64 * 1024;
+    size_t m_populated = 0; // bytes from the start that are known to be in memory
     std::atomic<char*> m_bytes{nullptr};
     size_t m_size = 0;
     size_t m_capacity = 0;
@@ -110,8 +139,9 @@ private:
 // No single chunk reserves more than this up front: a column declared far wider than its
 // values (VARCHAR(32000) of short names) must not ask for gigabytes of address space.
 constexpr size_t maximumReservation = size_t(64) << 20;
+} // namespace
 
-struct Chunk {
+struct ResultStore::Chunk {
     std::unique_ptr<uint64_t[]> nulls; // one bit per row
     std::unique_ptr<char[]> fixed;     // fixed-width values
     // End offsets of variable values in data: 32 bits while the chunk's bytes fit, which they
@@ -154,7 +184,6 @@ struct Chunk {
         }
     }
 };
-} // namespace
 
 struct ResultStore::Column {
     StoreKind kind;
@@ -167,7 +196,6 @@ struct ResultStore::Column {
     std::vector<std::unique_ptr<Chunk*[]>> tables;
     size_t tableSlots = 0;
     std::atomic<Chunk**> table{nullptr};
-    qsizetype rows = 0;
 
     explicit Column(StoreKind k) : kind(k), width(fixedWidth(k)) {}
 
@@ -203,10 +231,13 @@ struct ResultStore::Column {
             auto c = std::make_unique<Chunk>();
             c->nulls = std::make_unique<uint64_t[]>(chunkRows / 64); // zero: no nulls yet
             // Every row's value or end offset is written when the row is appended.
+            // Every value slot of the chunk is written: its pages are asked for at once.
             if (width) {
                 c->fixed = std::make_unique_for_overwrite<char[]>(size_t(chunkRows) * width);
+                prefault(c->fixed.get(), 0, size_t(chunkRows) * width);
             } else {
                 c->ends = std::make_unique_for_overwrite<uint32_t[]>(chunkRows);
+                prefault(reinterpret_cast<char*>(c->ends.get()), 0, sizeof(uint32_t) * chunkRows);
                 c->data.reserve(reservation, false); // no reader sees this chunk yet
             }
             publish(c.get());
@@ -229,7 +260,6 @@ struct ResultStore::Column {
                 c.narrow();
             c.rows = 0;
         }
-        rows = 0;
     }
     // The writer is done and no reader is on another thread.
     void settle() {
@@ -263,12 +293,16 @@ ResultStore::ResultStore() = default;
 ResultStore::~ResultStore() = default;
 ResultStore::ResultStore(ResultStore&& other) noexcept
     : m_columns(std::move(other.m_columns)), m_rows(std::exchange(other.m_rows, 0)),
-      m_published(other.m_published.exchange(0)), m_shared(std::exchange(other.m_shared, false)) {}
+      m_published(other.m_published.exchange(0)), m_shared(std::exchange(other.m_shared, false)) {
+    other.m_slotChunk = -1;
+}
 ResultStore& ResultStore::operator=(ResultStore&& other) noexcept {
     m_columns = std::move(other.m_columns);
     m_rows = std::exchange(other.m_rows, 0);
     m_published.store(other.m_published.exchange(0));
     m_shared = std::exchange(other.m_shared, false);
+    m_slotChunk = -1;
+    other.m_slotChunk = -1;
     return *this;
 }
 
@@ -294,6 +328,7 @@ void ResultStore::reset(const std::vector<StoreKind>& kinds, const std::vector<s
 
 void ResultStore::reset(const std::vector<StoreKind>& kinds) {
     m_rows = 0;
+    m_slotChunk = -1;
     m_published.store(0, std::memory_order_relaxed);
     // The same columns again (the next piece of a result read in pieces): their buffers stay.
     bool same = kinds.size() == m_columns.size();
@@ -312,6 +347,8 @@ void ResultStore::reset(const std::vector<StoreKind>& kinds) {
 }
 
 void ResultStore::clear() {
+    m_slotChunk = -1;
+    m_slots.clear();
     m_columns.clear();
     m_rows = 0;
     m_published.store(0, std::memory_order_relaxed);
@@ -331,7 +368,6 @@ void ResultStore::appendNull(int col) {
         std::memset(ch.fixed.get() + i * c.width, 0, size_t(c.width));
     else
         ch.setEnd(i, ch.data.size());
-    ++c.rows;
 }
 
 void ResultStore::appendInt(int col, int64_t value) {
@@ -361,7 +397,6 @@ void ResultStore::appendInt(int col, int64_t value) {
     default:
         throw std::logic_error("integer appended to a byte column");
     }
-    ++c.rows;
 }
 
 void ResultStore::appendDouble(int col, double value) {
@@ -371,7 +406,6 @@ void ResultStore::appendDouble(int col, double value) {
     Chunk& ch = c.tail();
     const qsizetype i = ch.rows++;
     std::memcpy(ch.fixed.get() + i * 8, &value, 8);
-    ++c.rows;
 }
 
 void ResultStore::appendBytes(int col, const char* data, size_t size) {
@@ -382,7 +416,43 @@ void ResultStore::appendBytes(int col, const char* data, size_t size) {
     const qsizetype i = ch.rows++;
     ch.data.append(data, size, c.shared);
     ch.setEnd(i, ch.data.size());
-    ++c.rows;
+}
+
+void ResultStore::openRowSlots() {
+    m_slots.resize(m_columns.size());
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        Column& col = *m_columns[c];
+        Chunk& ch = col.tail();
+        if (ch.rows != m_rows % chunkRows)
+            throw std::logic_error("a row started before every column of the last one was written");
+        m_slots[c] = RowSlot{ch.fixed.get(), &ch, &col};
+    }
+    m_slotChunk = m_rows / chunkRows;
+}
+
+qsizetype ResultStore::beginRow() {
+    if (m_slotChunk != m_rows / chunkRows)
+        openRowSlots();
+    const qsizetype at = m_rows % chunkRows;
+    // The chunks count the row now, so that the next chunk is started once this one is full.
+    for (RowSlot& s : m_slots)
+        s.chunk->rows = at + 1;
+    return at;
+}
+
+void ResultStore::putBytes(int col, qsizetype at, const char* data, size_t size) {
+    RowSlot& s = m_slots[size_t(col)];
+    s.chunk->data.append(data, size, s.column->shared);
+    s.chunk->setEnd(at, s.chunk->data.size());
+}
+
+void ResultStore::putNull(int col, qsizetype at) {
+    RowSlot& s = m_slots[size_t(col)];
+    s.chunk->setNull(at);
+    if (s.column->width)
+        std::memset(s.fixed + at * s.column->width, 0, size_t(s.column->width));
+    else
+        s.chunk->setEnd(at, s.chunk->data.size());
 }
 
 bool ResultStore::isNull(qsizetype row, int col) const {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,19 @@ public:
     void appendBytes(int col, const char* data, size_t size);
     void finishRow() { m_published.store(++m_rows, std::memory_order_release); }
 
+    // Whole rows without a column look-up per value, for a driver that fills every column of a
+    // row in turn: beginRow() makes room for one more row in every column and returns its place
+    // within the current chunk; each column is then written exactly once at that place through
+    // put*() (the one that matches its kind) or putNull(), and finishRow() publishes the row.
+    // A row is written either this way or with append*(), not both.
+    qsizetype beginRow();
+    void putInt16(int col, qsizetype at, int16_t v) { putFixed(col, at, v); }
+    void putInt32(int col, qsizetype at, int32_t v) { putFixed(col, at, v); }
+    void putInt64(int col, qsizetype at, int64_t v) { putFixed(col, at, v); }
+    void putDouble(int col, qsizetype at, double v) { putFixed(col, at, v); }
+    void putBytes(int col, qsizetype at, const char* data, size_t size);
+    void putNull(int col, qsizetype at);
+
     bool isNull(qsizetype row, int col) const;
     int64_t intAt(qsizetype row, int col) const;
     double doubleAt(qsizetype row, int col) const;
@@ -67,8 +81,22 @@ public:
     size_t memoryUsed() const;
 
     struct Column;
+    struct Chunk;
 
 private:
+    template <class T> void putFixed(int col, qsizetype at, T v) {
+        std::memcpy(m_slots[size_t(col)].fixed + at * qsizetype(sizeof v), &v, sizeof v);
+    }
+    void openRowSlots();
+
+    // Where beginRow()'s rows go in each column: the current chunk, while it is m_slotChunk.
+    struct RowSlot {
+        char* fixed;
+        Chunk* chunk;
+        Column* column;
+    };
+    std::vector<RowSlot> m_slots;
+    qsizetype m_slotChunk = -1;
     std::vector<std::unique_ptr<Column>> m_columns;
     qsizetype m_rows = 0; // the writer's count
     std::atomic<qsizetype> m_published{0};

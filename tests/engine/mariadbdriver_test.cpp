@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -264,4 +265,53 @@ TEST(MariaDbDriverStreaming, ProceduresAndTransactionsAfterAResult) {
         c->rollback();
     }
     exec(*c, QStringLiteral("DROP PROCEDURE ") + p);
+}
+
+// A fetch stopped after its first rows must not wait for the rest of a large result to be sent:
+// the server is told to stop. Whether the result is large or already sent whole, the connection
+// then takes the next statements as usual.
+TEST(MariaDbDriverStreaming, AFetchStoppedEarlyEndsQuicklyAndTheConnectionStaysUsable) {
+    OPEN_MARIADB(c);
+    const QString large = QStringLiteral("SELECT seq, CONCAT('row text ', seq) FROM seq_1_to_1000000");
+    QElapsedTimer clock;
+    clock.start();
+    const Rows whole = select(*c, large);
+    const qint64 wholeNs = clock.nsecsElapsed();
+    ASSERT_EQ(whole.store.rowCount(), 1000000);
+
+    struct Case {
+        const char* name;
+        QString sql;
+        QVector<QVariant> params;
+        bool timed;
+    };
+    const Case cases[] = {
+        {"large, text protocol", large, {}, true},
+        {"large, binary protocol", large + QStringLiteral(" WHERE seq > ?"), {0}, true},
+        {"small, sent whole before the stop", QStringLiteral("SELECT seq FROM seq_1_to_200"), {}, false},
+        {"small, binary protocol", QStringLiteral("SELECT seq FROM seq_1_to_200 WHERE seq > ?"), {0}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto s = c->prepare(k.sql);
+        s->execute(k.params);
+        Rows r;
+        startRows(*s, r);
+        ASSERT_TRUE(s->fetchSome(r.store, 100));
+        clock.restart();
+        s->dropRows();
+        const qint64 stopNs = clock.nsecsElapsed();
+        EXPECT_EQ(r.store.rowCount(), 100);
+        EXPECT_EQ(r.store.intAt(99, 0), 100);
+        if (k.timed) {
+            EXPECT_LT(stopNs * 5, wholeNs) << "stopping took " << stopNs / 1000000 << " ms, the whole fetch "
+                                           << wholeNs / 1000000 << " ms";
+        }
+        // The next statements run and are not cut short by the stop meant for the old one.
+        for (int i = 0; i < 2; ++i) {
+            const Rows next = select(*c, QStringLiteral("SELECT COUNT(*) FROM seq_1_to_30000"));
+            ASSERT_EQ(next.store.rowCount(), 1);
+            EXPECT_EQ(next.store.intAt(0, 0), 30000);
+        }
+    }
 }

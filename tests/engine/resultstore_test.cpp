@@ -48,6 +48,102 @@ TEST(ResultStore, keepsValuesAndNullsAcrossChunkBoundaries) {
     }
 }
 
+// Rows written whole in place (as the Firebird fetch does) read back the same as rows appended
+// value by value, across chunk boundaries, with nulls in every kind, with some rows appended the
+// other way in between, and again after the store is reused for the next piece of a result.
+TEST(ResultStore, wholeRowsWrittenInPlaceReadBackLikeAppendedOnes) {
+    const std::vector<StoreKind> kinds{StoreKind::Int16,  StoreKind::Int32, StoreKind::Int64,
+                                       StoreKind::Double, StoreKind::Text,  StoreKind::Binary};
+    const qsizetype rows = ResultStore::rowsPerChunk * 2 + 7;
+    auto isNull = [](qsizetype r, int c) { return (r + c) % 7 == 0; };
+    auto text = [](qsizetype r) { return QStringLiteral("sor %1 árvíztűrő").arg(r).toUtf8(); };
+    ResultStore appended, inPlace;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        appended.reset(kinds, {0, 0, 0, 0, 40, 0});
+        inPlace.reset(kinds, {0, 0, 0, 0, 40, 0});
+        for (qsizetype r = 0; r < rows; ++r) {
+            const QByteArray t = text(r);
+            for (int c = 0; c < 6; ++c) {
+                if (isNull(r, c)) {
+                    appended.appendNull(c);
+                    continue;
+                }
+                switch (c) {
+                case 0:
+                    appended.appendInt(c, int16_t(r % 30000));
+                    break;
+                case 1:
+                    appended.appendInt(c, -int32_t(r));
+                    break;
+                case 2:
+                    appended.appendInt(c, int64_t(r) * 10000000000LL);
+                    break;
+                case 3:
+                    appended.appendDouble(c, r + 0.25);
+                    break;
+                case 4:
+                    appended.appendBytes(c, t.constData(), size_t(t.size()));
+                    break;
+                default:
+                    appended.appendBytes(c, "\0\1\2", size_t(r % 4));
+                    break;
+                }
+            }
+            appended.finishRow();
+            if (r % 1000 == 999) { // now and then a row the other way
+                for (int c = 0; c < 6; ++c)
+                    inPlace.appendNull(c);
+                inPlace.finishRow();
+                continue;
+            }
+            const qsizetype at = inPlace.beginRow();
+            for (int c = 0; c < 6; ++c) {
+                if (isNull(r, c)) {
+                    inPlace.putNull(c, at);
+                    continue;
+                }
+                switch (c) {
+                case 0:
+                    inPlace.putInt16(c, at, int16_t(r % 30000));
+                    break;
+                case 1:
+                    inPlace.putInt32(c, at, -int32_t(r));
+                    break;
+                case 2:
+                    inPlace.putInt64(c, at, int64_t(r) * 10000000000LL);
+                    break;
+                case 3:
+                    inPlace.putDouble(c, at, r + 0.25);
+                    break;
+                case 4:
+                    inPlace.putBytes(c, at, t.constData(), size_t(t.size()));
+                    break;
+                default:
+                    inPlace.putBytes(c, at, "\0\1\2", size_t(r % 4));
+                    break;
+                }
+            }
+            inPlace.finishRow();
+        }
+        ASSERT_EQ(inPlace.rowCount(), rows);
+        for (qsizetype r = 0; r < rows; ++r) {
+            const bool otherWay = r % 1000 == 999;
+            for (int c = 0; c < 6; ++c) {
+                ASSERT_EQ(inPlace.isNull(r, c), otherWay || isNull(r, c)) << r << "/" << c;
+                if (otherWay)
+                    continue;
+                if (c < 3)
+                    ASSERT_EQ(inPlace.intAt(r, c), appended.intAt(r, c)) << r << "/" << c;
+                else if (c == 3)
+                    ASSERT_EQ(inPlace.doubleAt(r, c), appended.doubleAt(r, c)) << r;
+                else
+                    ASSERT_EQ(inPlace.bytesAt(r, c), appended.bytesAt(r, c)) << r << "/" << c;
+            }
+        }
+    }
+}
+
 // Byte columns with and without a declared size, values shorter and longer than it, over three
 // chunks and again after the store is reused for the next piece of a result.
 TEST(ResultStore, byteValuesSurviveAnyDeclaredSize) {
