@@ -1,5 +1,6 @@
 #include "clone/clonetable.h"
 
+#include "clone/clonebatch.h"
 #include "common/sqlnames.h"
 #include "compare/ibtable.h"
 #include "engine/connection.h"
@@ -9,6 +10,7 @@
 #include "engine/session.h"
 
 #include <QElapsedTimer>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -27,6 +29,7 @@ QString shortMessage(const std::exception& e) {
 struct Tdatafields {
     QString fname;
     IbColumn source;
+    IbColumn target; // the column the values go into
     QString ttype;   // target type name
     int tlength = 0; // target character length (VARCHAR)
     bool tnotnull = false;
@@ -140,6 +143,7 @@ private:
                     continue;
                 }
                 f.texists = true;
+                f.target = *t;
                 f.ttype = MapInterBaseTypeName(t->type.typeName);
                 f.tlength = t->characterLength();
                 f.tnotnull = t->notNull();
@@ -158,6 +162,7 @@ private:
                     continue;
                 }
                 f.texists = true;
+                f.target = c;
                 f.ttype = MapInterBaseTypeName(c.type.typeName);
                 f.tlength = c.characterLength();
                 f.tnotnull = c.notNull();
@@ -271,13 +276,74 @@ private:
         return exactParamValue(f, row);
     }
 
+    // The group statement for a table this run has just made (empty, no triggers of its own, the
+    // source's key): nothing when rows go one by one.
+    void prepareGroups(Connection* target) {
+        m_groupRows = 1;
+        m_block.reset();
+        if (!m_created)
+            return;
+        QVector<IbColumn> columns;
+        for (const Tdatafields& f : m_fields)
+            columns << f.target;
+        const int rows = cloneGroupRows(m_table, columns);
+        if (rows < 2)
+            return;
+        try {
+            m_block = target->driver()->prepare(cloneGroupStatement(m_table, columns, rows));
+            m_groupRows = rows;
+        } catch (const std::exception&) {
+            // Rows one by one copy the same values, only slower.
+        }
+    }
+
+    // One row through the single-row statement, its values already worked out; a failure is
+    // counted and logged with the row's key.
+    void insertRow(const Query& src, qsizetype row, const QVariant* values) {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (values[i].isValid())
+                m_params[size_t(i)]->setValue(values[i]);
+            else
+                m_params[size_t(i)]->clear(src.field(i)->dataType());
+        }
+        try {
+            m_ins->execSqlUncounted();
+            ++m_ok;
+        } catch (const std::exception& e) {
+            ++m_failed;
+            m_sink.log(QStringLiteral("hiba: ") + rowName(src, row) + QStringLiteral(": ") + shortMessage(e));
+        }
+    }
+
+    // Rows [row, row + rows) of the chunk: a full group in one statement when there is a group
+    // statement. The server undoes a failing group statement whole, so its rows are then sent
+    // again one by one: just the failing rows fail, each logged as it would be alone.
+    void sendRows(const Query& src, qsizetype row, int rows) {
+        const int n = int(m_fields.size());
+        m_values.resize(qsizetype(rows) * n);
+        for (int r = 0; r < rows; ++r)
+            for (int i = 0; i < n; ++i)
+                m_values[r * n + i] = value(m_fields[i], *src.field(i), src, row + r);
+        if (rows > 1) {
+            try {
+                m_block->execute(m_values);
+                m_ok += rows;
+                return;
+            } catch (const std::exception&) {
+            }
+        }
+        for (int r = 0; r < rows; ++r)
+            insertRow(src, row + r, m_values.constData() + qsizetype(r) * n);
+    }
+
     bool copyRows() {
         Connection* target = Session::instance().connection(m_o.targetDb);
         Query ins(QStringLiteral("q_clone"), m_o.targetDb);
         ins.setSql(statement());
-        std::vector<Param*> params;
+        m_ins = &ins;
+        m_params.clear();
         for (int i = 0; i < m_fields.size(); ++i)
-            params.push_back(&ins.paramByName(QStringLiteral("P") + QString::number(i + 1)));
+            m_params.push_back(&ins.paramByName(QStringLiteral("P") + QString::number(i + 1)));
 
         QStringList names;
         for (const Tdatafields& f : m_fields)
@@ -296,31 +362,24 @@ private:
         Query src(QStringLiteral("q_clone_source"), m_o.sourceDb);
         src.setParamCheck(false);
         src.setSql(QStringLiteral("select ") + names.join(QLatin1Char(',')) + QStringLiteral(" From ") + m_t);
-        qint64 ok = 0, failed = 0, seen = 0, sinceCommit = 0;
+        qint64 seen = 0, sinceCommit = 0;
         bool stopped = false;
         QElapsedTimer events;
         events.start();
         target->startTransaction();
         try {
+            // The whole copy runs in the explicit transaction: statements leave it open.
+            prepareGroups(target);
             src.openChunked(kChunkRows, [&] {
-                for (qsizetype row = 0; row < src.recordCount() && !stopped; ++row) {
-                    for (int i = 0; i < m_fields.size(); ++i) {
-                        const QVariant v = value(m_fields[i], *src.field(i), src, row);
-                        if (v.isValid())
-                            params[size_t(i)]->setValue(v);
-                        else
-                            params[size_t(i)]->clear(src.field(i)->dataType());
-                    }
-                    try {
-                        ins.execSqlUncounted();
-                        ++ok;
-                    } catch (const std::exception& e) {
-                        ++failed;
-                        m_sink.log(QStringLiteral("hiba: ") + rowName(src, row) + QStringLiteral(": ") +
-                                   shortMessage(e));
-                    }
-                    ++seen;
-                    if (++sinceCommit >= m_o.commitEvery) {
+                const qsizetype chunk = src.recordCount();
+                for (qsizetype row = 0; row < chunk && !stopped;) {
+                    const int rows = chunk - row >= m_groupRows ? m_groupRows : 1;
+                    sendRows(src, row, rows);
+                    row += rows;
+                    seen += rows;
+                    // Commits fall between groups: at most commitEvery rows and one group wait.
+                    sinceCommit += rows;
+                    if (sinceCommit >= m_o.commitEvery) {
                         target->commit();
                         target->startTransaction();
                         sinceCommit = 0;
@@ -337,18 +396,20 @@ private:
             });
         } catch (const StopCopy&) {
         } catch (...) {
+            m_block.reset();
             target->commit();
             throw;
         }
+        m_block.reset();
         target->commit();
         m_sink.progressSet(seen);
         for (const Tdatafields& f : m_fields)
             if (f.deferNotNull)
                 setNotNull(f.fname);
         QString line = m_table + (stopped ? QStringLiteral(" stopped, ") : QStringLiteral(" done, ")) +
-                       QString::number(ok) + QStringLiteral(" records copied");
-        if (failed > 0)
-            line += QStringLiteral(", ") + QString::number(failed) + QStringLiteral(" failed");
+                       QString::number(m_ok) + QStringLiteral(" records copied");
+        if (m_failed > 0)
+            line += QStringLiteral(", ") + QString::number(m_failed) + QStringLiteral(" failed");
         m_sink.log(line + QStringLiteral(". Primary key= ") + m_targetKey.join(QLatin1Char(',')));
         return !stopped;
     }
@@ -373,6 +434,14 @@ private:
     QVector<Tdatafields> m_fields;
     QStringList m_targetKey;
     bool m_created = false; // the target table was made by this run
+    // The copy loop's state.
+    Query* m_ins = nullptr; // the single-row statement
+    std::vector<Param*> m_params;
+    std::unique_ptr<DriverStatement> m_block; // the group statement, when rows go in groups
+    int m_groupRows = 1;
+    QVector<QVariant> m_values; // a group's values, row after row
+    qint64 m_ok = 0;
+    qint64 m_failed = 0;
 };
 
 } // namespace

@@ -233,7 +233,7 @@ TEST_F(Clone, badInputStopsWithItsMessageAndWritesNothing) {
     EXPECT_FALSE(ibRelationExists(QStringLiteral("ALLTYPES"), QStringLiteral("dbc")));
 }
 
-TEST_F(Clone, stopEndsTheRunAfterTheCurrentRowWithItsRowsCommitted) {
+TEST_F(Clone, stopEndsTheRunAfterTheCurrentGroupOfRowsWithItsRowsCommitted) {
     source.exec({QStringLiteral("CREATE TABLE MANY (ID INTEGER NOT NULL PRIMARY KEY)"),
                  QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 50) DO BEGIN "
                                 "INSERT INTO MANY VALUES (:I); I = I + 1; END END")});
@@ -241,13 +241,55 @@ TEST_F(Clone, stopEndsTheRunAfterTheCurrentRowWithItsRowsCommitted) {
     o.createTables = true;
     o.commitEvery = 7;
     LogSink sink;
-    sink.stopAfter = 20;
+    sink.stopAfter = 2; // asked after each group of 16 rows into the new table
     EXPECT_EQ(CloneRun(o, sink), CloneEnd::Stopped);
-    EXPECT_TRUE(sink.lines.contains(QStringLiteral("MANY stopped, 20 records copied. Primary key= ID")))
+    EXPECT_TRUE(sink.lines.contains(QStringLiteral("MANY stopped, 32 records copied. Primary key= ID")))
         << str(sink.lines);
     EXPECT_TRUE(sink.lines.contains(QStringLiteral("Stopped by the user")));
     EXPECT_TRUE(sink.lines.filter(QStringLiteral("NOKEY")).isEmpty());
     target.connection().close();
     target.connection().open();
-    EXPECT_EQ(count(QStringLiteral("MANY"), QStringLiteral("dbc")), 20);
+    EXPECT_EQ(count(QStringLiteral("MANY"), QStringLiteral("dbc")), 32);
+
+    // Into a table that was there, rows go one by one and the stop comes after the current row.
+    source.connection().close();
+    LogSink again;
+    again.stopAfter = 5;
+    o.createTables = false;
+    EXPECT_EQ(CloneRun(o, again), CloneEnd::Stopped);
+    EXPECT_TRUE(again.lines.contains(QStringLiteral("MANY stopped, 5 records copied. Primary key= ID")))
+        << str(again.lines);
+}
+
+// A new table gets its rows in groups: more rows than one chunk of the source and than a group,
+// a count that fills neither, commits between groups, and one group with a row the target refuses
+// (its DATE domain is NOT NULL there and a DATE has no substitute for NULL).
+TEST_F(Clone, rowsInGroupsAreCopiedExactlyAndAFailingRowFailsAlone) {
+    source.exec(
+        {QStringLiteral("CREATE DOMAIN D_NAP AS DATE"),
+         QStringLiteral("CREATE TABLE SOK (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(40) CHARACTER "
+                        "SET WIN1250, OSSZEG NUMERIC(15,2), IDO TIMESTAMP, NAP D_NAP, K CHAR(3))"),
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5003) DO BEGIN "
+                        "INSERT INTO SOK VALUES (:I, IIF(MOD(:I, 7) = 0, NULL, 'Ügyfél ' || :I), "
+                        ":I * 1000.01, DATEADD(:I SECOND TO TIMESTAMP '2020-06-15 08:00:00.1234'), "
+                        "DATEADD(MOD(:I, 900) DAY TO DATE '2000-01-01'), 'ő' || MOD(:I, 10)); "
+                        "I = I + 1; END END"),
+         QStringLiteral("UPDATE SOK SET NAP = NULL WHERE ID = 4100")});
+    target.exec({QStringLiteral("CREATE DOMAIN D_NAP AS DATE NOT NULL")});
+    CloneOptions o = options({QStringLiteral("SOK")});
+    o.createTables = true;
+    o.commitEvery = 1000;
+    LogSink sink;
+    EXPECT_EQ(CloneRun(o, sink), CloneEnd::Completed);
+    EXPECT_TRUE(
+        sink.lines.contains(QStringLiteral("SOK done, 5002 records copied, 1 failed. Primary key= ID")))
+        << str(sink.lines);
+    const QStringList failures = sink.lines.filter(QStringLiteral("hiba: "));
+    ASSERT_EQ(failures.size(), 1) << str(sink.lines);
+    EXPECT_TRUE(failures[0].startsWith(QStringLiteral("hiba: 4100: "))) << str(failures);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("NAP"))) << str(failures);
+
+    source.exec({QStringLiteral("DELETE FROM SOK WHERE ID = 4100")});
+    EXPECT_EQ(tableRows(QStringLiteral("SOK"), QStringLiteral("dbc")),
+              tableRows(QStringLiteral("SOK"), QStringLiteral("dbo")));
 }
