@@ -6,6 +6,7 @@
 #include "framework/tablewindow.h"
 #include "framework/tdm.h"
 #include "framework/torzs.h"
+#include "torzsdriver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -59,7 +60,7 @@ void press(TTorzsfm& w, const char* button) {
 
 // The demo database as the working connection and a master data window whose dictionary
 // buttons open real dictionary windows.
-class DictionaryWindow : public ::testing::Test {
+class DictionaryWindow : public ::testing::Test, public TorzsWindowDriver {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QStringLiteral("hu_HU")));
@@ -80,23 +81,10 @@ protected:
     }
 
     TTorzsfm& open(const QString& table) {
-        TableWindowRequest request;
-        EXPECT_TRUE(PrepareTableWindow(table, QString(), QString(), true, false, request));
-        request.mustRebuild = request.mustReload = true;
-        window = std::make_unique<TTorzsfm>(request.table, request.module);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        window->prepare(request);
-        return *window;
+        return TorzsWindowDriver::open(table, true, false, QString(), true);
     }
 
-    template <typename W = QWidget> W* control(const QString& name) { return window->findChild<W*>(name); }
-    QLineEdit* edit(const char* field) {
-        return control<QLineEdit>(QStringLiteral("E_") + QLatin1String(field));
-    }
     QString info(const char* name) { return control<QLabel>(QString::fromLatin1(name))->text(); }
-    void click(const char* button) { control<QToolButton>(QString::fromLatin1(button))->click(); }
     // Types a code into a field and leaves it for another control, as a user does.
     void typeAndLeave(QLineEdit* field, const QString& text, QWidget* next) {
         field->setFocus(Qt::TabFocusReason);
@@ -120,7 +108,6 @@ protected:
     QTemporaryDir dir;
     Tdm tdm;
     FakeInteraction fake;
-    std::unique_ptr<TTorzsfm> window;
 };
 } // namespace
 

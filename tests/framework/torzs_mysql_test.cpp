@@ -6,6 +6,7 @@
 #include "mysqlfixture.h"
 #include "qtprint.h"
 #include "servers.h"
+#include "torzsdriver.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -15,7 +16,7 @@
 
 namespace {
 // A table of this process only on the shared MariaDB test database.
-class MySqlTorzsWindow : public ::testing::Test {
+class MySqlTorzsWindow : public ::testing::Test, public TorzsWindowDriver {
 protected:
     void SetUp() override {
         const QString why = openTestMySql(tdm.d_alap, [this] { tdm.AfterConnect(); });
@@ -42,18 +43,12 @@ protected:
 
     Tdm tdm;
     FakeInteraction fake;
-    std::unique_ptr<TTorzsfm> window;
     const QString table = QStringLiteral("TWGYUM_%1").arg(QCoreApplication::applicationPid());
 };
 } // namespace
 
 TEST_F(MySqlTorzsWindow, writableWindowFiltersActiveRowsAndStoresAnEdit) {
-    TableWindowRequest request;
-    ASSERT_TRUE(PrepareTableWindow(table, QString(), QString(), true, false, request));
-    request.mustRebuild = request.mustReload = true;
-    window = std::make_unique<TTorzsfm>(request.table, request.module);
-    window->show();
-    window->prepare(request);
+    open(table);
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("l_tetel"))->text(), QStringLiteral("2 tétel"));
 
     window->findChild<QToolButton*>(QStringLiteral("b_last"))->click();

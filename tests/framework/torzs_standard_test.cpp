@@ -6,6 +6,7 @@
 #include "framework/tdm.h"
 #include "framework/torzs.h"
 #include "qtprint.h"
+#include "torzsdriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,7 +35,7 @@ FieldDef column(const char* name, DataType type, StoreKind kind, int size = 0, i
 
 // A folder of dBase tables as the working connection (the STANDARD driver), with a small book
 // table written by the program's own table writer.
-class StandardTorzsWindow : public ::testing::Test {
+class StandardTorzsWindow : public ::testing::Test, public TorzsWindowDriver {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -72,23 +73,7 @@ protected:
         writeFileTable(dir.filePath(QStringLiteral("konyv.dbf")), fields, s);
     }
 
-    TTorzsfm& open() {
-        TableWindowRequest request;
-        EXPECT_TRUE(PrepareTableWindow(QStringLiteral("KONYV"), QString(), QString(), true, false, request));
-        request.mustRebuild = request.mustReload = true;
-        window = std::make_unique<TTorzsfm>(request.table, request.module);
-        window->show();
-        window->prepare(request);
-        return *window;
-    }
-    template <typename W = QWidget> W* control(const QString& name) { return window->findChild<W*>(name); }
-    QLineEdit* edit(const char* field) {
-        return control<QLineEdit>(QStringLiteral("E_") + QLatin1String(field));
-    }
-    void click(const char* button) { control<QToolButton>(QString::fromLatin1(button))->click(); }
-    QString current(const char* field) {
-        return window->core().rows().fieldByName(QLatin1String(field))->asString();
-    }
+    TTorzsfm& open() { return TorzsWindowDriver::open(QStringLiteral("KONYV")); }
     // The file's rows as read back from disk, "KOD|CIM|AR|KIADVA" ordered by KOD.
     QStringList fileRows() {
         FileTable t;
@@ -108,7 +93,6 @@ protected:
     QTemporaryDir dir;
     Tdm tdm;
     FakeInteraction fake;
-    std::unique_ptr<TTorzsfm> window;
 };
 } // namespace
 

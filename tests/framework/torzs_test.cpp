@@ -5,6 +5,7 @@
 #include "framework/tdm.h"
 #include "framework/torzs.h"
 #include "qtprint.h"
+#include "torzsdriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +23,7 @@
 
 namespace {
 // The demo database as the working connection, and a master data window on one of its tables.
-class TorzsWindow : public ::testing::Test {
+class TorzsWindow : public ::testing::Test, public TorzsWindowDriver {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QStringLiteral("hu_HU")));
@@ -40,25 +41,6 @@ protected:
         QLocale::setDefault(QLocale::c());
     }
 
-    TTorzsfm& open(const QString& tableText, bool allowWrite = true, bool selectMode = false,
-                   const QString& search = QString()) {
-        TableWindowRequest request;
-        EXPECT_TRUE(PrepareTableWindow(tableText, QString(), search, allowWrite, selectMode, request));
-        request.mustRebuild = request.mustReload = true;
-        window = std::make_unique<TTorzsfm>(request.table, request.module);
-        window->show();
-        window->prepare(request);
-        return *window;
-    }
-
-    template <typename W = QWidget> W* control(const QString& name) { return window->findChild<W*>(name); }
-    QLineEdit* edit(const char* field) {
-        return control<QLineEdit>(QStringLiteral("E_") + QLatin1String(field));
-    }
-    void click(const char* button) { control<QToolButton>(QString::fromLatin1(button))->click(); }
-    QString current(const char* field) {
-        return window->core().rows().fieldByName(QLatin1String(field))->asString();
-    }
     QString value(const QString& sql) {
         Query q(QStringLiteral("check"));
         q.setSql(sql);
@@ -88,7 +70,6 @@ protected:
     QTemporaryDir dir;
     Tdm tdm;
     FakeInteraction fake;
-    std::unique_ptr<TTorzsfm> window;
 };
 } // namespace
 
