@@ -8,3 +8,13 @@ build_bench() {
     cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
     cmake --build build-bench --target "$@" >/dev/null
 }
+
+# Sets `build` to the build to take the programs from: $VELMOR_BENCH_BUILD when it is set,
+# else build-bench, built in Release with the given targets.
+use_bench_build() {
+    build=${VELMOR_BENCH_BUILD:-}
+    if [ -z "$build" ]; then
+        build=build-bench
+        build_bench "$@"
+    fi
+}

@@ -16,12 +16,8 @@ rows=${1:-1000000}
 runs=${2:-5}
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
 mkdir -p "$work"
-build=${VELMOR_BENCH_BUILD:-}
-if [ -z "$build" ]; then
-    build=build-bench
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" --target bench_open_select >/dev/null
-fi
+. bench/common.sh
+use_bench_build bench_open_select
 bin=$build/bench/bench_open_select
 file="$work/open_select.fdb"
 if [ ! -f "$file.rows" ] || [ "$(cat "$file.rows")" != "$rows" ]; then
@@ -30,7 +26,6 @@ if [ ! -f "$file.rows" ] || [ "$(cat "$file.rows")" != "$rows" ]; then
 fi
 db=${3:-$file}
 [ "$db" = "$file" ] || chmod a+rw "$file"
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { grep -ow "$1=[0-9.]*" | cut -d= -f2; }
 
 out=$work/stream-rounds.txt

@@ -15,14 +15,9 @@ runs=${2:-5}
 search_rows=${3:-1000000}
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
 mkdir -p "$work"
-build=${VELMOR_BENCH_BUILD:-}
-if [ -z "$build" ]; then
-    build=build-bench
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" --target bench_torzs_window >/dev/null
-fi
+. bench/common.sh
+use_bench_build bench_torzs_window
 bin=$build/bench/bench_torzs_window
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { grep -o "$1=[0-9.]*" | tail -1 | cut -d= -f2; }
 prepare() { # file rows
     if [ ! -f "$1.rows" ] || [ "$(cat "$1.rows")" != "$2" ]; then
