@@ -1,211 +1,23 @@
-#include "engine/errormap.h"
-#include "engine/filetable.h"
-#include "engine/filetables/paradoxcrypt.h"
-#include "engine/temporal.h"
-
-#include <QDir>
-#include <QFile>
-#include <QLocale>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTextCodec>
-
-#include <gtest/gtest.h>
-// pxlib's header declares C functions without extern "C".
-extern "C" {
-#include <paradox.h>
-}
-#include <shapefil.h>
-
-#include <cstring>
-#include <functional>
+#include "filetablefixture.h"
 
 namespace {
-
-const QString kHungarian = QStringLiteral("Árvíztűrő tükörfúrógép ŐŰőű");
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray encode(const char* codePage, const QString& text) {
-    return QTextCodec::codecForName(codePage)->fromUnicode(text);
-}
-
-// dBase fixture through shapelib; each value is the raw text of the field (null: blanks).
-struct DbfFieldSpec {
-    const char* name;
-    char type;
-    int width;
-    int decimals;
-};
-
-void makeDbf(const QString& path, int ldid, const std::vector<DbfFieldSpec>& fields,
-             const std::vector<std::vector<QByteArray>>& rows) {
-    const QByteArray cp = "LDID/" + QByteArray::number(ldid);
-    DBFHandle h = DBFCreateEx(QFile::encodeName(path).constData(), cp.constData());
-    ASSERT_NE(h, nullptr);
-    for (const auto& f : fields)
-        ASSERT_GE(DBFAddNativeFieldType(h, f.name, f.type, f.width, f.decimals), 0);
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < fields.size(); ++c) {
-            QByteArray v = rows[r][c];
-            if (v.isEmpty())
-                v = QByteArray(fields[c].width, ' ');
-            if (fields[c].type == 'N' || fields[c].type == 'F')
-                v = QByteArray(fields[c].width - v.size(), ' ') + v;
-            ASSERT_TRUE(DBFWriteAttributeDirectly(h, int(r), int(c), v.data()));
-        }
-    DBFClose(h);
-}
-
-// Paradox fixture through pxlib; fill writes one record's fields into its buffer.
-struct PxFieldSpec {
-    const char* name;
-    int type;
-    int len;
-    int decimals;
-};
-
-void makeParadox(const QString& path, int codePage, const std::vector<PxFieldSpec>& fields, int rows,
-                 const std::function<void(pxdoc_t*, int row, std::vector<char*>& at)>& fill,
-                 const QString& blobPath = QString()) {
-    pxdoc_t* px = PX_new();
-    ASSERT_NE(px, nullptr);
-    auto* pf = static_cast<pxfield_t*>(px->malloc(px, fields.size() * sizeof(pxfield_t), "test"));
-    int size = 0;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        pf[i].px_fname = PX_strdup(px, fields[i].name);
-        pf[i].px_ftype = char(fields[i].type);
-        pf[i].px_flen = fields[i].len;
-        pf[i].px_fdc = fields[i].decimals;
-        size += fields[i].len;
-    }
-    FILE* fp = std::fopen(QFile::encodeName(path).constData(), "w+b");
-    ASSERT_NE(fp, nullptr);
-    ASSERT_EQ(PX_create_fp(px, pf, int(fields.size()), fp, pxfFileTypNonIndexDB), 0);
-    px->px_head->px_doscodepage = codePage;
-    FILE* bp = nullptr;
-    if (!blobPath.isEmpty()) {
-        // pxlib writes long memo and blob values into the .mb file of the document's blob.
-        bp = std::fopen(QFile::encodeName(blobPath).constData(), "w+b");
-        ASSERT_NE(bp, nullptr);
-        pxblob_t* blob = PX_new_blob(px);
-        ASSERT_EQ(PX_create_blob_fp(blob, bp), 0);
-        px->px_blob = blob;
-    }
-    std::vector<char> rec(static_cast<size_t>(size), 0);
-    for (int r = 0; r < rows; ++r) {
-        std::fill(rec.begin(), rec.end(), 0);
-        std::vector<char*> at;
-        int off = 0;
-        for (const auto& f : fields) {
-            at.push_back(rec.data() + off);
-            off += f.len;
-        }
-        fill(px, r, at);
-        ASSERT_GE(PX_put_record(px, rec.data()), 0);
-    }
-    PX_close(px);
-    PX_delete(px);
-    std::fclose(fp);
-    if (bp)
-        std::fclose(bp);
-}
-
-void put16(QByteArray& b, int at, int v) {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
-}
-void put32(QByteArray& b, int at, uint32_t v) {
-    put16(b, at, int(v & 0xFFFF));
-    put16(b, at + 2, int(v >> 16));
-}
-
-QByteArray randomBytes(int n, uint32_t seed) {
-    QByteArray b(n, 0);
-    for (int i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        b[i] = char(seed >> 16);
-    }
-    return b;
-}
-
-uint16_t codeOf(const EngineError& e) { return e.entries().isEmpty() ? 0 : e.entries().first().engineCode; }
-
-// Runs f, which must throw EngineError; returns it.
-EngineError expectEngineError(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EngineError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no EngineError thrown";
-    return EngineError(0, 0, QString());
-}
-
-class FileTableTest : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    QString file(const QString& name) const { return dir.filePath(name); }
-    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-};
-
-// A data set in memory, column by column.
-struct DataSet {
-    std::vector<FieldDef> fields;
-    ResultStore store;
-    void add(const QString& name, DataType type, StoreKind kind, int size = 0, bool exact = false, int precision = 0,
-             int scale = 0) {
-        FieldDef f;
-        f.name = name;
-        f.dataType = type;
-        f.storeKind = kind;
-        f.size = size;
-        f.exact = exact;
-        f.precision = precision;
-        f.scale = scale;
-        fields.push_back(f);
-    }
-    void start() {
-        std::vector<StoreKind> kinds;
-        for (const auto& f : fields)
-            kinds.push_back(f.storeKind);
-        store.reset(kinds);
-    }
-    void text(int col, const QString& t) {
-        const QByteArray b = t.toUtf8();
-        store.appendBytes(col, b.constData(), size_t(b.size()));
-    }
-};
-
-QVariant valueOf(const FileTable& t, int row, const QString& field) {
-    for (size_t i = 0; i < t.fields().size(); ++i)
-        if (t.fields()[i].name.compare(field, Qt::CaseInsensitive) == 0)
-            return Field(t.fields()[i], int(i), &t.store(), nullptr).valueAt(row);
-    ADD_FAILURE() << "no field " << field.toStdString();
-    return {};
-}
 
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(FileTableTest, DbfTypesValuesAndNullsAreRead) {
     const QString path = file(QStringLiteral("people.dbf"));
-    makeDbf(path, 0xC8,
-            {{"NAME", 'C', 40, 0}, {"QTY", 'N', 5, 0}, {"BIG", 'N', 15, 0}, {"PRICE", 'N', 10, 2},
-             {"RATIO", 'F', 12, 4}, {"BORN", 'D', 8, 0}, {"ACTIVE", 'L', 1, 0}},
-            {{encode("windows-1250", kHungarian), "-42", "123456789012", "-1234.50", "0.2500", "19991231", "T"},
-             {"  lead", "", "", "", "", "", ""},
-             {"", "*****", "7", ".5", "1.5e+03", "00000000", "?"}});
+    makeDbf(
+        path, 0xC8,
+        {{"NAME", 'C', 40, 0},
+         {"QTY", 'N', 5, 0},
+         {"BIG", 'N', 15, 0},
+         {"PRICE", 'N', 10, 2},
+         {"RATIO", 'F', 12, 4},
+         {"BORN", 'D', 8, 0},
+         {"ACTIVE", 'L', 1, 0}},
+        {{encode("windows-1250", kHungarian), "-42", "123456789012", "-1234.50", "0.2500", "19991231", "T"},
+         {"  lead", "", "", "", "", "", ""},
+         {"", "*****", "7", ".5", "1.5e+03", "00000000", "?"}});
     const QByteArray before = readBytes(path);
 
     FileTable t;
@@ -253,7 +65,8 @@ TEST_F(FileTableTest, DbfTypesValuesAndNullsAreRead) {
     const auto fields = t.createFields(&current);
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[0]->displayWidth(), 40);
-    EXPECT_EQ(fields[3]->asString(), QStringLiteral("-1234.5").replace(QLatin1Char('.'), QLocale().decimalPoint()));
+    EXPECT_EQ(fields[3]->asString(),
+              QStringLiteral("-1234.5").replace(QLatin1Char('.'), QLocale().decimalPoint()));
     current = 2;
     EXPECT_TRUE(fields[6]->isNull());
 
@@ -327,12 +140,15 @@ TEST_F(FileTableTest, DbfMemosAreReadFromTheirMemoFile) {
         return QByteArray(b, 4);
     };
     auto block = [](QByteArray b, int size) { return b.leftJustified(size, '\0'); };
-    const QByteArray dbase3 = block(le32(3), 512) + block(first + "\x1a\x1a", 512) + block(second + "\x1a\x1a", 512);
+    const QByteArray dbase3 =
+        block(le32(3), 512) + block(first + "\x1a\x1a", 512) + block(second + "\x1a\x1a", 512);
     QByteArray dbase4Header = block(le32(3), 512);
     dbase4Header[20] = 0x00;
     dbase4Header[21] = 0x02; // blocks of 512
-    const QByteArray dbase4 = dbase4Header + block(QByteArray("\xff\xff\x08\x00", 4) + le32(quint32(first.size() + 8)) + first, 512) +
-                              block(QByteArray("\xff\xff\x08\x00", 4) + le32(quint32(second.size() + 8)) + second, 512);
+    const QByteArray dbase4 =
+        dbase4Header +
+        block(QByteArray("\xff\xff\x08\x00", 4) + le32(quint32(first.size() + 8)) + first, 512) +
+        block(QByteArray("\xff\xff\x08\x00", 4) + le32(quint32(second.size() + 8)) + second, 512);
     QByteArray foxHeader = block(be32(12), 512);
     foxHeader[7] = 64; // blocks of 64
     const QByteArray fox = foxHeader + block(be32(1) + be32(quint32(first.size())) + first, 64) +
@@ -355,7 +171,8 @@ TEST_F(FileTableTest, DbfMemosAreReadFromTheirMemoFile) {
         QByteArray table = readBytes(path);
         table[0] = char(c.version);
         writeBytes(path, table);
-        for (const QString& old : QDir(dir.path()).entryList({QStringLiteral("memo.dbt"), QStringLiteral("memo.fpt")}))
+        for (const QString& old :
+             QDir(dir.path()).entryList({QStringLiteral("memo.dbt"), QStringLiteral("memo.fpt")}))
             QFile::remove(file(old));
         writeBytes(file(QStringLiteral("memo.") + QLatin1String(c.memoExt)), c.memo);
 
@@ -363,7 +180,8 @@ TEST_F(FileTableTest, DbfMemosAreReadFromTheirMemoFile) {
         t.open(path);
         ASSERT_EQ(t.recordCount(), 3);
         EXPECT_EQ(t.fields()[1].dataType, DataType::Memo);
-        EXPECT_EQ(valueOf(t, 0, QStringLiteral("NOTES")).toString(), QStringLiteral("Első sor\r\nMásodik: őű"));
+        EXPECT_EQ(valueOf(t, 0, QStringLiteral("NOTES")).toString(),
+                  QStringLiteral("Első sor\r\nMásodik: őű"));
         EXPECT_TRUE(t.store().isNull(1, 1));
         EXPECT_EQ(valueOf(t, 2, QStringLiteral("NOTES")).toString(), QStringLiteral("Rövid"));
         EXPECT_EQ(t.layout().readOnlyReason.isEmpty(), c.writable) << t.layout().readOnlyReason.toStdString();
@@ -400,7 +218,8 @@ struct VfpField {
     int flags; // 0x01 system, 0x02 may be null, 0x04 binary, 0x0C autoincrement
 };
 
-QByteArray vfpTable(uchar version, const std::vector<VfpField>& fields, const std::vector<QByteArray>& records) {
+QByteArray vfpTable(uchar version, const std::vector<VfpField>& fields,
+                    const std::vector<QByteArray>& records) {
     int recordLength = 1;
     for (const auto& f : fields)
         recordLength += f.width;
@@ -450,15 +269,15 @@ TEST_F(FileTableTest, VisualFoxProTablesAreReadValueByValue) {
     const QByteArray eva = encode("windows-1250", QStringLiteral("Éva"));
     const QByteArray note = encode("windows-1250", QStringLiteral("Hosszú jegyzet"));
     const int64_t jd = QDate(2024, 2, 29).toJulianDay();
-    const std::vector<VfpField> fields = {{"ID", 'I', 4, 0, 0x0C},   {"NAME", 'V', 10, 0, 0x02},
-                                          {"PRICE", 'Y', 8, 4, 0},   {"RATIO", 'B', 8, 2, 0},
-                                          {"STAMP", 'T', 8, 0, 0},   {"NOTE", 'M', 4, 0, 0x02},
-                                          {"DATA", 'Q', 6, 0, 0},    {"_NullFlags", '0', 1, 0, 0x05}};
+    const std::vector<VfpField> fields = {{"ID", 'I', 4, 0, 0x0C}, {"NAME", 'V', 10, 0, 0x02},
+                                          {"PRICE", 'Y', 8, 4, 0}, {"RATIO", 'B', 8, 2, 0},
+                                          {"STAMP", 'T', 8, 0, 0}, {"NOTE", 'M', 4, 0, 0x02},
+                                          {"DATA", 'Q', 6, 0, 0},  {"_NullFlags", '0', 1, 0, 0x05}};
     // _NullFlags bits: NAME's length 0, NAME null 1, NOTE null 2, DATA's length 3.
-    const QByteArray first = " " + le(1, 4) + (eva + QByteArray(10 - eva.size() - 1, '\0') + char(eva.size())) +
-                             le(123456, 8) + leDouble(0.5) + le(uint64_t(jd), 4) +
-                             le(((13 * 60 + 45) * 60 + 30) * 1000 + 123, 4) + le(8, 4) +
-                             (QByteArray("\x01\x02\x03\0\0", 5) + char(3)) + char(0x09);
+    const QByteArray first =
+        " " + le(1, 4) + (eva + QByteArray(10 - eva.size() - 1, '\0') + char(eva.size())) + le(123456, 8) +
+        leDouble(0.5) + le(uint64_t(jd), 4) + le(((13 * 60 + 45) * 60 + 30) * 1000 + 123, 4) + le(8, 4) +
+        (QByteArray("\x01\x02\x03\0\0", 5) + char(3)) + char(0x09);
     QByteArray deleted = first;
     deleted[0] = '*';
     const QByteArray third = " " + le(2, 4) + QByteArray(10, '\0') + le(uint64_t(-1), 8) + leDouble(-1e100) +
@@ -466,7 +285,8 @@ TEST_F(FileTableTest, VisualFoxProTablesAreReadValueByValue) {
     QByteArray fpt(512, '\0');
     fpt[3] = 9;  // next free block
     fpt[7] = 64; // blocks of 64 bytes: the first memo is block 8
-    fpt += (QByteArray("\0\0\0\x01", 4) + QByteArray("\0\0\0", 3) + char(note.size()) + note).leftJustified(64, '\0');
+    fpt += (QByteArray("\0\0\0\x01", 4) + QByteArray("\0\0\0", 3) + char(note.size()) + note)
+               .leftJustified(64, '\0');
 
     const QString path = file(QStringLiteral("vfp.dbf"));
     writeBytes(path, vfpTable(0x30, fields, {first, deleted, third}));
@@ -486,7 +306,8 @@ TEST_F(FileTableTest, VisualFoxProTablesAreReadValueByValue) {
     EXPECT_EQ(t.store().intAt(0, 2), 123456); // 12.3456, exact
     EXPECT_EQ(Field(t.fields()[2], 2, &t.store(), nullptr).decimalTextAt(0), QStringLiteral("12.3456"));
     EXPECT_DOUBLE_EQ(valueOf(t, 0, "RATIO").toDouble(), 0.5);
-    EXPECT_EQ(valueOf(t, 0, "STAMP").toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 123), Qt::UTC));
+    EXPECT_EQ(valueOf(t, 0, "STAMP").toDateTime(),
+              QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 123), Qt::UTC));
     EXPECT_EQ(valueOf(t, 0, "NOTE").toString(), QStringLiteral("Hosszú jegyzet"));
     EXPECT_EQ(valueOf(t, 0, "DATA").toByteArray(), QByteArray("\x01\x02\x03", 3));
     EXPECT_EQ(valueOf(t, 1, "ID").toInt(), 2);
@@ -533,9 +354,15 @@ TEST_F(FileTableTest, ParadoxTypesValuesNullsAndCodePageAreRead) {
     const QString path = file(QStringLiteral("orders.db"));
     const QByteArray name852 = encode("IBM852", kHungarian);
     makeParadox(path, 852,
-                {{"Name", pxfAlpha, 40, 0}, {"Small", pxfShort, 2, 0}, {"Count", pxfLong, 4, 0},
-                 {"Ratio", pxfNumber, 8, 0}, {"Price", pxfCurrency, 8, 0}, {"Amount", pxfBCD, 17, 2},
-                 {"Day", pxfDate, 4, 0}, {"At", pxfTime, 4, 0}, {"Stamp", pxfTimestamp, 8, 0},
+                {{"Name", pxfAlpha, 40, 0},
+                 {"Small", pxfShort, 2, 0},
+                 {"Count", pxfLong, 4, 0},
+                 {"Ratio", pxfNumber, 8, 0},
+                 {"Price", pxfCurrency, 8, 0},
+                 {"Amount", pxfBCD, 17, 2},
+                 {"Day", pxfDate, 4, 0},
+                 {"At", pxfTime, 4, 0},
+                 {"Stamp", pxfTimestamp, 8, 0},
                  {"Ok", pxfLogical, 1, 0}},
                 2, [&](pxdoc_t* px, int r, std::vector<char*>& at) {
                     if (r == 1)
@@ -549,7 +376,8 @@ TEST_F(FileTableTest, ParadoxTypesValuesNullsAndCodePageAreRead) {
                     PX_put_data_long(px, at[6], 4, PX_GregorianToSdn(2024, 2, 29) - 1721425);
                     PX_put_data_long(px, at[7], 4, ((13 * 60 + 45) * 60 + 30) * 1000);
                     PX_put_data_double(px, at[8], 8,
-                                       (PX_GregorianToSdn(2001, 9, 11) - 1721425) * 86400000.0 + (8 * 3600 + 46 * 60) * 1000.0);
+                                       (PX_GregorianToSdn(2001, 9, 11) - 1721425) * 86400000.0 +
+                                           (8 * 3600 + 46 * 60) * 1000.0);
                     PX_put_data_byte(px, at[9], 1, 0);
                 });
     const QByteArray before = readBytes(path);
@@ -558,8 +386,8 @@ TEST_F(FileTableTest, ParadoxTypesValuesNullsAndCodePageAreRead) {
     t.open(path);
     EXPECT_EQ(t.codePage(), QStringLiteral("IBM852"));
     ASSERT_EQ(t.fields().size(), 10u);
-    const DataType types[] = {DataType::String, DataType::Smallint, DataType::Integer, DataType::Float,
-                              DataType::Currency, DataType::BCD, DataType::Date, DataType::Time,
+    const DataType types[] = {DataType::String,   DataType::Smallint, DataType::Integer, DataType::Float,
+                              DataType::Currency, DataType::BCD,      DataType::Date,    DataType::Time,
                               DataType::DateTime, DataType::Boolean};
     for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ(t.fields()[i].dataType, types[i]) << t.fields()[i].name.toStdString();
@@ -700,8 +528,8 @@ TEST_F(FileTableTest, ParadoxBcdKeepsThirtyTwoDigitsExactly) {
     FileTable t;
     t.open(path);
     ASSERT_EQ(t.fields()[0].dataType, DataType::BCD);
-    const QByteArray values[] = {"-12345.6700", "1234567890123456789012345678.9012", "-9999999999999999999999999999.9999",
-                                 "0.0001", "0.0000"};
+    const QByteArray values[] = {"-12345.6700", "1234567890123456789012345678.9012",
+                                 "-9999999999999999999999999999.9999", "0.0001", "0.0000"};
     ResultStore rows;
     rows.reset({StoreKind::Text});
     for (const QByteArray& v : values) {
@@ -751,8 +579,6 @@ TEST_F(FileTableTest, ParadoxBcdKeepsThirtyTwoDigitsExactly) {
     }
 }
 
-DataSet sampleDataSet();
-
 // An encrypted table reads as the plain one it was made from; it is never written back.
 TEST_F(FileTableTest, EncryptedParadoxTablesAreReadAndNotWritten) {
     const QString path = file(QStringLiteral("secret.db"));
@@ -773,7 +599,8 @@ TEST_F(FileTableTest, EncryptedParadoxTablesAreReadAndNotWritten) {
     ASSERT_EQ(t.recordCount(), plain.recordCount());
     for (int r = 0; r < plain.recordCount(); ++r)
         for (size_t c = 0; c < plain.fields().size(); ++c)
-            EXPECT_EQ(valueOf(t, r, plain.fields()[c].name), valueOf(plain, r, plain.fields()[c].name)) << r << " " << c;
+            EXPECT_EQ(valueOf(t, r, plain.fields()[c].name), valueOf(plain, r, plain.fields()[c].name))
+                << r << " " << c;
     EXPECT_TRUE(t.layout().readOnlyReason.contains(QLatin1String("encrypted")));
     FileTableWriteOptions options;
     options.layout = &t.layout();
@@ -812,8 +639,6 @@ TEST_F(FileTableTest, MissingFileAndForeignExtension) {
 // Damaged files: each one must end in an InvalidFile error naming the file, never in a crash,
 // and reading must leave the bytes as they were.
 
-
-
 TEST_F(FileTableTest, DamagedFilesEndInInvalidFileErrors) {
     const QString goodDbf = file(QStringLiteral("good.dbf"));
     makeDbf(goodDbf, 0xC8, {{"NAME", 'C', 10, 0}, {"N", 'N', 5, 0}, {"D", 'D', 8, 0}},
@@ -842,38 +667,178 @@ TEST_F(FileTableTest, DamagedFilesEndInInvalidFileErrors) {
         {"dbf truncated header", "dbf", [&] { return dbf.left(20); }},
         {"dbf truncated in descriptors", "dbf", [&] { return dbf.left(70); }},
         {"dbf truncated records", "dbf", [&] { return dbf.left(dbfHeader + 30); }},
-        {"dbf huge record count", "dbf", [&] { QByteArray b = dbf; put32(b, 4, 0x7FFFFFF0u); return b; }},
-        {"dbf record count beyond int", "dbf", [&] { QByteArray b = dbf; put32(b, 4, 0xFFFFFFFFu); return b; }},
-        {"dbf header length too small", "dbf", [&] { QByteArray b = dbf; put16(b, 8, 10); return b; }},
-        {"dbf header length past the end", "dbf", [&] { QByteArray b = dbf; put16(b, 8, 60000); return b; }},
-        {"dbf header length cuts descriptors", "dbf", [&] { QByteArray b = dbf; put16(b, 8, 80); return b; }},
-        {"dbf record length wrong", "dbf", [&] { QByteArray b = dbf; put16(b, 10, 9); return b; }},
-        {"dbf unknown field type", "dbf", [&] { QByteArray b = dbf; b[32 + 32 + 11] = 'Z'; return b; }},
-        {"dbf garbage descriptors", "dbf", [&] { QByteArray b = dbf; b.replace(32, 96, randomBytes(96, 3)); return b; }},
-        {"dbf no descriptor end mark", "dbf", [&] { QByteArray b = dbf; b[dbfHeader - 1] = 'X'; return b; }},
-        {"dbf field name garbage", "dbf", [&] { QByteArray b = dbf; b[32] = '\0'; return b; }},
-        {"dbf date field width", "dbf", [&] { QByteArray b = dbf; b[32 + 64 + 16] = 9; return b; }},
-        {"dbf malformed number", "dbf", [&] { QByteArray b = dbf; b[dbfHeader + 1 + 10 + 4] = 'x'; return b; }},
-        {"dbf malformed date", "dbf", [&] { QByteArray b = dbf; b[dbfHeader + 1 + 15 + 4] = 'q'; return b; }},
+        {"dbf huge record count", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             put32(b, 4, 0x7FFFFFF0u);
+             return b;
+         }},
+        {"dbf record count beyond int", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             put32(b, 4, 0xFFFFFFFFu);
+             return b;
+         }},
+        {"dbf header length too small", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             put16(b, 8, 10);
+             return b;
+         }},
+        {"dbf header length past the end", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             put16(b, 8, 60000);
+             return b;
+         }},
+        {"dbf header length cuts descriptors", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             put16(b, 8, 80);
+             return b;
+         }},
+        {"dbf record length wrong", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             put16(b, 10, 9);
+             return b;
+         }},
+        {"dbf unknown field type", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             b[32 + 32 + 11] = 'Z';
+             return b;
+         }},
+        {"dbf garbage descriptors", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             b.replace(32, 96, randomBytes(96, 3));
+             return b;
+         }},
+        {"dbf no descriptor end mark", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             b[dbfHeader - 1] = 'X';
+             return b;
+         }},
+        {"dbf field name garbage", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             b[32] = '\0';
+             return b;
+         }},
+        {"dbf date field width", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             b[32 + 64 + 16] = 9;
+             return b;
+         }},
+        {"dbf malformed number", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             b[dbfHeader + 1 + 10 + 4] = 'x';
+             return b;
+         }},
+        {"dbf malformed date", "dbf",
+         [&] {
+             QByteArray b = dbf;
+             b[dbfHeader + 1 + 15 + 4] = 'q';
+             return b;
+         }},
         {"db zero length", "db", [] { return QByteArray(); }},
         {"db random bytes", "db", [] { return randomBytes(8192, 11); }},
         {"db truncated header", "db", [&] { return db.left(100); }},
         {"db truncated in its records", "db", [&] { return db.left(0x800 + 6 + 20); }},
-        {"db huge record count", "db", [&] { QByteArray b = db; put32(b, 6, 0x7FFFFFF0u); return b; }},
-        {"db header size past end", "db", [&] { QByteArray b = db; put16(b, 2, 0xFFF0); return b; }},
-        {"db block count past end", "db", [&] { QByteArray b = db; put16(b, 0x0C, 500); return b; }},
-        {"db broken block chain", "db", [&] { QByteArray b = db; put16(b, 0x0E, 77); return b; }},
-        {"db block loops on itself", "db", [&] { QByteArray b = db; put16(b, 0x800, 1); return b; }},
-        {"db block data size lies", "db", [&] { QByteArray b = db; put16(b, 0x804, 0x7FF0); return b; }},
-        {"db unknown field type", "db", [&] { QByteArray b = db; b[0x78] = char(0x33); return b; }},
-        {"db field size garbage", "db", [&] { QByteArray b = db; b[0x7B] = char(0); return b; }},
-        {"db record size wrong", "db", [&] { QByteArray b = db; put16(b, 0, 99); return b; }},
-        {"db field count garbage", "db", [&] { QByteArray b = db; put16(b, 0x21, 250); return b; }},
-        {"db index file type", "db", [&] { QByteArray b = db; b[4] = 1; return b; }},
-        {"db key longer than its fields", "db", [&] { QByteArray b = db; put16(b, 0x23, 0x0101); return b; }},
-        {"db block holds fewer records than the header", "db", [&] { QByteArray b = db; put16(b, 0x804, 3 * 14); return b; }},
-        {"db block size garbage", "db", [&] { QByteArray b = db; b[5] = char(200); return b; }},
-        {"db garbage descriptors", "db", [&] { QByteArray b = db; b.replace(0x78, 0x100, randomBytes(0x100, 5)); return b; }},
+        {"db huge record count", "db",
+         [&] {
+             QByteArray b = db;
+             put32(b, 6, 0x7FFFFFF0u);
+             return b;
+         }},
+        {"db header size past end", "db",
+         [&] {
+             QByteArray b = db;
+             put16(b, 2, 0xFFF0);
+             return b;
+         }},
+        {"db block count past end", "db",
+         [&] {
+             QByteArray b = db;
+             put16(b, 0x0C, 500);
+             return b;
+         }},
+        {"db broken block chain", "db",
+         [&] {
+             QByteArray b = db;
+             put16(b, 0x0E, 77);
+             return b;
+         }},
+        {"db block loops on itself", "db",
+         [&] {
+             QByteArray b = db;
+             put16(b, 0x800, 1);
+             return b;
+         }},
+        {"db block data size lies", "db",
+         [&] {
+             QByteArray b = db;
+             put16(b, 0x804, 0x7FF0);
+             return b;
+         }},
+        {"db unknown field type", "db",
+         [&] {
+             QByteArray b = db;
+             b[0x78] = char(0x33);
+             return b;
+         }},
+        {"db field size garbage", "db",
+         [&] {
+             QByteArray b = db;
+             b[0x7B] = char(0);
+             return b;
+         }},
+        {"db record size wrong", "db",
+         [&] {
+             QByteArray b = db;
+             put16(b, 0, 99);
+             return b;
+         }},
+        {"db field count garbage", "db",
+         [&] {
+             QByteArray b = db;
+             put16(b, 0x21, 250);
+             return b;
+         }},
+        {"db index file type", "db",
+         [&] {
+             QByteArray b = db;
+             b[4] = 1;
+             return b;
+         }},
+        {"db key longer than its fields", "db",
+         [&] {
+             QByteArray b = db;
+             put16(b, 0x23, 0x0101);
+             return b;
+         }},
+        {"db block holds fewer records than the header", "db",
+         [&] {
+             QByteArray b = db;
+             put16(b, 0x804, 3 * 14);
+             return b;
+         }},
+        {"db block size garbage", "db",
+         [&] {
+             QByteArray b = db;
+             b[5] = char(200);
+             return b;
+         }},
+        {"db garbage descriptors", "db",
+         [&] {
+             QByteArray b = db;
+             b.replace(0x78, 0x100, randomBytes(0x100, 5));
+             return b;
+         }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -890,287 +855,6 @@ TEST_F(FileTableTest, DamagedFilesEndInInvalidFileErrors) {
             EXPECT_TRUE(e.message().contains(QFileInfo(path).fileName())) << e.message().toStdString();
         }
         EXPECT_EQ(readBytes(path), bytes);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Writing.
-
-DataSet sampleDataSet() {
-    DataSet d;
-    d.add(QStringLiteral("Name"), DataType::String, StoreKind::Text, 40);
-    d.add(QStringLiteral("Qty"), DataType::Integer, StoreKind::Int32);
-    d.add(QStringLiteral("Big"), DataType::Largeint, StoreKind::Int64);
-    d.add(QStringLiteral("Price"), DataType::Float, StoreKind::Int64, 0, true, 10, 2);
-    d.add(QStringLiteral("Ratio"), DataType::Float, StoreKind::Double);
-    d.add(QStringLiteral("Born"), DataType::Date, StoreKind::Int32);
-    d.add(QStringLiteral("Active"), DataType::Boolean, StoreKind::Int16);
-    d.start();
-    d.text(0, kHungarian);
-    d.store.appendInt(1, -2147483647);
-    d.store.appendInt(2, 9007199254740993LL); // not representable as a double
-    d.store.appendInt(3, -12345678); // -123456.78
-    d.store.appendDouble(4, 0.1);
-    d.store.appendInt(5, temporal::fromDate(QDate(1956, 10, 23)));
-    d.store.appendInt(6, 1);
-    d.store.finishRow();
-    for (int c = 0; c < 7; ++c)
-        d.store.appendNull(c);
-    d.store.finishRow();
-    d.text(0, QStringLiteral("plain"));
-    d.store.appendInt(1, 0);
-    d.store.appendInt(2, -1);
-    d.store.appendInt(3, 5);
-    d.store.appendDouble(4, -2.5e6);
-    d.store.appendInt(5, temporal::fromDate(QDate(2000, 1, 1)));
-    d.store.appendInt(6, 0);
-    d.store.finishRow();
-    return d;
-}
-
-TEST_F(FileTableTest, WrittenTablesReadBackWithTheirValues) {
-    for (const char* ext : {"dbf", "db"}) {
-        SCOPED_TRACE(ext);
-        const DataSet d = sampleDataSet();
-        const QString path = file(QStringLiteral("out.%1").arg(QLatin1String(ext)));
-        writeFileTable(path, d.fields, d.store);
-        EXPECT_TRUE(entries().filter(QStringLiteral("~")).isEmpty()) << "no temporary file is left";
-        FileTable t;
-        t.open(path);
-        ASSERT_EQ(t.recordCount(), 3);
-        ASSERT_EQ(t.fields().size(), 7u);
-        EXPECT_EQ(t.codePage(), QStringLiteral("windows-1250"));
-        EXPECT_EQ(valueOf(t, 0, "Name").toString(), kHungarian);
-        EXPECT_EQ(valueOf(t, 0, "Qty").toLongLong(), -2147483647LL);
-        EXPECT_EQ(valueOf(t, 0, "Big").toLongLong(), 9007199254740993LL);
-        EXPECT_DOUBLE_EQ(valueOf(t, 0, "Price").toDouble(), -123456.78);
-        const Field price(t.fields()[3], 3, &t.store(), nullptr);
-        EXPECT_EQ(price.decimalTextAt(0), QStringLiteral("-123456.78")); // exact
-        EXPECT_EQ(valueOf(t, 0, "Ratio").toDouble(), 0.1);
-        EXPECT_EQ(valueOf(t, 0, "Born").toDate(), QDate(1956, 10, 23));
-        EXPECT_EQ(valueOf(t, 0, "Active").toBool(), true);
-        for (int c = 0; c < 7; ++c)
-            EXPECT_TRUE(t.store().isNull(1, c)) << c;
-        EXPECT_EQ(valueOf(t, 2, "Name").toString(), QStringLiteral("plain"));
-        EXPECT_EQ(valueOf(t, 2, "Qty").toInt(), 0);
-        EXPECT_EQ(valueOf(t, 2, "Big").toLongLong(), -1);
-        EXPECT_EQ(price.decimalTextAt(2), QStringLiteral("0.05"));
-        EXPECT_EQ(valueOf(t, 2, "Ratio").toDouble(), -2.5e6);
-        EXPECT_EQ(valueOf(t, 2, "Active").toBool(), false);
-        EXPECT_FALSE(t.store().isNull(2, 6));
-    }
-}
-
-TEST_F(FileTableTest, LargeTablesSpanManyBlocksAndReadBackWhole) {
-    DataSet d;
-    d.add(QStringLiteral("ID"), DataType::Integer, StoreKind::Int32);
-    d.add(QStringLiteral("NEV"), DataType::String, StoreKind::Text, 30);
-    d.start();
-    const int rows = 5000; // some 70 records a Paradox block: dozens of blocks
-    for (int i = 0; i < rows; ++i) {
-        d.store.appendInt(0, i + 1);
-        d.text(1, QStringLiteral("Sor %1 ő").arg(i + 1));
-        d.store.finishRow();
-    }
-    for (const char* ext : {"dbf", "db"}) {
-        SCOPED_TRACE(ext);
-        const QString path = file(QStringLiteral("large.%1").arg(QLatin1String(ext)));
-        writeFileTable(path, d.fields, d.store);
-        FileTable t;
-        t.open(path);
-        ASSERT_EQ(t.recordCount(), rows);
-        for (int r : {0, 69, 70, 2500, rows - 1}) {
-            EXPECT_EQ(t.store().intAt(r, 0), r + 1);
-            EXPECT_EQ(t.store().textAt(r, 1), QStringLiteral("Sor %1 ő").arg(r + 1));
-        }
-    }
-}
-
-TEST_F(FileTableTest, WrittenDbfHasTheUsualFieldTypesAndLanguageByte) {
-    const DataSet d = sampleDataSet();
-    const QString path = file(QStringLiteral("types.dbf"));
-    writeFileTable(path, d.fields, d.store);
-    EXPECT_EQ(uchar(readBytes(path)[29]), 0xC8);
-    DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb");
-    ASSERT_NE(h, nullptr);
-    struct Expect {
-        char type;
-        int width;
-        int decimals;
-    };
-    const Expect expected[] = {{'C', 40, 0}, {'N', 11, 0}, {'N', 20, 0}, {'N', 12, 2},
-                               {'N', 20, 1}, {'D', 8, 0},  {'L', 1, 0}};
-    for (int i = 0; i < 7; ++i) {
-        char name[12];
-        int width = 0;
-        int decimals = 0;
-        DBFGetFieldInfo(h, i, name, &width, &decimals);
-        EXPECT_EQ(DBFGetNativeFieldType(h, i), expected[i].type) << name;
-        EXPECT_EQ(width, expected[i].width) << name;
-        EXPECT_EQ(decimals, expected[i].decimals) << name;
-    }
-    DBFClose(h);
-}
-
-TEST_F(FileTableTest, DbviewReadsAWrittenDbf) {
-    DataSet d;
-    d.add(QStringLiteral("City"), DataType::String, StoreKind::Text, 20);
-    d.add(QStringLiteral("People"), DataType::Integer, StoreKind::Int32);
-    d.add(QStringLiteral("Area"), DataType::Float, StoreKind::Int64, 0, true, 8, 2);
-    d.add(QStringLiteral("Capital"), DataType::Boolean, StoreKind::Int16);
-    d.start();
-    d.text(0, QStringLiteral("Győr"));
-    d.store.appendInt(1, 132038);
-    d.store.appendInt(2, 17462);
-    d.store.appendInt(3, 0);
-    d.store.finishRow();
-    d.text(0, QStringLiteral("Budapest"));
-    d.store.appendInt(1, 1706851);
-    d.store.appendInt(2, 52513);
-    d.store.appendInt(3, 1);
-    d.store.finishRow();
-    const QString path = file(QStringLiteral("cities.dbf"));
-    writeFileTable(path, d.fields, d.store);
-
-    QProcess p;
-    p.start(QStringLiteral("dbview"), {QStringLiteral("-b"), QStringLiteral("-t"), QStringLiteral("-d"), QStringLiteral("|"), path});
-    ASSERT_TRUE(p.waitForFinished(10000)) << "dbview did not run";
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QString out = QTextCodec::codecForName("windows-1250")->toUnicode(p.readAllStandardOutput());
-    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << out.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("Győr|132038|174.62|F|"));
-    EXPECT_EQ(lines[1], QStringLiteral("Budapest|1706851|525.13|T|"));
-}
-
-TEST_F(FileTableTest, WritingReplacesAnExistingTable) {
-    const QString path = file(QStringLiteral("again.dbf"));
-    makeDbf(path, 0xC8, {{"OLD", 'C', 5, 0}}, {{"x"}, {"y"}});
-    DataSet d;
-    d.add(QStringLiteral("New"), DataType::Integer, StoreKind::Int32);
-    d.start();
-    d.store.appendInt(0, 5);
-    d.store.finishRow();
-    writeFileTable(path, d.fields, d.store);
-    FileTable t;
-    t.open(path);
-    ASSERT_EQ(t.fields().size(), 1u);
-    EXPECT_EQ(t.fields()[0].name, QStringLiteral("New"));
-    ASSERT_EQ(t.recordCount(), 1);
-    EXPECT_EQ(valueOf(t, 0, "New").toInt(), 5);
-}
-
-TEST_F(FileTableTest, ValuesAFieldCannotHoldFailTheWriteAndKeepTheOriginal) {
-    struct Case {
-        const char* name;
-        const char* ext;
-        const char* field;
-        std::function<void(DataSet&)> build; // one good row, then the bad row
-        const char* reasonPart;
-    };
-    const auto textSet = [](int size, const QString& bad) {
-        return [size, bad](DataSet& d) {
-            d.add(QStringLiteral("Id"), DataType::Integer, StoreKind::Int32);
-            d.add(QStringLiteral("Remark"), DataType::String, StoreKind::Text, size);
-            d.start();
-            d.store.appendInt(0, 1);
-            d.text(1, QStringLiteral("ok"));
-            d.store.finishRow();
-            d.store.appendInt(0, 2);
-            d.text(1, bad);
-            d.store.finishRow();
-        };
-    };
-    const auto numberSet = [](DataType type, StoreKind kind, bool exact, int precision, int scale, int64_t bad, double badDouble) {
-        return [=](DataSet& d) {
-            d.add(QStringLiteral("Id"), DataType::Integer, StoreKind::Int32);
-            d.add(QStringLiteral("Amount"), type, kind, 0, exact, precision, scale);
-            d.start();
-            d.store.appendInt(0, 1);
-            kind == StoreKind::Double ? d.store.appendDouble(1, 1.0) : d.store.appendInt(1, 1);
-            d.store.finishRow();
-            d.store.appendInt(0, 2);
-            kind == StoreKind::Double ? d.store.appendDouble(1, badDouble) : d.store.appendInt(1, bad);
-            d.store.finishRow();
-        };
-    };
-    const QString long300(300, QLatin1Char('a'));
-    const Case cases[] = {
-        {"dbf text longer than 254", "dbf", "Remark", textSet(300, long300), "300 bytes"},
-        {"dbf text longer than its field", "dbf", "Remark", textSet(5, QStringLiteral("abcdef")), "6 bytes"},
-        {"dbf character the code page lacks", "dbf", "Remark", textSet(20, QStringLiteral("Ωmega")), "U+03a9"},
-        {"dbf euro sign is fine in 1250 but a CJK sign is not", "dbf", "Remark", textSet(20, QStringLiteral("€ 漢")), "U+6f22"},
-        {"dbf number too wide", "dbf", "Amount", numberSet(DataType::Float, StoreKind::Int64, true, 6, 2, 123456789, 0), "wider"},
-        {"dbf double too wide", "dbf", "Amount", numberSet(DataType::Float, StoreKind::Double, false, 0, 0, 0, 1e25), "wider"},
-        {"dbf double too small for 15 decimals", "dbf", "Amount", numberSet(DataType::Float, StoreKind::Double, false, 0, 0, 0, 1e-20), "decimals"},
-        {"db text longer than 255", "db", "Remark", textSet(300, long300), "300 bytes"},
-        {"db character the code page lacks", "db", "Remark", textSet(20, QStringLiteral("Ωmega")), "U+03a9"},
-        {"db integer that would read as null", "db", "Amount", numberSet(DataType::Integer, StoreKind::Int32, false, 0, 0, -2147483647 - 1, 0), "range"},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = file(QStringLiteral("keep%1.%2").arg(++n).arg(QLatin1String(c.ext)));
-        writeBytes(path, "the original table");
-        const QStringList before = entries();
-        DataSet d;
-        c.build(d);
-        const EngineError e = expectEngineError([&] { writeFileTable(path, d.fields, d.store); });
-        const QString msg = e.message();
-        EXPECT_TRUE(msg.contains(QStringLiteral("row 2"))) << msg.toStdString();
-        EXPECT_TRUE(msg.contains(QLatin1String(c.field))) << msg.toStdString();
-        EXPECT_TRUE(msg.contains(QLatin1String(c.reasonPart))) << msg.toStdString();
-        EXPECT_EQ(readBytes(path), QByteArray("the original table"));
-        EXPECT_EQ(entries(), before) << "no temporary file is left";
-    }
-}
-
-TEST_F(FileTableTest, TypesATableCannotHoldAreRefusedBeforeWriting) {
-    struct Case {
-        const char* ext;
-        DataType type;
-        StoreKind kind;
-    };
-    const Case cases[] = {
-        {"dbf", DataType::Memo, StoreKind::LongText},
-        {"dbf", DataType::Blob, StoreKind::Binary},
-        {"dbf", DataType::DateTime, StoreKind::Int64},
-        {"db", DataType::Memo, StoreKind::LongText},
-        {"db", DataType::Blob, StoreKind::Binary},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(dataTypeName(c.type).toStdString() + " " + c.ext);
-        DataSet d;
-        d.add(QStringLiteral("Payload"), c.type, c.kind);
-        d.start();
-        const QString path = file(QStringLiteral("refused.%1").arg(QLatin1String(c.ext)));
-        const EngineError e = expectEngineError([&] { writeFileTable(path, d.fields, d.store); });
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Payload"))) << e.message().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_TRUE(entries().filter(QStringLiteral("refused")).isEmpty());
-    }
-}
-
-TEST_F(FileTableTest, WriteCodePageIsRecordedAndUsed) {
-    struct Case {
-        const char* ext;
-        const char* codePage;
-    };
-    for (const Case& c : {Case{"dbf", "IBM852"}, Case{"db", "IBM852"}, Case{"dbf", "windows-1252"}}) {
-        SCOPED_TRACE(std::string(c.ext) + " " + c.codePage);
-        DataSet d;
-        d.add(QStringLiteral("T"), DataType::String, StoreKind::Text, 30);
-        d.start();
-        const QString text = QLatin1String(c.codePage) == QLatin1String("IBM852") ? kHungarian : QStringLiteral("Müller Ángel");
-        d.text(0, text);
-        d.store.finishRow();
-        const QString path = file(QStringLiteral("cp.%1").arg(QLatin1String(c.ext)));
-        writeFileTable(path, d.fields, d.store, {QString::fromLatin1(c.codePage)});
-        EXPECT_TRUE(readBytes(path).contains(encode(c.codePage, text)));
-        FileTable t;
-        t.open(path);
-        EXPECT_EQ(t.codePage(), QString::fromLatin1(c.codePage));
-        EXPECT_EQ(valueOf(t, 0, "T").toString(), text);
     }
 }
 
