@@ -5,6 +5,7 @@
 #include "engine/session.h"
 #include "engine/standarddriver.h"
 #include "engine/temporal.h"
+#include "fielddefs.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +17,12 @@
 extern "C" {
 #include <paradox.h>
 }
-#include <shapefil.h>
-
 #include <cstdio>
+#include <shapefil.h>
 
 namespace {
 
-template <typename F>
-EngineErrorEntry errorOf(F&& f) {
+template <typename F> EngineErrorEntry errorOf(F&& f) {
     try {
         f();
     } catch (const EngineError& e) {
@@ -34,26 +33,17 @@ EngineErrorEntry errorOf(F&& f) {
     return {};
 }
 
-FieldDef field(const char* name, DataType type, StoreKind kind, int size = 0, int precision = 0, int scale = 0) {
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.dataType = type;
-    f.storeKind = kind;
-    f.size = size;
-    f.precision = precision;
-    f.scale = scale;
-    f.exact = scale > 0;
-    return f;
-}
-
 std::vector<FieldDef> workerFields() {
-    return {field("ID", DataType::Integer, StoreKind::Int32), field("NEV", DataType::String, StoreKind::Text, 30),
-            field("FIZETES", DataType::Float, StoreKind::Int64, 0, 10, 2),
-            field("BELEPES", DataType::Date, StoreKind::Int32), field("OSZT", DataType::Integer, StoreKind::Int32)};
+    return {testFieldDef("ID", DataType::Integer, StoreKind::Int32),
+            testFieldDef("NEV", DataType::String, StoreKind::Text, 30),
+            testFieldDef("FIZETES", DataType::Float, StoreKind::Int64, 0, 10, 2),
+            testFieldDef("BELEPES", DataType::Date, StoreKind::Int32),
+            testFieldDef("OSZT", DataType::Integer, StoreKind::Int32)};
 }
 
 std::vector<FieldDef> departmentFields() {
-    return {field("OID", DataType::Integer, StoreKind::Int32), field("ONEV", DataType::String, StoreKind::Text, 40)};
+    return {testFieldDef("OID", DataType::Integer, StoreKind::Int32),
+            testFieldDef("ONEV", DataType::String, StoreKind::Text, 40)};
 }
 
 struct Worker {
@@ -138,8 +128,9 @@ int indexedRecords(const QString& path, const QString& indexPath) {
     FILE* fp = std::fopen(QFile::encodeName(path).constData(), "rb");
     FILE* ip = std::fopen(QFile::encodeName(indexPath).constData(), "rb");
     int covered = -1;
-    if (fp && ip && PX_open_fp(px, fp) == 0 && PX_open_fp(index, ip) == 0 && PX_read_primary_index(index) == 0 &&
-        index->px_head->px_filetype == pxfFileTypPrimIndex && PX_add_primary_index(px, index) == 0) {
+    if (fp && ip && PX_open_fp(px, fp) == 0 && PX_open_fp(index, ip) == 0 &&
+        PX_read_primary_index(index) == 0 && index->px_head->px_filetype == pxfFileTypPrimIndex &&
+        PX_add_primary_index(px, index) == 0) {
         covered = 0;
         const auto* entries = static_cast<const pxpindex_t*>(px->px_indexdata);
         for (int i = 0; i < px->px_indexdatalen; ++i)
@@ -171,8 +162,8 @@ protected:
         ASSERT_TRUE(ctl.open(QIODevice::WriteOnly));
         ctl.write("x");
         ctl.close();
-        Session::instance().aliases().set({QStringLiteral("FILES"), QStringLiteral("STANDARD"),
-                                           {QStringLiteral("PATH=") + dir.path()}});
+        Session::instance().aliases().set(
+            {QStringLiteral("FILES"), QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + dir.path()}});
         conn = std::make_unique<Connection>(QStringLiteral("stdconn"));
         Session::instance().registerConnection(conn.get());
         conn->setAliasName(QStringLiteral("FILES"));
@@ -203,8 +194,10 @@ protected:
 } // namespace
 
 TEST_F(StandardDriverTest, tableListAgreesWithTheFolder) {
-    EXPECT_EQ(StandardDriver::tableNames(dir.path()), (QStringList{QStringLiteral("dolgozo"), QStringLiteral("osztaly")}));
-    EXPECT_EQ(StandardDriver::tableFile(dir.path(), QStringLiteral("DOLGOZO")), QFileInfo(workersPath()).absoluteFilePath());
+    EXPECT_EQ(StandardDriver::tableNames(dir.path()),
+              (QStringList{QStringLiteral("dolgozo"), QStringLiteral("osztaly")}));
+    EXPECT_EQ(StandardDriver::tableFile(dir.path(), QStringLiteral("DOLGOZO")),
+              QFileInfo(workersPath()).absoluteFilePath());
     EXPECT_TRUE(StandardDriver::tableFile(dir.path(), QStringLiteral("pdoxusrs")).isEmpty());
 }
 
@@ -221,7 +214,9 @@ TEST_F(StandardDriverTest, selectWithWhereAndOrderByKeepsTypesAndAccents) {
         DataType type;
         int size;
         int scale;
-    } types[] = {{0, DataType::String, 30, 0}, {1, DataType::Float, 0, 2}, {2, DataType::Date, 0, 0},
+    } types[] = {{0, DataType::String, 30, 0},
+                 {1, DataType::Float, 0, 2},
+                 {2, DataType::Date, 0, 0},
                  {3, DataType::Largeint, 0, 0}}; // dBase keeps integers as N(11)
     for (const auto& t : types) {
         SCOPED_TRACE(t.col);
@@ -265,7 +260,9 @@ TEST_F(StandardDriverTest, changesAreWrittenBackToTheFile) {
         const char* sql;
         qint64 affected;
     } steps[] = {
-        {"INSERT INTO dolgozo (ID, NEV, FIZETES, BELEPES, OSZT) VALUES (5, 'Őry Győző', 1234.5, '2024-02-29', 3)", 1},
+        {"INSERT INTO dolgozo (ID, NEV, FIZETES, BELEPES, OSZT) VALUES (5, 'Őry Győző', 1234.5, "
+         "'2024-02-29', 3)",
+         1},
         {"UPDATE dolgozo SET FIZETES = FIZETES + 0.01, NEV = NEV || ' ű' WHERE OSZT = 1", 2},
         {"DELETE FROM dolgozo WHERE ID = 3", 1},
     };
@@ -369,7 +366,8 @@ TEST_F(StandardDriverTest, explicitTransactionWritesOnlyAtCommit) {
     conn->driver()->startTransaction();
     EXPECT_EQ(del->execSql(), 2);
     // A statement that fails half-way takes back its own changes only.
-    auto half = query(QStringLiteral("UPDATE dolgozo SET NEV = 'x', BELEPES = CASE WHEN ID = 4 THEN 'tegnap' ELSE BELEPES END"));
+    auto half = query(QStringLiteral(
+        "UPDATE dolgozo SET NEV = 'x', BELEPES = CASE WHEN ID = 4 THEN 'tegnap' ELSE BELEPES END"));
     EXPECT_EQ(errorOf([&] { half->execSql(); }).engineCode, 9732);
     conn->driver()->commit();
     FileTable t;
@@ -393,11 +391,12 @@ TEST_F(StandardDriverTest, errorsNameWhatIsWrong) {
     EXPECT_EQ(e.nativeCode, 1);
 
     // Tables, views and indexes made or dropped by SQL would live in memory only.
-    const std::pair<const char*, const char*> ddls[] = {{"CREATE TABLE uj (A INTEGER)", "are files"},
-                                                        {"DROP TABLE dolgozo", "are files"},
-                                                        {"CREATE VIEW v AS SELECT * FROM dolgozo", "are files"},
-                                                        {"CREATE INDEX ix ON dolgozo (NEV)", "may not be indexed"},
-                                                        {"ALTER TABLE dolgozo ADD COLUMN X INTEGER", "may not be altered"}};
+    const std::pair<const char*, const char*> ddls[] = {
+        {"CREATE TABLE uj (A INTEGER)", "are files"},
+        {"DROP TABLE dolgozo", "are files"},
+        {"CREATE VIEW v AS SELECT * FROM dolgozo", "are files"},
+        {"CREATE INDEX ix ON dolgozo (NEV)", "may not be indexed"},
+        {"ALTER TABLE dolgozo ADD COLUMN X INTEGER", "may not be altered"}};
     for (const auto& [ddl, said] : ddls) {
         SCOPED_TRACE(ddl);
         auto q = query(QString::fromLatin1(ddl));
@@ -430,7 +429,10 @@ TEST_F(StandardDriverTest, writeBackKeepsTheFilesOwnStructure) {
     ASSERT_GE(DBFAddNativeFieldType(h, "KOD", 'N', 5, 0), 0);
     ASSERT_GE(DBFAddNativeFieldType(h, "AR", 'F', 12, 3), 0);
     ASSERT_GE(DBFAddNativeFieldType(h, "NEV", 'C', 12, 0), 0);
-    const char* rows[][3] = {{"    1", "       1.500", "Kov\xA0" "cs"}, {"    2", "       2.250", "\x90va"}};
+    const char* rows[][3] = {{"    1", "       1.500",
+                              "Kov\xA0"
+                              "cs"},
+                             {"    2", "       2.250", "\x90va"}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) {
             QByteArray v(rows[r][c]);
@@ -448,7 +450,8 @@ TEST_F(StandardDriverTest, writeBackKeepsTheFilesOwnStructure) {
 
     const QByteArray after = fileBytes(path);
     ASSERT_GE(after.size(), headerLength);
-    EXPECT_EQ(after.mid(32, headerLength - 32), before.mid(32, headerLength - 32)) << "field descriptors changed";
+    EXPECT_EQ(after.mid(32, headerLength - 32), before.mid(32, headerLength - 32))
+        << "field descriptors changed";
     EXPECT_EQ(uchar(after[29]), 0x87);
     FileTable t;
     t.open(path);
@@ -496,8 +499,9 @@ TEST_F(StandardDriverTest, keyedParadoxTableKeepsItsKeyAutoincAndIndex) {
     QStringList order;
     for (qsizetype r = 0; r < t.recordCount(); ++r)
         order << QString::number(t.store().intAt(r, 0)) + QLatin1Char(' ') + t.store().textAt(r, 1);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("2 Körte"), QStringLiteral("3 Szilva"), QStringLiteral("4 Új"),
-                                  QStringLiteral("10 Alma"), QStringLiteral("11 Új")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("2 Körte"), QStringLiteral("3 Szilva"), QStringLiteral("4 Új"),
+                           QStringLiteral("10 Alma"), QStringLiteral("11 Új")}));
     EXPECT_EQ(indexedRecords(path, indexPath), 5);
 
     // Replaced by a new table without a key, the old primary index goes with it.
@@ -519,9 +523,10 @@ TEST_F(StandardDriverTest, textsSortInHungarianOrder) {
     writeFileTable(dir.filePath(QStringLiteral("nevek.dbf")), departmentFields(), s);
     auto q = query(QStringLiteral("SELECT ONEV FROM nevek ORDER BY ONEV"));
     q->open();
-    EXPECT_EQ(column(*q, 0), (QStringList{QStringLiteral("Ádám"), QStringLiteral("Anna"), QStringLiteral("Cecil"),
-                                          QStringLiteral("Cukor"), QStringLiteral("Csaba"), QStringLiteral("Olga"),
-                                          QStringLiteral("Ödön"), QStringLiteral("Zoltán")}));
+    EXPECT_EQ(column(*q, 0),
+              (QStringList{QStringLiteral("Ádám"), QStringLiteral("Anna"), QStringLiteral("Cecil"),
+                           QStringLiteral("Cukor"), QStringLiteral("Csaba"), QStringLiteral("Olga"),
+                           QStringLiteral("Ödön"), QStringLiteral("Zoltán")}));
     // Equality stays exact.
     auto eq = query(QStringLiteral("SELECT COUNT(*) FROM nevek WHERE ONEV = 'anna'"));
     eq->open();

@@ -2,6 +2,7 @@
 #include "engine/query.h"
 #include "engine/temporal.h"
 #include "fakeinteraction.h"
+#include "fielddefs.h"
 #include "framework/tablewindow.h"
 #include "framework/tdm.h"
 #include "framework/torzs.h"
@@ -20,18 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-FieldDef column(const char* name, DataType type, StoreKind kind, int size = 0, int precision = 0,
-                int scale = 0) {
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.dataType = type;
-    f.storeKind = kind;
-    f.size = size;
-    f.precision = precision;
-    f.scale = scale;
-    f.exact = scale > 0;
-    return f;
-}
 
 // A folder of dBase tables as the working connection (the STANDARD driver), with a small book
 // table written by the program's own table writer.
@@ -48,10 +37,10 @@ protected:
     void TearDown() override { window.reset(); }
 
     void writeBooks() {
-        const std::vector<FieldDef> fields{column("KOD", DataType::String, StoreKind::Text, 6),
-                                           column("CIM", DataType::String, StoreKind::Text, 40),
-                                           column("AR", DataType::Float, StoreKind::Int64, 0, 10, 2),
-                                           column("KIADVA", DataType::Date, StoreKind::Int32)};
+        const std::vector<FieldDef> fields{testFieldDef("KOD", DataType::String, StoreKind::Text, 6),
+                                           testFieldDef("CIM", DataType::String, StoreKind::Text, 40),
+                                           testFieldDef("AR", DataType::Float, StoreKind::Int64, 0, 10, 2),
+                                           testFieldDef("KIADVA", DataType::Date, StoreKind::Int32)};
         struct Book {
             const char* kod;
             const char* cim; // UTF-8
