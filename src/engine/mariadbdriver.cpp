@@ -24,10 +24,6 @@ constexpr unsigned errUnsupportedPreparedStatement = 1295;
 // Binary-protocol text buffers start this large and grow for longer values.
 constexpr unsigned long firstTextBuffer = 4096;
 
-EngineError notConnected() {
-    return engineError(EngineCondition::NotConnected, 0, QStringLiteral("The database is not connected"));
-}
-
 EngineError errorOf(unsigned code, const char* text, const QString& password) {
     QString message = QString::fromUtf8(text).trimmed();
     if (message.isEmpty())
@@ -145,7 +141,7 @@ void Link::settle() {
 MariaDbStatement::MariaDbStatement(std::shared_ptr<Link> link, const QString& sql)
     : m_link(std::move(link)), m_sql(sql.toUtf8()) {
     if (!m_link->mysql)
-        throw notConnected();
+        throw notConnectedError();
     m_type = mySqlStatementType(sql);
     // Only the server knows for sure which '?' are markers (quotes, comments, escapes), so a
     // text with one is prepared there; the rest goes as plain text when executed.
@@ -212,12 +208,9 @@ void MariaDbStatement::finishResult() {
 
 void MariaDbStatement::execute(const QVector<QVariant>& params) {
     if (m_detached || !m_link->mysql)
-        throw notConnected();
+        throw notConnectedError();
     if (params.size() != m_paramCount)
-        throw engineError(EngineCondition::InvalidParameter, 0,
-                          QStringLiteral("The statement has %1 parameters, %2 values were given")
-                              .arg(m_paramCount)
-                              .arg(params.size()));
+        throw parameterCountError(int(m_paramCount), params.size());
     m_link->settle();
     m_plans.clear();
     m_affected = -1;
@@ -560,7 +553,7 @@ public:
         if (m_odbc)
             return m_odbc->prepare(sql);
         if (!m_link || !m_link->mysql)
-            throw notConnected();
+            throw notConnectedError();
         return std::make_unique<MariaDbStatement>(m_link, sql);
     }
     void startTransaction() override {
@@ -604,7 +597,7 @@ public:
 private:
     MYSQL* mysql() {
         if (!m_link || !m_link->mysql)
-            throw notConnected();
+            throw notConnectedError();
         m_link->settle();
         return m_link->mysql;
     }
