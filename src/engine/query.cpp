@@ -217,6 +217,7 @@ void Query::run(bool withRows, bool countRows) {
             const auto defs = s->columns();
             m_store.reset(storeKinds(defs), maxValueBytes(defs));
             s->fetchAll(m_store);
+            m_store.finishWriting();
             makeFields(defs);
         }
         m_rowsAffected = countRows ? s->rowsAffected() : -1;
@@ -302,6 +303,7 @@ void Query::openStreaming(const std::atomic<bool>& stop, const std::function<voi
                 // The rows read are whole; a broken connection shows with the next statement.
             }
         }
+        m_store.finishWriting();
         if (!shown)
             firstRows();
         m_rowsAffected = m_store.rowCount();

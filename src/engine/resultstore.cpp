@@ -1,5 +1,7 @@
 #include "engine/resultstore.h"
 
+#include "engine/storememory.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -7,30 +9,10 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
 constexpr qsizetype chunkRows = ResultStore::rowsPerChunk;
-
-// Fresh pages come in one fault at a time as values are written, and a fault costs more than
-// writing the page (far more while other processes fight for memory): the pages of a stretch
-// about to be written are asked for in one call instead. Only whole pages inside the block are
-// touched; where the system cannot do it, the pages simply fault in as before.
-void prefault(char* block, size_t from, size_t to) {
-#ifdef MADV_POPULATE_WRITE
-    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block + from) + page - 1) & ~(page - 1);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(block + to) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)block;
-    (void)from;
-    (void)to;
-#endif
-}
 
 int fixedWidth(StoreKind k) {
     switch (k) {
@@ -46,111 +28,62 @@ int fixedWidth(StoreKind k) {
     }
 }
 
-// One chunk's value bytes. Reserved once from the column's declared size; when values outgrow
-// that (no declared size, or a guess too small) the block grows. Alone, realloc grows it, which
-// for large blocks moves page mappings rather than bytes; with readers on another thread the bytes
-// are copied to a new block and the old one is kept until they are gone. Reserved pages that are
-// never written cost no memory.
-class Arena {
+// One chunk's value bytes, written into a room of the column's memory that grows in place while
+// the chunk is filled. Should the room run out, the bytes move to a bigger one; the old bytes stay
+// where they were until the store is recycled, so a reader on another thread that still holds
+// them reads them unchanged.
+class ChunkBytes {
 public:
-    Arena() = default;
-    ~Arena() {
-        std::free(m_bytes.load(std::memory_order_relaxed));
-        dropRetired();
-    }
-    Arena(const Arena&) = delete;
-    Arena& operator=(const Arena&) = delete;
-
     size_t size() const { return m_size; }
-    size_t capacity() const { return m_capacity; }
     const char* data() const { return m_bytes.load(std::memory_order_acquire); }
 
-    void reserve(size_t bytes, bool shared) {
-        if (bytes <= m_capacity)
-            return;
-        char* old = m_bytes.load(std::memory_order_relaxed);
-        char* grown = nullptr;
-        if (shared && old) {
-            grown = static_cast<char*>(std::malloc(bytes));
-            if (!grown)
-                throw std::bad_alloc();
-            std::memcpy(grown, old, m_size);
-            m_retired.push_back(old);
-        } else {
-            // An empty arena has nothing worth carrying over into the bigger block.
-            if (m_size == 0 && old) {
-                std::free(old);
-                old = nullptr;
-                m_bytes.store(nullptr, std::memory_order_relaxed);
-                m_capacity = 0;
-            }
-            grown = static_cast<char*>(std::realloc(old, bytes));
-            if (!grown)
-                throw std::bad_alloc();
-        }
-        m_bytes.store(grown, std::memory_order_release);
-        m_capacity = bytes;
-        m_populated = m_size; // what was written is there; the new room is not yet
-    }
-    void append(const char* data, size_t size, bool shared) {
-        if (size > m_capacity - m_size)
-            reserve(std::max({m_capacity * 2, m_size + size, minimumArena}), shared);
-        if (m_size + size > m_populated) {
-            const size_t to = std::min(m_capacity, std::max(m_size + size, m_populated + populateStep));
-            prefault(m_bytes.load(std::memory_order_relaxed), m_populated, to);
-            m_populated = to;
-        }
-        if (size)
-            std::memcpy(m_bytes.load(std::memory_order_relaxed) + m_size, data, size);
-        m_size += size;
-    }
-    // Gives the unused reservation back; shrinking a block in place copies nothing. Only with
-    // no reader on another thread.
-    void trim() {
-        char* bytes = m_bytes.load(std::memory_order_relaxed);
-        if (m_size == 0 || m_size == m_capacity)
-            return;
-        if (char* kept = static_cast<char*>(std::realloc(bytes, m_size))) {
-            m_bytes.store(kept, std::memory_order_relaxed);
-            m_capacity = m_size;
-            m_populated = m_size;
-        }
-    }
-    void clear() {
+    void open(StoreMemory& memory, size_t expected) {
+        const StoreMemory::Room room = memory.openRoom(expected);
+        m_bytes.store(room.begin, std::memory_order_release);
+        m_capacity = room.capacity;
         m_size = 0;
-        dropRetired();
     }
-    void dropRetired() {
-        for (char* p : m_retired)
-            std::free(p);
-        m_retired.clear();
+    void append(StoreMemory& memory, const char* data, size_t size) {
+        if (size > m_capacity - m_size)
+            grow(memory, size);
+        char* to = m_bytes.load(std::memory_order_relaxed) + m_size;
+        if (size)
+            std::memcpy(to, data, size);
+        m_size += size;
+        memory.reached(to + size);
     }
+    const char* end() const { return m_bytes.load(std::memory_order_relaxed) + m_size; }
+    // The chunk is full: what it did not use goes back to the column's memory.
+    void close(StoreMemory& memory) { memory.closeRoom(m_bytes.load(std::memory_order_relaxed), m_size); }
 
 private:
-    static constexpr size_t minimumArena = 64 * 1024;
-    static constexpr size_t populateStep = 64 * 1024;
-    size_t m_populated = 0; // bytes from the start that are known to be in memory
+    void grow(StoreMemory& memory, size_t size) {
+        const StoreMemory::Room room = memory.growRoom(m_bytes.load(std::memory_order_relaxed), m_size,
+                                                       std::max({m_size * 2, m_size + size, minimumRoom}));
+        m_bytes.store(room.begin, std::memory_order_release);
+        m_capacity = room.capacity;
+    }
+    static constexpr size_t minimumRoom = 64 * 1024;
     std::atomic<char*> m_bytes{nullptr};
     size_t m_size = 0;
     size_t m_capacity = 0;
-    std::vector<char*> m_retired; // blocks a reader may still be looking at
 };
 
-// No single chunk reserves more than this up front: a column declared far wider than its
-// values (VARCHAR(32000) of short names) must not ask for gigabytes of address space.
-constexpr size_t maximumReservation = size_t(64) << 20;
+// No chunk expects more than this from its column's declared size: a column declared far wider
+// than its values (VARCHAR(32000) of short names) must not set aside gigabytes of address space.
+constexpr size_t maximumExpected = size_t(64) << 20;
 } // namespace
 
 struct ResultStore::Chunk {
-    std::unique_ptr<uint64_t[]> nulls; // one bit per row
-    std::unique_ptr<char[]> fixed;     // fixed-width values
+    uint64_t* nulls = nullptr; // one bit per row
+    char* fixed = nullptr;     // fixed-width values
     // End offsets of variable values in data: 32 bits while the chunk's bytes fit, which they
     // do unless its values are large blobs; then 64 bits for the whole chunk (the 32-bit ones
     // stay for readers that are still using them).
-    std::unique_ptr<uint32_t[]> ends;
+    uint32_t* ends = nullptr;
     std::unique_ptr<uint64_t[]> wideEnds;
     std::atomic<bool> wide{false};
-    Arena data; // variable values
+    ChunkBytes data; // variable values
     qsizetype rows = 0;
 
     uint64_t endAt(qsizetype i) const {
@@ -159,7 +92,7 @@ struct ResultStore::Chunk {
     void setEnd(qsizetype i, uint64_t end) {
         if (!wide.load(std::memory_order_relaxed) && end > std::numeric_limits<uint32_t>::max()) {
             wideEnds = std::make_unique_for_overwrite<uint64_t[]>(chunkRows);
-            std::copy_n(ends.get(), size_t(i), wideEnds.get());
+            std::copy_n(ends, size_t(i), wideEnds.get());
             wide.store(true, std::memory_order_release);
         }
         if (wide.load(std::memory_order_relaxed))
@@ -176,20 +109,14 @@ struct ResultStore::Chunk {
         std::atomic_ref<uint64_t> word(nulls[size_t(i / 64)]);
         return (word.load(std::memory_order_relaxed) >> (i % 64)) & 1;
     }
-    // Back to 32-bit offsets for the rows of a recycled chunk.
-    void narrow() {
-        if (wide.load(std::memory_order_relaxed)) {
-            wideEnds.reset();
-            wide.store(false, std::memory_order_relaxed);
-        }
-    }
 };
 
 struct ResultStore::Column {
     StoreKind kind;
     int width;
-    size_t reservation = 0;                     // bytes reserved for each new chunk's values
-    bool shared = false;                        // rows are read on another thread while they are added
+    StoreMemory memory;        // everything the chunks hold; it outlives them
+    size_t expectedBytes = 0;  // a chunk's value bytes as the declared size has them (0: not known)
+    bool shared = false;       // rows are read on another thread while they are added
     std::vector<std::unique_ptr<Chunk>> chunks; // the writer's list
     // Readers find chunks through a table that is never reallocated under them: a full table
     // is copied to a bigger one, and the old one kept while readers may use it.
@@ -202,8 +129,8 @@ struct ResultStore::Column {
     void setMaxValueBytes(size_t bytes) {
         if (width)
             return;
-        reservation =
-            bytes > maximumReservation / size_t(chunkRows) ? maximumReservation : bytes * size_t(chunkRows);
+        expectedBytes =
+            bytes > maximumExpected / size_t(chunkRows) ? maximumExpected : bytes * size_t(chunkRows);
     }
 
     void publish(Chunk* c) {
@@ -224,59 +151,48 @@ struct ResultStore::Column {
 
     Chunk& tail() {
         if (chunks.empty() || chunks.back()->rows == chunkRows) {
-            // With readers on another thread the block must stay where it is; it is trimmed
-            // when sharing ends.
-            if (!chunks.empty() && !shared)
-                chunks.back()->data.trim();
+            // The first chunk expects what the declared size allows; the next ones about what
+            // the one before them took, so that a column declared far wider than its values
+            // does not leave most of every block unused.
+            size_t expected = expectedBytes;
+            if (!chunks.empty() && !width) {
+                ChunkBytes& last = chunks.back()->data;
+                last.close(memory);
+                expected = std::min(expectedBytes ? expectedBytes : SIZE_MAX, last.size() + last.size() / 8);
+            }
             auto c = std::make_unique<Chunk>();
-            c->nulls = std::make_unique<uint64_t[]>(chunkRows / 64); // zero: no nulls yet
+            c->nulls = reinterpret_cast<uint64_t*>(memory.take(chunkRows / 8));
+            std::fill_n(c->nulls, chunkRows / 64, uint64_t(0));
             // Every row's value or end offset is written when the row is appended.
-            // Every value slot of the chunk is written: its pages are asked for at once.
             if (width) {
-                c->fixed = std::make_unique_for_overwrite<char[]>(size_t(chunkRows) * width);
-                prefault(c->fixed.get(), 0, size_t(chunkRows) * width);
+                c->fixed = memory.take(size_t(chunkRows) * size_t(width));
             } else {
-                c->ends = std::make_unique_for_overwrite<uint32_t[]>(chunkRows);
-                prefault(reinterpret_cast<char*>(c->ends.get()), 0, sizeof(uint32_t) * chunkRows);
-                c->data.reserve(reservation, false); // no reader sees this chunk yet
+                c->ends = reinterpret_cast<uint32_t*>(memory.take(sizeof(uint32_t) * chunkRows));
+                c->data.open(memory, expected);
             }
             publish(c.get());
             chunks.push_back(std::move(c));
         }
         return *chunks.back();
     }
-    // Empty again, keeping the first chunk's buffers for the rows to come.
+    // Empty again, keeping the memory for the rows to come. No reader may be on another thread.
     void recycle() {
-        if (chunks.size() > 1)
-            chunks.resize(1);
+        chunks.clear();
         if (tables.size() > 1)
             tables.erase(tables.begin(), tables.end() - 1);
-        if (!chunks.empty()) {
-            Chunk& c = *chunks.front();
-            std::fill_n(c.nulls.get(), chunkRows / 64, uint64_t(0));
-            c.data.clear();
-            c.data.reserve(reservation, false);
-            if (!width)
-                c.narrow();
-            c.rows = 0;
-        }
+        memory.recycle();
     }
     // The writer is done and no reader is on another thread.
     void settle() {
         if (tables.size() > 1)
             tables.erase(tables.begin(), tables.end() - 1);
-        for (auto& c : chunks) {
-            c->data.dropRetired();
-            c->data.trim();
-        }
     }
     const Chunk& at(qsizetype row, qsizetype& inChunk) const {
         inChunk = row % chunkRows;
         return *table.load(std::memory_order_acquire)[size_t(row / chunkRows)];
     }
-    // What the values occupy. A reservation's pages that were never written are not counted:
-    // they take no memory.
-    size_t memory() const {
+    // What the values occupy. Room that was never written is not counted: it takes no memory.
+    size_t bytesHeld() const {
         size_t m = 0;
         for (const auto& c : chunks) {
             m += chunkRows / 8;
@@ -306,6 +222,13 @@ ResultStore& ResultStore::operator=(ResultStore&& other) noexcept {
     return *this;
 }
 
+void ResultStore::finishWriting() {
+    for (auto& c : m_columns) {
+        if (!c->chunks.empty())
+            c->memory.releaseAhead(c->width ? nullptr : c->chunks.back()->data.end());
+    }
+}
+
 void ResultStore::setSharedReads(bool on) {
     m_shared = on;
     for (auto& c : m_columns) {
@@ -320,9 +243,6 @@ void ResultStore::reset(const std::vector<StoreKind>& kinds, const std::vector<s
     for (size_t i = 0; i < m_columns.size() && i < maxValueBytes.size(); ++i) {
         Column& c = *m_columns[i];
         c.setMaxValueBytes(maxValueBytes[i]);
-        // A recycled first chunk gets the reservation now; later ones when they are started.
-        if (!c.chunks.empty() && !c.width)
-            c.chunks.front()->data.reserve(c.reservation, false);
     }
 }
 
@@ -365,7 +285,7 @@ void ResultStore::appendNull(int col) {
     const qsizetype i = ch.rows++;
     ch.setNull(i);
     if (c.width)
-        std::memset(ch.fixed.get() + i * c.width, 0, size_t(c.width));
+        std::memset(ch.fixed + i * c.width, 0, size_t(c.width));
     else
         ch.setEnd(i, ch.data.size());
 }
@@ -374,7 +294,7 @@ void ResultStore::appendInt(int col, int64_t value) {
     Column& c = *m_columns[size_t(col)];
     Chunk& ch = c.tail();
     const qsizetype i = ch.rows++;
-    char* p = ch.fixed.get() + i * c.width;
+    char* p = ch.fixed + i * c.width;
     switch (c.kind) {
     case StoreKind::Int16: {
         const auto v = static_cast<int16_t>(value);
@@ -405,7 +325,7 @@ void ResultStore::appendDouble(int col, double value) {
         return appendInt(col, static_cast<int64_t>(value));
     Chunk& ch = c.tail();
     const qsizetype i = ch.rows++;
-    std::memcpy(ch.fixed.get() + i * 8, &value, 8);
+    std::memcpy(ch.fixed + i * 8, &value, 8);
 }
 
 void ResultStore::appendBytes(int col, const char* data, size_t size) {
@@ -414,7 +334,7 @@ void ResultStore::appendBytes(int col, const char* data, size_t size) {
         throw std::logic_error("bytes appended to a fixed-width column");
     Chunk& ch = c.tail();
     const qsizetype i = ch.rows++;
-    ch.data.append(data, size, c.shared);
+    ch.data.append(c.memory, data, size);
     ch.setEnd(i, ch.data.size());
 }
 
@@ -425,7 +345,7 @@ void ResultStore::openRowSlots() {
         Chunk& ch = col.tail();
         if (ch.rows != m_rows % chunkRows)
             throw std::logic_error("a row started before every column of the last one was written");
-        m_slots[c] = RowSlot{ch.fixed.get(), &ch, &col};
+        m_slots[c] = RowSlot{ch.fixed, &ch, &col};
     }
     m_slotChunk = m_rows / chunkRows;
 }
@@ -442,7 +362,7 @@ qsizetype ResultStore::beginRow() {
 
 void ResultStore::putBytes(int col, qsizetype at, const char* data, size_t size) {
     RowSlot& s = m_slots[size_t(col)];
-    s.chunk->data.append(data, size, s.column->shared);
+    s.chunk->data.append(s.column->memory, data, size);
     s.chunk->setEnd(at, s.chunk->data.size());
 }
 
@@ -465,7 +385,7 @@ int64_t ResultStore::intAt(qsizetype row, int col) const {
     const Column& c = *m_columns[size_t(col)];
     qsizetype i;
     const Chunk& ch = c.at(row, i);
-    const char* p = ch.fixed.get() + i * c.width;
+    const char* p = ch.fixed + i * c.width;
     switch (c.kind) {
     case StoreKind::Int16: {
         int16_t v;
@@ -499,7 +419,7 @@ double ResultStore::doubleAt(qsizetype row, int col) const {
     qsizetype i;
     const Chunk& ch = c.at(row, i);
     double v;
-    std::memcpy(&v, ch.fixed.get() + i * 8, 8);
+    std::memcpy(&v, ch.fixed + i * 8, 8);
     return v;
 }
 
@@ -521,6 +441,6 @@ QString ResultStore::textAt(qsizetype row, int col) const {
 size_t ResultStore::memoryUsed() const {
     size_t m = 0;
     for (const auto& c : m_columns)
-        m += c->memory();
+        m += c->bytesHeld();
     return m;
 }

@@ -21,8 +21,8 @@ inline bool isBytesKind(StoreKind k) {
 }
 
 // A whole result set in memory, column by column: values in fixed-size row chunks (no
-// reallocation of what is already read), one byte arena per chunk for texts with 32-bit offsets
-// into it, and a null bitmap.
+// reallocation of what is already read), one stretch of bytes per chunk for texts with 32-bit
+// offsets into it, and a null bitmap. Each column takes its memory from a few large blocks.
 // Rows are appended by a driver one column at a time, in column order, then finishRow().
 //
 // One thread may append while another reads (a grid showing rows while they are fetched): a row
@@ -38,10 +38,15 @@ public:
     ResultStore& operator=(ResultStore&&) noexcept;
 
     void reset(const std::vector<StoreKind>& kinds);
-    // As above, with the most bytes one value of each byte column can take (0: not known): each
-    // chunk's arena is then reserved once, and values are never copied to a bigger one.
+    // As above, with the most bytes one value of each byte column can take (0: not known): the
+    // first chunk of such a column sets aside room for that many, so its values are written once
+    // and never copied to a bigger room; later chunks set aside what the one before them took.
     void reset(const std::vector<StoreKind>& kinds, const std::vector<size_t>& maxValueBytes);
     void clear();
+
+    // The writer is done for now: memory made ready ahead of it and not used is given back. Rows
+    // may still be appended afterwards.
+    void finishWriting();
 
     // Rows appended from now on may be read on another thread while they come. Turning it off
     // again (on the reading thread, with the writer done) gives back the room reserved for rows.

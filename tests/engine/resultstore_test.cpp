@@ -246,6 +246,43 @@ TEST(ResultStore, rowsCanBeReadOnAnotherThreadWhileTheyAreAdded) {
         EXPECT_EQ(s.bytesAt(r, 1), std::string_view(text(r).constData(), size_t(text(r).size()))) << r;
 }
 
+// Columns large enough that their memory comes in big blocks made ready ahead of the writer:
+// when the writer stops, what was made ready and not written is given back, and neither the rows
+// written before nor rows appended afterwards may suffer. A column declared far narrower than
+// its values, one declared far wider, and fixed-width ones.
+TEST(ResultStore, rowsStayWholeWhenTheWriterStopsAndGoesOn) {
+    ResultStore s;
+    s.reset({StoreKind::Int64, StoreKind::Text, StoreKind::Binary, StoreKind::Int16}, {0, 2, 4000, 0});
+    auto text = [](qsizetype r) { return QByteArray::number(r * 7919).repeated(int(r % 41)); };
+    auto blob = [](qsizetype r) { return QByteArray(int(r % 500), char(r % 251)); };
+    qsizetype rows = 0;
+    auto add = [&](qsizetype n) {
+        for (const qsizetype end = rows + n; rows < end; ++rows) {
+            s.appendInt(0, rows * 1000003);
+            const QByteArray t = text(rows), b = blob(rows);
+            s.appendBytes(1, t.constData(), size_t(t.size()));
+            s.appendBytes(2, b.constData(), size_t(b.size()));
+            s.appendInt(3, int16_t(rows));
+            s.finishRow();
+        }
+    };
+    auto check = [&] {
+        for (qsizetype r = 0; r < rows; ++r) {
+            const QByteArray t = text(r), b = blob(r);
+            ASSERT_EQ(s.intAt(r, 0), r * 1000003) << r;
+            ASSERT_EQ(s.bytesAt(r, 1), std::string_view(t.constData(), size_t(t.size()))) << r;
+            ASSERT_EQ(s.bytesAt(r, 2), std::string_view(b.constData(), size_t(b.size()))) << r;
+            ASSERT_EQ(s.intAt(r, 3), int16_t(r)) << r;
+        }
+    };
+    for (qsizetype n : {ResultStore::rowsPerChunk * 30 + 17, qsizetype(3), ResultStore::rowsPerChunk * 9}) {
+        add(n);
+        s.finishWriting();
+        check();
+    }
+    EXPECT_EQ(s.rowCount(), rows);
+}
+
 TEST(Field, textOfEachKindFollowsTheDataSetRules) {
     ResultStore s;
     s.reset({StoreKind::Int64, StoreKind::Int64, StoreKind::Int32, StoreKind::Int64, StoreKind::Int16,

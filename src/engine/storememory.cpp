@@ -1,0 +1,173 @@
+#include "engine/storememory.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMOR_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMOR_ASAN 1
+#endif
+#ifdef VELMOR_ASAN
+#include <sanitizer/asan_interface.h>
+// What is not handed out yet may not be read or written: the sanitizer sees overruns within a block.
+#define VELMOR_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define VELMOR_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define VELMOR_POISON(p, n) ((void)(p), (void)(n))
+#define VELMOR_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+constexpr size_t hugePage = size_t(2) << 20;
+constexpr size_t smallestBlock = size_t(256) << 10;
+constexpr size_t largestBlock = size_t(32) << 20; // unless one request needs more
+constexpr size_t granule = 64;
+
+size_t roundUp(size_t n, size_t to) {
+    return (n + to - 1) / to * to;
+}
+
+// Anonymous memory of `size` bytes; from 2 MiB on, aligned to 2 MiB and asked to come in huge
+// pages (where the system does not give them, it comes page by page as before).
+char* mapBlock(size_t size) {
+    const bool huge = size >= hugePage;
+    const size_t extra = huge ? hugePage : 0;
+    void* p = mmap(nullptr, size + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    char* base = static_cast<char*>(p);
+    if (huge) {
+        const auto at = reinterpret_cast<uintptr_t>(base);
+        char* aligned = base + (roundUp(at, hugePage) - at);
+        if (aligned > base)
+            munmap(base, size_t(aligned - base));
+        const size_t after = size_t(base + size + extra - (aligned + size));
+        if (after)
+            munmap(aligned + size, after);
+        base = aligned;
+#ifdef MADV_HUGEPAGE
+        madvise(base, size, MADV_HUGEPAGE);
+#endif
+    }
+    VELMOR_POISON(base, size);
+    return base;
+}
+} // namespace
+
+StoreMemory::~StoreMemory() {
+    m_populator.cancel();
+    for (const Block& b : m_blocks)
+        munmap(b.base, b.size);
+    for (const Block& b : m_spare)
+        munmap(b.base, b.size);
+}
+
+StoreMemory::Block& StoreMemory::newBlock(size_t atLeast) {
+    // A recycled block that is big enough is filled again first: its pages are already there.
+    for (auto it = m_spare.begin(); it != m_spare.end(); ++it) {
+        if (it->size >= atLeast) {
+            m_blocks.push_back(*it);
+            m_spare.erase(it);
+            m_blocks.back().used = 0;
+            m_aheadEnd = m_aheadLimit = nullptr; // its pages were brought in the first time
+            m_nextAhead = UINTPTR_MAX;
+            return m_blocks.back();
+        }
+    }
+    // Each new block about as big as all before it: a few blocks for any result.
+    size_t size = std::max(roundUp(atLeast, granule), std::clamp(m_mapped, smallestBlock, largestBlock));
+    size = roundUp(size, size >= hugePage ? hugePage : size_t(64) << 10);
+    m_blocks.push_back(Block{mapBlock(size), size, 0});
+    m_mapped += size;
+    // A large block is brought in ahead of the writer; the first huge page it faults in itself.
+    Block& b = m_blocks.back();
+    m_nextAhead = UINTPTR_MAX;
+    m_aheadEnd = m_aheadLimit = nullptr;
+    if (size > hugePage) {
+        m_aheadEnd = b.base + hugePage;
+        m_aheadLimit = b.base + size;
+        m_nextAhead = reinterpret_cast<uintptr_t>(b.base);
+    }
+    return b;
+}
+
+// Keeps one huge page asked for beyond the one the writer is in: enough for the other thread to
+// stay ahead, and little left brought in for nothing when the values end.
+void StoreMemory::populateAhead(const char* at) {
+    while (m_aheadEnd < m_aheadLimit && at + hugePage > m_aheadEnd) {
+        const size_t n = std::min(hugePage, size_t(m_aheadLimit - m_aheadEnd));
+        m_populator.populate(m_aheadEnd, n);
+        m_aheadEnd += n;
+    }
+    m_nextAhead = m_aheadEnd < m_aheadLimit ? reinterpret_cast<uintptr_t>(m_aheadEnd - hugePage) : UINTPTR_MAX;
+}
+
+void StoreMemory::releaseAhead(const char* writtenEnd) {
+    if (m_blocks.empty() || !m_aheadEnd)
+        return;
+    const Block& b = m_blocks.back();
+    const char* end = std::max<const char*>(b.base + b.used, writtenEnd ? writtenEnd : b.base);
+    char* from = b.base + roundUp(size_t(end - b.base), hugePage);
+    if (from >= m_aheadEnd)
+        return;
+    m_populator.cancel();
+    madvise(from, size_t(m_aheadEnd - from), MADV_DONTNEED);
+    m_aheadEnd = from;
+    m_nextAhead = reinterpret_cast<uintptr_t>(from - hugePage);
+}
+
+char* StoreMemory::take(size_t n) {
+    n = roundUp(std::max<size_t>(n, 1), granule);
+    Block* b = m_blocks.empty() ? nullptr : &m_blocks.back();
+    if (!b || b->size - b->used < n)
+        b = &newBlock(n);
+    char* p = b->base + b->used;
+    b->used += n;
+    VELMOR_UNPOISON(p, n);
+    reached(p + n);
+    return p;
+}
+
+StoreMemory::Room StoreMemory::openRoom(size_t atLeast) {
+    atLeast = std::max(atLeast, granule);
+    Block* b = m_blocks.empty() ? nullptr : &m_blocks.back();
+    if (!b || b->size - b->used < atLeast)
+        b = &newBlock(atLeast);
+    const size_t capacity = b->size - b->used;
+    VELMOR_UNPOISON(b->base + b->used, capacity);
+    return Room{b->base + b->used, capacity};
+}
+
+StoreMemory::Room StoreMemory::growRoom(const char* begin, size_t used, size_t atLeast) {
+    Block& old = m_blocks.back();
+    VELMOR_POISON(begin + used, old.base + old.size - (begin + used));
+    old.used = old.size; // the old room is left as it is
+    Block& b = newBlock(std::max(atLeast, used));
+    VELMOR_UNPOISON(b.base, b.size);
+    if (used)
+        std::memcpy(b.base, begin, used);
+    return Room{b.base, b.size};
+}
+
+void StoreMemory::closeRoom(const char* begin, size_t used) {
+    Block& b = m_blocks.back();
+    const size_t end = roundUp(size_t(begin - b.base) + used, granule);
+    b.used = std::min(end, b.size);
+    VELMOR_POISON(b.base + b.used, b.size - b.used);
+}
+
+void StoreMemory::recycle() {
+    for (Block& b : m_blocks) {
+        b.used = 0;
+        VELMOR_POISON(b.base, b.size);
+    }
+    m_spare.insert(m_spare.begin(), m_blocks.begin(), m_blocks.end());
+    m_blocks.clear();
+}
