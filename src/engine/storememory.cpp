@@ -59,6 +59,12 @@ char* mapBlock(size_t size) {
     VELMOR_POISON(base, size);
     return base;
 }
+
+// How far ahead of the writer pages are asked for, and in what steps: one huge page in a block
+// of huge pages, 64 KiB in a small one.
+size_t stepFor(size_t blockSize) {
+    return blockSize >= hugePage ? hugePage : size_t(64) << 10;
+}
 } // namespace
 
 StoreMemory::~StoreMemory() {
@@ -69,58 +75,97 @@ StoreMemory::~StoreMemory() {
         munmap(b.base, b.size);
 }
 
-StoreMemory::Block& StoreMemory::newBlock(size_t atLeast) {
-    // A recycled block that is big enough is filled again first: its pages are already there.
-    for (auto it = m_spare.begin(); it != m_spare.end(); ++it) {
-        if (it->size >= atLeast) {
-            m_blocks.push_back(*it);
-            m_spare.erase(it);
-            m_blocks.back().used = 0;
-            m_aheadEnd = m_aheadLimit = nullptr; // its pages were brought in the first time
-            m_nextAhead = UINTPTR_MAX;
-            return m_blocks.back();
-        }
-    }
-    // Each new block about as big as all before it: a few blocks for any result.
-    size_t size = std::max(roundUp(atLeast, granule), std::clamp(m_mapped, smallestBlock, largestBlock));
-    size = roundUp(size, size >= hugePage ? hugePage : size_t(64) << 10);
-    m_blocks.push_back(Block{mapBlock(size), size, 0});
-    m_mapped += size;
-    // A large block is brought in ahead of the writer; the first huge page it faults in itself.
-    Block& b = m_blocks.back();
-    m_nextAhead = UINTPTR_MAX;
-    m_aheadEnd = m_aheadLimit = nullptr;
-    if (size > hugePage) {
-        m_aheadEnd = b.base + hugePage;
-        m_aheadLimit = b.base + size;
-        m_nextAhead = reinterpret_cast<uintptr_t>(b.base);
-    }
-    return b;
+// Each new block about as big as all before it: a few blocks for any result.
+size_t StoreMemory::nextBlockSize(size_t atLeast) const {
+    const size_t size = std::max(roundUp(atLeast, granule), std::clamp(m_mapped, smallestBlock, largestBlock));
+    return roundUp(size, size >= hugePage ? hugePage : size_t(64) << 10);
 }
 
-// Keeps one huge page asked for beyond the one the writer is in: enough for the other thread to
-// stay ahead, and little left brought in for nothing when the values end.
-void StoreMemory::populateAhead(const char* at) {
-    while (m_aheadEnd < m_aheadLimit && at + hugePage > m_aheadEnd) {
-        const size_t n = std::min(hugePage, size_t(m_aheadLimit - m_aheadEnd));
-        m_populator.populate(m_aheadEnd, n);
-        m_aheadEnd += n;
+StoreMemory::Block& StoreMemory::newBlock(size_t atLeast) {
+    // A recycled or prepared block that is big enough is filled first: some of its pages are
+    // already there.
+    for (auto it = m_spare.begin(); it != m_spare.end(); ++it) {
+        if (it->size >= atLeast) {
+            const Block b = *it;
+            m_spare.erase(it);
+            return startBlock(b);
+        }
     }
-    m_nextAhead = m_aheadEnd < m_aheadLimit ? reinterpret_cast<uintptr_t>(m_aheadEnd - hugePage) : UINTPTR_MAX;
+    const size_t size = nextBlockSize(atLeast);
+    const bool first = m_mapped == 0;
+    Block b{mapBlock(size), size, 0, 0};
+    m_mapped += size;
+    // The writer faults in the first stretch itself. A column's first block is left at that:
+    // most results are small, and bringing pages in for them would only cost.
+    b.ready = first ? size : std::min(size, stepFor(size));
+    return startBlock(b);
+}
+
+StoreMemory::Block& StoreMemory::startBlock(Block b) {
+    b.used = 0;
+    m_blocks.push_back(b);
+    m_nextPrepared = false;
+    m_nextAhead = reinterpret_cast<uintptr_t>(b.base);
+    return m_blocks.back();
+}
+
+// Keeps one stretch asked for beyond the one the writer is in: enough for the other thread to
+// stay ahead, and little brought in for nothing when the values end. In the last stretch of a
+// large block, the next block is prepared the same way.
+void StoreMemory::populateAhead(const char* at) {
+    if (m_blocks.empty())
+        return;
+    Block& b = m_blocks.back();
+    const size_t step = stepFor(b.size);
+    const size_t reached = size_t(at - b.base);
+    while (b.ready < b.size && reached + step > b.ready) {
+        const size_t n = std::min(step, b.size - b.ready);
+        m_populator.populate(b.base + b.ready, n);
+        b.ready += n;
+    }
+    if (b.ready < b.size) {
+        m_nextAhead = reinterpret_cast<uintptr_t>(b.base + b.ready - step);
+        return;
+    }
+    m_nextAhead = UINTPTR_MAX;
+    // Spare blocks already have their pages.
+    if (m_nextPrepared || !m_spare.empty() || b.size < hugePage)
+        return;
+    if (reached + step > b.size)
+        prepareNextBlock();
+    else
+        m_nextAhead = reinterpret_cast<uintptr_t>(b.base + b.size - step);
+}
+
+void StoreMemory::prepareNextBlock() {
+    m_nextPrepared = true;
+    const size_t size = nextBlockSize(0);
+    Block next{mapBlock(size), size, 0, std::min(size, stepFor(size))};
+    m_mapped += size;
+    m_spare.insert(m_spare.begin(), next);
+    m_populator.populate(next.base, next.ready);
 }
 
 void StoreMemory::releaseAhead(const char* writtenEnd) {
-    if (m_blocks.empty() || !m_aheadEnd)
-        return;
-    const Block& b = m_blocks.back();
-    const char* end = std::max<const char*>(b.base + b.used, writtenEnd ? writtenEnd : b.base);
-    char* from = b.base + roundUp(size_t(end - b.base), hugePage);
-    if (from >= m_aheadEnd)
+    if (m_blocks.empty())
         return;
     m_populator.cancel();
-    madvise(from, size_t(m_aheadEnd - from), MADV_DONTNEED);
-    m_aheadEnd = from;
-    m_nextAhead = reinterpret_cast<uintptr_t>(from - hugePage);
+    Block& b = m_blocks.back();
+    const char* end = std::max<const char*>(b.base + b.used, writtenEnd ? writtenEnd : b.base);
+    const size_t from = roundUp(size_t(end - b.base), stepFor(b.size));
+    if (from < b.ready) {
+        madvise(b.base + from, b.ready - from, MADV_DONTNEED);
+        b.ready = from;
+        m_nextAhead = reinterpret_cast<uintptr_t>(b.base + b.ready - std::min(b.ready, stepFor(b.size)));
+    }
+    // A block prepared for values that did not come.
+    if (m_nextPrepared) {
+        const Block next = m_spare.front();
+        m_spare.erase(m_spare.begin());
+        munmap(next.base, next.size);
+        m_mapped -= next.size;
+        m_nextPrepared = false;
+    }
 }
 
 char* StoreMemory::take(size_t n) {
@@ -166,8 +211,11 @@ void StoreMemory::closeRoom(const char* begin, size_t used) {
 void StoreMemory::recycle() {
     for (Block& b : m_blocks) {
         b.used = 0;
+        b.ready = b.size; // written once: its pages are there, or come by fault as before
         VELMOR_POISON(b.base, b.size);
     }
     m_spare.insert(m_spare.begin(), m_blocks.begin(), m_blocks.end());
     m_blocks.clear();
+    m_nextPrepared = false;
+    m_nextAhead = UINTPTR_MAX;
 }

@@ -58,18 +58,20 @@ private:
         char* base;
         size_t size;
         size_t used;
+        size_t ready; // bytes from the start brought in, or asked to be
     };
+    size_t nextBlockSize(size_t atLeast) const;
     Block& newBlock(size_t atLeast);
+    Block& startBlock(Block b);
     void populateAhead(const char* at);
+    void prepareNextBlock();
 
     pagepopulator::Owner m_populator;
-    // In the block being filled: what was asked to be brought in ends at m_aheadEnd, and the
-    // next stretch is asked for once the writer passes m_nextAhead (never, when it is the top).
-    char* m_aheadEnd = nullptr;
-    char* m_aheadLimit = nullptr;
+    // In the block being filled, the next stretch is asked for once the writer passes this
+    // (never, when the block is all asked for and the next one prepared).
     uintptr_t m_nextAhead = UINTPTR_MAX;
-
+    bool m_nextPrepared = false;
     std::vector<Block> m_blocks; // in use, the last one being filled
-    std::vector<Block> m_spare;  // recycled, to be filled again before anything is mapped
+    std::vector<Block> m_spare;  // recycled or prepared, to be filled before anything is mapped
     size_t m_mapped = 0;         // bytes of all blocks, which sizes the next new one
 };
