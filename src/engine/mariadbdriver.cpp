@@ -4,6 +4,7 @@
 #include "engine/errormap.h"
 #include "engine/mariadbvalues.h"
 #include "engine/qtsqldriver.h"
+#include "engine/qtsqlodbc.h"
 #include "engine/temporal.h"
 
 #include <QDateTime>
@@ -632,14 +633,7 @@ void MariaDbConnection::open(const ConnectParams& p) {
         port = p.value(QStringLiteral("PORT")).trimmed();
     Reach r;
     r.host = host.isEmpty() ? QByteArrayLiteral("127.0.0.1") : host.toUtf8();
-    if (!port.isEmpty()) {
-        bool ok = false;
-        const int n = port.toInt(&ok);
-        if (!ok || n <= 0 || n > 65535)
-            throw engineError(EngineCondition::InvalidParameter, 0,
-                              QStringLiteral("Invalid port number: %1").arg(port));
-        r.port = unsigned(n);
-    }
+    r.port = unsigned(qtsql::portNumber(port));
     const QString password = p.value(QStringLiteral("PASSWORD"));
     r.user = p.value(QStringLiteral("USER NAME")).toUtf8();
     r.password = password.toUtf8();

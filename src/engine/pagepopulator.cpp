@@ -73,18 +73,11 @@ private:
 };
 } // namespace
 
-bool available() {
-#ifdef MADV_POPULATE_WRITE
-    return true;
-#else
-    return false;
-#endif
-}
-
 Owner::Owner() : m_state(std::make_shared<State>()) {}
 
 void Owner::populate(char* begin, size_t size) {
-    if (!available() || size == 0)
+#ifdef MADV_POPULATE_WRITE
+    if (size == 0)
         return;
     {
         std::lock_guard lock(m_state->mutex);
@@ -92,6 +85,11 @@ void Owner::populate(char* begin, size_t size) {
         ++m_state->pending;
     }
     Worker::instance().add(Job{m_state, begin, size});
+#else
+    // The system cannot bring pages in on request: they come by fault as before.
+    (void)begin;
+    (void)size;
+#endif
 }
 
 void Owner::cancel() {

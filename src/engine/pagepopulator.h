@@ -30,7 +30,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Whether the system can bring pages in on request at all (else populate() does nothing).
-bool available();
-
 } // namespace pagepopulator

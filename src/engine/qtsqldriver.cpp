@@ -80,14 +80,8 @@ void QtSqlConnection::setUpMySql(QSqlDatabase& db, const QStringList& lines, con
     const HostPort hp = splitHostPort(paramValue(lines, QStringLiteral("SERVER NAME")));
     const QString port = hp.port.isEmpty() ? paramValue(lines, QStringLiteral("PORT")).trimmed() : hp.port;
     db.setHostName(hp.host.isEmpty() ? QStringLiteral("127.0.0.1") : hp.host);
-    if (!port.isEmpty()) {
-        bool ok = false;
-        const int n = port.toInt(&ok);
-        if (!ok || n <= 0 || n > 65535)
-            throw engineError(EngineCondition::InvalidParameter, 0,
-                              QStringLiteral("Invalid port number: %1").arg(port));
+    if (const int n = portNumber(port))
         db.setPort(n);
-    }
     db.setUserName(paramValue(lines, QStringLiteral("USER NAME")));
     db.setPassword(password);
     m_reach = {db.hostName(), db.port(), db.userName(), password};

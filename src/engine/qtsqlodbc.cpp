@@ -1,6 +1,7 @@
 #include "engine/qtsqlodbc.h"
 
 #include "engine/configfiles.h"
+#include "engine/errormap.h"
 #include "engine/qtsqldriver.h"
 
 #include <QDir>
@@ -67,6 +68,16 @@ bool freeTdsRegistered() {
 }
 
 } // namespace
+
+int portNumber(const QString& port) {
+    if (port.isEmpty())
+        return 0;
+    bool ok = false;
+    const int n = port.toInt(&ok);
+    if (!ok || n <= 0 || n > 65535)
+        throw engineError(EngineCondition::InvalidParameter, 0, QStringLiteral("Invalid port number: %1").arg(port));
+    return n;
+}
 
 HostPort splitHostPort(const QString& server) {
     const QString s = server.trimmed();

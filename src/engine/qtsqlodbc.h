@@ -17,6 +17,10 @@ struct HostPort {
 // "host", "host:port", "host,port" (SQL Server's own notation) or "[v6-address]:port".
 HostPort splitHostPort(const QString& server);
 
+// The port number of a PORT line or of SERVER NAME: 0 when none is given; an error when it is not
+// a number from 1 to 65535.
+int portNumber(const QString& port);
+
 // Qt's ODBC driver puts "DSN=" before a database name unless it already looks like a full
 // connection string; give it what makes it pass our string on unchanged.
 QString forQtOdbc(const QString& connection);

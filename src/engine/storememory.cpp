@@ -93,7 +93,7 @@ StoreMemory::Block& StoreMemory::newBlock(size_t atLeast) {
     }
     const size_t size = nextBlockSize(atLeast);
     const bool first = m_mapped == 0;
-    Block b{mapBlock(size), size, 0, 0};
+    Block b{mapBlock(size), size, 0, 0, 0};
     m_mapped += size;
     // The writer faults in the first stretch itself. A column's first block is left at that:
     // most results are small, and bringing pages in for them would only cost.
@@ -122,6 +122,7 @@ void StoreMemory::populateAhead(const char* at) {
         const size_t n = std::min(step, b.size - b.ready);
         m_populator.populate(b.base + b.ready, n);
         b.ready += n;
+        b.asked = b.ready;
     }
     if (b.ready < b.size) {
         m_nextAhead = reinterpret_cast<uintptr_t>(b.base + b.ready - step);
@@ -140,23 +141,27 @@ void StoreMemory::populateAhead(const char* at) {
 void StoreMemory::prepareNextBlock() {
     m_nextPrepared = true;
     const size_t size = nextBlockSize(0);
-    Block next{mapBlock(size), size, 0, std::min(size, stepFor(size))};
+    const size_t first = std::min(size, stepFor(size));
+    Block next{mapBlock(size), size, 0, first, first};
     m_mapped += size;
     m_spare.insert(m_spare.begin(), next);
-    m_populator.populate(next.base, next.ready);
+    m_populator.populate(next.base, first);
 }
 
 void StoreMemory::releaseAhead(const char* writtenEnd) {
     if (m_blocks.empty())
         return;
-    m_populator.cancel();
     Block& b = m_blocks.back();
     const char* end = std::max<const char*>(b.base + b.used, writtenEnd ? writtenEnd : b.base);
     const size_t from = roundUp(size_t(end - b.base), stepFor(b.size));
-    if (from < b.ready) {
-        madvise(b.base + from, b.ready - from, MADV_DONTNEED);
-        b.ready = from;
-        m_nextAhead = reinterpret_cast<uintptr_t>(b.base + b.ready - std::min(b.ready, stepFor(b.size)));
+    const bool unwritten = from < b.asked;
+    if (!unwritten && !m_nextPrepared)
+        return; // nothing was brought in for the writer that it did not use
+    m_populator.cancel();
+    if (unwritten) {
+        madvise(b.base + from, b.asked - from, MADV_DONTNEED);
+        b.ready = b.asked = from;
+        m_nextAhead = reinterpret_cast<uintptr_t>(b.base + from - std::min(from, stepFor(b.size)));
     }
     // A block prepared for values that did not come.
     if (m_nextPrepared) {
@@ -212,6 +217,7 @@ void StoreMemory::recycle() {
     for (Block& b : m_blocks) {
         b.used = 0;
         b.ready = b.size; // written once: its pages are there, or come by fault as before
+        b.asked = 0;
         VELMOR_POISON(b.base, b.size);
     }
     m_spare.insert(m_spare.begin(), m_blocks.begin(), m_blocks.end());

@@ -59,6 +59,7 @@ private:
         size_t size;
         size_t used;
         size_t ready; // bytes from the start brought in, or asked to be
+        size_t asked; // of those, the end of what the populating thread was asked for (0: none)
     };
     size_t nextBlockSize(size_t atLeast) const;
     Block& newBlock(size_t atLeast);
