@@ -28,6 +28,20 @@ printf '\000SET SQL DIALECT 3;\nSET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN IF (1=
     > "$corpus/fuzz_statementcut/isql.seed"
 printf '\001DELIMITER $$\nCREATE PROCEDURE p() BEGIN SELECT 1; END$$\nDELIMITER ;\n# c\nSELECT `a;b`, "x\\"y;" FROM t; /*!50003 SET @a=1 */;\nUSE db;\n' \
     > "$corpus/fuzz_statementcut/mysql.seed"
+# The config files: an alias file and a settings file as the program writes them.
+mkdir -p "$corpus/fuzz_config" "$corpus/fuzz_textfile" "$corpus/fuzz_definition" "$corpus/fuzz_importdefs"
+printf '# aliases\n[DEMO]\nDRIVER=INTRBASE\nSERVER NAME=/home/u/demo.fdb\nUSER NAME=SYSDBA\n\n[shop]\nDRIVER=MYSQL\nSERVER NAME=127.0.0.1\nPORT=3306\n' \
+    > "$corpus/fuzz_config/aliases.seed"
+printf 'ib_default_password=plumcider\ndebugSqlDir=\ntextEncoding=UTF-8\n' > "$corpus/fuzz_config/settings.seed"
+# The text files: an options byte (encoding, mark, UTF-8 text), then Hungarian text.
+printf '\020\303\201rv\303\255zt\305\261r\305\221 t\303\274k\303\266rf\303\272r\303\263g\303\251p\r\nm\303\241sodik\n' \
+    > "$corpus/fuzz_textfile/cp1250.seed"
+printf '\032\303\201rv\303\255zt\305\261r\305\221\n\357\273\277x\n' > "$corpus/fuzz_textfile/utf8bom.seed"
+# The structure check's definitions: a structure script's lines.
+printf 'CREATE DOMAIN D_NEV AS VARCHAR(30) CHARACTER SET UTF8;\nCREATE TABLE "Vevo" (ID INTEGER NOT NULL, NEV D_NEV, /* c */\n  OSSZEG NUMERIC(12,2));\nALTER TABLE VEVO ADD CONSTRAINT PK_VEVO PRIMARY KEY (ID);\nALTER TABLE T ADD FOREIGN KEY (V) REFERENCES VEVO (ID);\nCREATE UNIQUE DESCENDING INDEX IX ON VEVO COMPUTED BY (UPPER(NEV));\nDROP INDEX IX;\nCREATE INDEX IX ON VEVO (NEV);\n' \
+    > "$corpus/fuzz_definition/structure.seed"
+# The import's names: the key count, then target, temporary table and fields, NUL between them.
+printf '\002VEVO\000TMP_VEVO\000KOD\000nev 2\000"x"\000select' > "$corpus/fuzz_importdefs/names.seed"
 
 status=0
 for target in "$build"/fuzz/fuzz_*; do

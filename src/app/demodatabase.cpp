@@ -110,8 +110,10 @@ QStringList script() {
         // Tables
         QStringLiteral("CREATE TABLE VAROS (IRSZ CHAR(4) NOT NULL, NEV VARCHAR(40) NOT NULL, MEGYE VARCHAR(30), "
                        "CONSTRAINT PK_VAROS PRIMARY KEY (IRSZ))"),
+        // A new customer is active: the master data window lists active rows unless asked
+        // otherwise, and a row added there must not vanish from its list.
         QStringLiteral("CREATE TABLE UGYFEL (AZON INTEGER NOT NULL, NEV D_NEV, IRSZ CHAR(4), CIM VARCHAR(80), "
-                       "ADOSZAM VARCHAR(13), SZULDAT DATE, HITELKERET NUMERIC(15,2), AKTIV D_IGENNEM, "
+                       "ADOSZAM VARCHAR(13), SZULDAT DATE, HITELKERET NUMERIC(15,2), AKTIV D_IGENNEM DEFAULT 'I', "
                        "MEGJEGYZES BLOB SUB_TYPE 1, MODOSITVA TIMESTAMP, "
                        "CONSTRAINT PK_UGYFEL PRIMARY KEY (AZON), "
                        "CONSTRAINT FK_UGYFEL_VAROS FOREIGN KEY (IRSZ) REFERENCES VAROS (IRSZ))"),

@@ -779,6 +779,8 @@ void Tvelmor2fm::OpenSQLClick(bool andExecute) {
         ClearClick();
         m_parancs->setPlainText(lines.join(QLatin1Char('\n')));
         sql_file_format = reader.format();
+        if (!reader.notice().isEmpty())
+            ui().information(reader.notice());
         return;
     }
     ClearClick();

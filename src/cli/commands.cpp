@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -139,7 +140,7 @@ int runSql(const CommandContext& c) {
         QString text = report.messageText;
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         printErr(text.trimmed());
-        return ExitFailed;
+        return exitCodeOf(std::current_exception());
     }
     return ExitOk;
 }
@@ -169,7 +170,7 @@ int runScripts(const CommandContext& c) {
             line.done();
         } catch (const AppError& e) {
             printErr(QStringLiteral("%1: %2").arg(script, e.message()));
-            exitCode = ExitError;
+            exitCode = std::max(exitCode, exitCodeOf(std::current_exception()));
             continue;
         }
         if (!r.found) {

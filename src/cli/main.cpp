@@ -101,10 +101,8 @@ QString programHelp() {
     for (const auto& [name, def] : commands())
         text += QStringLiteral("  %1\n").arg(def.synopsis);
     text +=
-        QStringLiteral("\ncommon options: --user NAME, --password-file FILE, --quiet, --verbose, --help\n"
-                       "exit codes: 0 done, 1 statements failed or structures differ, 2 bad command line,\n"
-                       "3 a database or file could not be reached\n"
-                       "'velmor-cli COMMAND --help' describes one command.\n");
+        QStringLiteral("\ncommon options: --user NAME, --password-file FILE, --quiet, --verbose, --help\n") +
+        exitCodeHelp() + QStringLiteral("'velmor-cli COMMAND --help' describes one command.\n");
     return text;
 }
 
@@ -148,7 +146,8 @@ int dispatch(const QStringList& args) {
     if (!parser.parse(commandArgs))
         throw CliError(ExitUsage, parser.errorText());
     if (parser.isSet(help)) {
-        printOut(QStringLiteral("usage: velmor-cli %1\n\n%2\n").arg(def.synopsis, def.summary));
+        printOut(QStringLiteral("usage: velmor-cli %1\n\n%2\n\n%3")
+                     .arg(def.synopsis, def.summary, exitCodeHelp()));
         return ExitOk;
     }
     for (const QString& name : parser.optionNames()) {
@@ -207,10 +206,10 @@ int main(int argc, char** argv) {
         code = e.exitCode();
     } catch (const AppError& e) {
         printErr(QStringLiteral("velmor-cli: ") + e.message());
-        code = ExitError;
+        code = exitCodeOf(std::current_exception());
     } catch (const std::exception& e) {
         printErr(QStringLiteral("velmor-cli: ") + QString::fromLocal8Bit(e.what()));
-        code = ExitError;
+        code = exitCodeOf(std::current_exception());
     }
     Session::instance().closeAll();
     return code;

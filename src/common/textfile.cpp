@@ -2,11 +2,13 @@
 
 #include "common/durablefile.h"
 #include "engine/engineerror.h"
+#include "engine/fileerror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTextCodec>
 #include <algorithm>
 #include <utility>
@@ -186,7 +188,11 @@ public:
         badByte = firstInvalidUtf8(data, size);
         if (badByte >= 0)
             return false;
-        out = QString::fromUtf8(data, size);
+        // QString::fromUtf8 drops a leading U+FEFF; the file's own mark is already taken off, so
+        // one at the start of a line is text.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        out = decoder(QByteArrayView(data, size));
         return true;
     }
 
@@ -428,6 +434,34 @@ bool isUtf8WithMultiByte(QFile& file) {
     return n == 0 && data.isEmpty() && multiByte;
 }
 
+// Bytes that are one letter in Windows-1250 and another in ISO-8859-2 (where that one is a letter):
+// a file in ISO-8859-2 decodes as Windows-1250 without an error, with wrong letters.
+bool differsInIso88592(uchar b) {
+    switch (b) {
+    case 0xA1:
+    case 0xA5:
+    case 0xA6:
+    case 0xA9:
+    case 0xAB:
+    case 0xAC:
+    case 0xAE:
+    case 0xB1:
+    case 0xB5:
+    case 0xB6:
+    case 0xB9:
+    case 0xBB:
+    case 0xBC:
+    case 0xBE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString byteText(uchar b) {
+    return QStringLiteral("0x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
 } // namespace
 
 void setDefaultTextEncoding(const QString& name) {
@@ -441,7 +475,8 @@ QString defaultTextEncoding() {
 TextFileReader::TextFileReader(const QString& path, const QString& encoding)
     : m_path(path), m_file(std::make_unique<QFile>(path)), m_codec(codecFor(encoding)) {
     if (!m_file->open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open %1 for reading: %2").arg(nativePath(path), m_file->errorString()));
+        throw FileError(
+            QStringLiteral("Cannot open %1 for reading: %2").arg(nativePath(path), m_file->errorString()));
     const QByteArray head = m_file->peek(3);
     if (head.startsWith("\xEF\xBB\xBF")) {
         m_file->skip(3);
@@ -455,7 +490,7 @@ TextFileReader::TextFileReader(const QString& path, const QString& encoding)
         m_codec = std::make_unique<Utf8Codec>();
     }
     if (!m_bom && !m_file->seek(0))
-        throw AppError(QStringLiteral("Cannot read %1: %2").arg(nativePath(path), m_file->errorString()));
+        throw FileError(QStringLiteral("Cannot read %1: %2").arg(nativePath(path), m_file->errorString()));
     m_chunk.resize(kChunkSize);
 }
 
@@ -498,7 +533,8 @@ bool TextFileReader::readUtf16Line(QByteArray& bytes) {
         scanned = m_pending.size() & ~qsizetype(1);
         const qint64 n = m_file->read(m_chunk.data(), m_chunk.size());
         if (n < 0)
-            throw AppError(QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), m_file->errorString()));
+            throw FileError(
+                QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), m_file->errorString()));
         if (n == 0) {
             if (m_pending.isEmpty())
                 return false;
@@ -515,7 +551,7 @@ bool TextFileReader::readUtf16Line(QByteArray& bytes) {
 
 bool TextFileReader::readLine(QString& line) {
     const auto readError = [this] {
-        return AppError(QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), m_file->errorString()));
+        return FileError(QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), m_file->errorString()));
     };
     const char* data = nullptr;
     qsizetype size = 0;
@@ -555,33 +591,60 @@ bool TextFileReader::readLine(QString& line) {
     }
 
     qsizetype badByte = -1;
-    if (!m_codec->decode(data, size, line, badByte)) {
+    const bool decoded = m_codec->decode(data, size, line, badByte);
+    if (decoded && m_notice.isEmpty() && m_codec->name() == QLatin1String("Windows-1250"))
+        checkOtherLatin2(data, size);
+    if (!decoded) {
         const QString where = badByte < 0 ? QString()
                                           : QStringLiteral(" (byte 0x%1 at byte %2 of the line)")
                                                 .arg(QString::number(static_cast<uchar>(data[badByte]), 16).toUpper().rightJustified(2, QLatin1Char('0')))
                                                 .arg(badByte + 1);
-        throw AppError(QStringLiteral("%1, line %2: the text is not valid %3%4. Set textEncoding in %5 to the encoding "
-                                      "the file was written in.")
-                           .arg(nativePath(m_path))
-                           .arg(m_lineNumber)
-                           .arg(m_codec->name(), where, settingsFileName()));
+        throw FileError(
+            QStringLiteral("%1, line %2: the text is not valid %3%4. Set textEncoding in %5 to the encoding "
+                           "the file was written in.")
+                .arg(nativePath(m_path))
+                .arg(m_lineNumber)
+                .arg(m_codec->name(), where, settingsFileName()));
     }
     return true;
 }
 
-void TextFileReader::validate(const QString& path, const QString& encoding) {
+void TextFileReader::checkOtherLatin2(const char* data, qsizetype size) {
+    const auto* bytes = reinterpret_cast<const uchar*>(data);
+    const auto* hit = std::find_if(bytes, bytes + size, differsInIso88592);
+    if (hit == bytes + size)
+        return;
+    static const std::unique_ptr<TextFileCodec> latin2 = codecFor(QStringLiteral("ISO-8859-2"));
+    QString here, there;
+    qsizetype unused = -1;
+    m_codec->decode(reinterpret_cast<const char*>(hit), 1, here, unused);
+    latin2->decode(reinterpret_cast<const char*>(hit), 1, there, unused);
+    m_notice =
+        QStringLiteral(
+            "%1 was read as Windows-1250. Line %2 holds the byte %3, which is \"%4\" in Windows-1250 but "
+            "\"%5\" in ISO-8859-2. If the file was written in another encoding, set textEncoding in %6 "
+            "to that encoding (such as ISO-8859-2) and read the file again.")
+            .arg(nativePath(m_path))
+            .arg(m_lineNumber)
+            .arg(byteText(*hit), here, there, settingsFileName());
+}
+
+QString TextFileReader::validate(const QString& path, const QString& encoding) {
     TextFileReader reader(path, encoding);
     QString line;
     while (reader.readLine(line)) {
     }
+    return reader.notice();
 }
 
-QStringList TextFileReader::readAllLines(const QString& path, const QString& encoding) {
+QStringList TextFileReader::readAllLines(const QString& path, const QString& encoding, QString* notice) {
     TextFileReader reader(path, encoding);
     QStringList lines;
     QString line;
     while (reader.readLine(line))
         lines << line;
+    if (notice)
+        *notice = reader.notice();
     return lines;
 }
 
@@ -593,11 +656,11 @@ TextFileWriter::TextFileWriter(const QString& path, const QString& encoding)
 TextFileWriter::TextFileWriter(const QString& path, const TextFileFormat& format)
     : m_path(path), m_file(std::make_unique<QSaveFile>(path)), m_codec(codecFor(format.encoding)) {
     if (!m_file->open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), m_file->errorString()));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), m_file->errorString()));
     const QByteArray bom = format.byteOrderMark ? m_codec->byteOrderMark() : QByteArray();
     if (!bom.isEmpty() && m_file->write(bom) != bom.size()) {
         m_failed = true;
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), m_file->errorString()));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), m_file->errorString()));
     }
 }
 
@@ -667,7 +730,7 @@ void TextFileWriter::writePhysicalLine(QStringView text) {
     m_bytes.append(m_codec->lineEnd());
     if (m_file->write(m_bytes) != m_bytes.size()) {
         m_failed = true;
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));
     }
 }
 
@@ -679,16 +742,16 @@ void TextFileWriter::commit() {
         m_failed = true;
         const QString reason = m_file->errorString();
         m_file->cancelWriting();
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), reason));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), reason));
     }
     // QSaveFile syncs the new file before its rename, but not the folder after it.
     if (!m_file->commit()) {
         m_failed = true;
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));
     }
     m_committed = true;
     if (const QString reason = durable::syncFoldersOf({m_path}); !reason.isEmpty())
-        throw AppError(durable::describeFailure({durable::Failure::SyncFolder, reason}, m_path));
+        throw FileError(durable::describeFailure({durable::Failure::SyncFolder, reason}, m_path));
 }
 
 void TextFileWriter::writeAllLines(const QString& path, const QStringList& lines, const QString& encoding) {

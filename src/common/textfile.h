@@ -65,23 +65,32 @@ public:
     TextFileFormat format() const;
     QString path() const { return m_path; }
 
+    // A word for the user about how the file was read, empty when there is none. Today one case:
+    // a file read as Windows-1250 that holds bytes which are other letters in ISO-8859-2 (an
+    // ISO-8859-2 file decodes without an error, with wrong letters). Set from the first such
+    // line on; it names the encoding used and the setting that chooses another.
+    QString notice() const { return m_notice; }
+
     // Reads the whole file once and throws like readLine on the first line that does not
-    // decode, so a script is checked before any of its statements run.
-    static void validate(const QString& path, const QString& encoding = {});
-    // Every line of a small file, in memory.
-    static QStringList readAllLines(const QString& path, const QString& encoding = {});
+    // decode, so a script is checked before any of its statements run. Returns notice().
+    static QString validate(const QString& path, const QString& encoding = {});
+    // Every line of a small file, in memory; the reader's notice() into `notice` when given.
+    static QStringList readAllLines(const QString& path, const QString& encoding = {},
+                                    QString* notice = nullptr);
 
 private:
     QString m_path;
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<TextFileCodec> m_codec;
     bool readUtf16Line(QByteArray& bytes);
+    void checkOtherLatin2(const char* data, qsizetype size);
 
     QByteArray m_chunk; // fixed size: the most one QFile::readLine call hands back
     QByteArray m_pending; // UTF-16 bytes read; those from m_pendingPos on are not handed out yet
     qsizetype m_pendingPos = 0;
     qint64 m_lineNumber = 0;
     bool m_bom = false;
+    QString m_notice;
 };
 
 // Writes a text file line by line with CR LF line ends. The text goes to a temporary file that

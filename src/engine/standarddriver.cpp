@@ -8,10 +8,13 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
 using namespace standardsql;
+
+QList<std::pair<QString, QFileInfo>> namedTableFiles(const QString& folder);
 
 int compareHungarian(void* collator, int n1, const void* s1, int n2, const void* s2) {
     const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
@@ -138,8 +141,8 @@ void StandardConnection::open(const ConnectParams& params) {
         sqlite3_close(link->db);
         throw e;
     }
-    for (const QString& name : StandardDriver::tableNames(link->folder)) {
-        const QString path = StandardDriver::tableFile(link->folder, name);
+    for (const auto& [name, file] : namedTableFiles(link->folder)) {
+        const QString path = file.absoluteFilePath();
         const QByteArray ddl = QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING %2(%3)")
                                    .arg(quotedName(name), QLatin1String(moduleName), quotedText(path))
                                    .toUtf8();
@@ -193,6 +196,24 @@ QFileInfoList tableFileInfos(const QString& folder) {
     return tables;
 }
 
+// Every table file with the name it has in SQL. SQL names are not case-sensitive, so a .db and a
+// .dbf file (or two files differing only in case) can share a base name: the first in name order
+// is named by it, each other one by its whole file name ("x.dbf"), which SQL reaches quoted.
+QList<std::pair<QString, QFileInfo>> namedTableFiles(const QString& folder) {
+    QList<std::pair<QString, QFileInfo>> named;
+    QSet<QString> taken; // lower case
+    for (const auto& f : tableFileInfos(folder)) {
+        QString name = f.completeBaseName();
+        if (taken.contains(name.toLower()))
+            name = f.fileName();
+        if (taken.contains(name.toLower()))
+            continue; // "x.dbf.db" beside "x.dbf" and "x.dbf.dbf": no third name is left
+        taken.insert(name.toLower());
+        named.append({name, f});
+    }
+    return named;
+}
+
 } // namespace
 
 std::unique_ptr<DriverConnection> createStandardDriver() {
@@ -201,19 +222,14 @@ std::unique_ptr<DriverConnection> createStandardDriver() {
 
 QStringList StandardDriver::tableNames(const QString& folder) {
     QStringList names;
-    for (const auto& f : tableFileInfos(folder)) {
-        // SQL names are not case-sensitive: one table per name.
-        const QString base = f.completeBaseName();
-        if (!names.contains(base, Qt::CaseInsensitive))
-            names << base;
-    }
+    for (const auto& [name, file] : namedTableFiles(folder))
+        names << name;
     return names;
 }
 
 QString StandardDriver::tableFile(const QString& folder, const QString& table) {
-    // The first file of that name in name order, as tableNames counts it.
-    for (const auto& f : tableFileInfos(folder))
-        if (f.completeBaseName().compare(table, Qt::CaseInsensitive) == 0)
-            return f.absoluteFilePath();
+    for (const auto& [name, file] : namedTableFiles(folder))
+        if (name.compare(table, Qt::CaseInsensitive) == 0)
+            return file.absoluteFilePath();
     return {};
 }

@@ -18,9 +18,10 @@ std::unique_ptr<DriverConnection> createStandardDriver();
 
 class StandardDriver {
 public:
-    // The tables of a folder as the driver offers them: file names without extension, sorted,
-    // Paradox's control files left out, a name that both a .db and a .dbf file carry only once
-    // (the file that sorts first wins, as in the driver).
+    // The tables of a folder as the driver offers them, in file name order, Paradox's control
+    // files left out: each named by its file name without extension, except where another file
+    // already has that name (x.db and x.dbf, SQL names being case-insensitive): the file that
+    // sorts first is "x", the other is named with its extension, "x.dbf" (quoted in SQL).
     static QStringList tableNames(const QString& folder);
     // The file behind a table name of tableNames(folder); empty when there is none.
     static QString tableFile(const QString& folder, const QString& table);

@@ -60,6 +60,13 @@ char* mapBlock(size_t size) {
     return base;
 }
 
+// The sanitizer keeps its marks on an address range after munmap; the next mapping there
+// (a library's own allocation) would then be reported as a use of poisoned memory.
+void unmapBlock(char* base, size_t size) {
+    VELMOR_UNPOISON(base, size);
+    munmap(base, size);
+}
+
 // How far ahead of the writer pages are asked for, and in what steps: one huge page in a block
 // of huge pages, 64 KiB in a small one.
 size_t stepFor(size_t blockSize) {
@@ -70,9 +77,9 @@ size_t stepFor(size_t blockSize) {
 StoreMemory::~StoreMemory() {
     m_populator.cancel();
     for (const Block& b : m_blocks)
-        munmap(b.base, b.size);
+        unmapBlock(b.base, b.size);
     for (const Block& b : m_spare)
-        munmap(b.base, b.size);
+        unmapBlock(b.base, b.size);
 }
 
 // Each new block about as big as all before it: a few blocks for any result.
@@ -167,7 +174,7 @@ void StoreMemory::releaseAhead(const char* writtenEnd) {
     if (m_nextPrepared) {
         const Block next = m_spare.front();
         m_spare.erase(m_spare.begin());
-        munmap(next.base, next.size);
+        unmapBlock(next.base, next.size);
         m_mapped -= next.size;
         m_nextPrepared = false;
     }

@@ -1,6 +1,7 @@
 #include "exec/errorreport.h"
 
 #include "common/textfile.h"
+#include "engine/fileerror.h"
 
 #include <any>
 #include <ios>
@@ -77,6 +78,7 @@ ErrorReport buildErrorReport(std::exception_ptr error, const QDateTime& now) {
     ErrorReport report;
     QStringList body;
     Classified c{QStringLiteral("Exception"), categoryUnknown, QString()};
+    QString title = QStringLiteral("*** Hibás utasítás (");
     if (error) {
         try {
             std::rethrow_exception(error);
@@ -94,6 +96,10 @@ ErrorReport buildErrorReport(std::exception_ptr error, const QDateTime& now) {
         } catch (const ConvertError& e) {
             c = {e.kindName(), QString(), QString()};
             body << QStringLiteral("Konvertálási hiba. [") + e.message() + QLatin1Char(']');
+        } catch (const FileError& e) {
+            // An operating-system error, and not a bad statement: the header says what failed.
+            c = {e.kindName(), categoryMathMemoryOs, e.message()};
+            title = QStringLiteral("*** Fájlhiba (");
         } catch (const DatabaseError& e) {
             c = {e.kindName(), categoryDatabase, e.message()};
         } catch (const AppError& e) {
@@ -108,7 +114,7 @@ ErrorReport buildErrorReport(std::exception_ptr error, const QDateTime& now) {
         body << c.category + QStringLiteral(" [") + c.message + QLatin1Char(']');
 
     report.kindName = c.kind;
-    report.lines << QStringLiteral("*** Hibás utasítás (") + c.kind + QStringLiteral(") ") + timeText(now);
+    report.lines << title + c.kind + QStringLiteral(") ") + timeText(now);
     report.lines << body;
     for (const auto& line : std::as_const(report.lines))
         report.messageText += line + QLatin1Char('\r');

@@ -74,6 +74,8 @@ QString summaryOf(const QString& fileName, const ScriptRunResult& r) {
              QStringLiteral(" db szkriptben nem támogatott parancs kihagyva.") + cr;
     if (!r.companionError.isEmpty())
         s += r.companionError + cr + QStringLiteral("A szkript nem lett átnevezve: ") + fileName + cr;
+    if (!r.readingNotice.isEmpty())
+        s += r.readingNotice + cr;
     return s;
 }
 
@@ -90,7 +92,7 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
         return r;
     r.found = true;
     // A file that will not decode is found out before anything runs.
-    TextFileReader::validate(fileName, encoding);
+    r.readingNotice = TextFileReader::validate(fileName, encoding);
     TextFileReader in(fileName, encoding);
     const QString badName = fileName + QStringLiteral("_BAD.TXT");
     Companion bad(badName, in.format());

@@ -16,6 +16,8 @@ struct ScriptRunResult {
     QString companionError; // why the companion file could not be written (then no rename)
     QString renamedTo;      // the script's new name ("..._done_yyyymmdd_hhnnss.sql"); empty when not renamed
     QString summary;        // the text shown at the end
+    QString readingNotice;  // how the file was read, when the user may want it read otherwise
+                            // (TextFileReader::notice); also the summary's last line
 };
 
 // Runs a script file statement by statement on a query without opening result sets, cut as the

@@ -5,6 +5,7 @@
 #include "framework/tablewindow.h"
 #include "framework/tdm.h"
 
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,12 +27,46 @@ QLabel* infoLabel(QScrollArea* area, const QString& name) {
     return qobject_cast<QLabel*>(control(area, name));
 }
 
+const char* kUnknownCode = "unknownCode";
+const char* kNormalText = "normalTextColor";
+
+QString unknownCodeHint() {
+    return QStringLiteral("A kód nincs a szótárban.");
+}
+
 bool isInfoText(const QObject* o) {
     const QString name = o->objectName();
     return qobject_cast<const QLabel*>(o) && name.size() > 4 && name.startsWith(QLatin1String("PF")) &&
            name.at(3) == QLatin1Char('_');
 }
 } // namespace
+
+void MarkUnknownCode(QLineEdit* edit, bool unknown) {
+    if (edit->property(kUnknownCode).toBool() == unknown)
+        return;
+    QPalette p = edit->palette();
+    if (unknown) {
+        edit->setProperty(kNormalText, p.color(QPalette::Text));
+        p.setColor(QPalette::Text, Qt::red);
+        edit->setToolTip(unknownCodeHint());
+    } else {
+        p.setColor(QPalette::Text, edit->property(kNormalText).value<QColor>());
+        if (edit->toolTip() == unknownCodeHint())
+            edit->setToolTip(QString());
+    }
+    edit->setPalette(p);
+    edit->setProperty(kUnknownCode, unknown);
+}
+
+bool HasUnknownCode(const QLineEdit* edit) {
+    return edit->property(kUnknownCode).toBool();
+}
+
+void ClearUnknownCodeMarks(QScrollArea* dataArea) {
+    if (dataArea && dataArea->widget())
+        for (QLineEdit* e : dataArea->widget()->findChildren<QLineEdit*>())
+            MarkUnknownCode(e, false);
+}
 
 std::optional<QString> FormDictionaryAccess::fieldText(const QString& field) const {
     QWidget* w = control(m_area, QStringLiteral("E_") + field);
@@ -108,6 +143,8 @@ void DictionaryPick(TParaButton* button, bool selectMode, bool windowBrowsing, I
         return; // the form went away while the dictionary was open (a reconnect)
     if (picked && !windowBrowsing) {
         ApplyDictionaryRecord(params, row, form);
+        if (auto* e = qobject_cast<QLineEdit*>(control(area, QStringLiteral("E_") + params.param1)))
+            MarkUnknownCode(e, false);
         if (params.param3 != 0)
             CustomHooks::Component(button);
         RefreshInfoText(params, form, lookups);
@@ -120,13 +157,6 @@ void DictionaryPick(TParaButton* button, bool selectMode, bool windowBrowsing, I
 void DictionaryLeave(QLineEdit* edit, QWidget* receivingFocus, InfoLookups& lookups) {
     if (edit->isReadOnly())
         return;
-    const auto* pushButton = qobject_cast<QPushButton*>(receivingFocus);
-    const bool towardsControl =
-        qobject_cast<QLineEdit*>(receivingFocus) || (pushButton && pushButton->property("tag").toInt() != -1);
-    if (!towardsControl)
-        return;
-    if (!edit->property("required").toBool() && edit->text().isEmpty())
-        return;
     QScrollArea* area = areaOf(edit);
     auto* button =
         qobject_cast<TParaButton*>(control(area, QStringLiteral("B_") + edit->objectName().mid(2)));
@@ -134,14 +164,29 @@ void DictionaryLeave(QLineEdit* edit, QWidget* receivingFocus, InfoLookups& look
         return;
     FormDictionaryAccess form(area);
     const ButtonParams params = ParamsOf(button);
+    const QString infoName = QStringLiteral("PF1_") + params.param1;
+    if (!edit->property("required").toBool() && edit->text().isEmpty()) {
+        // No code: nothing to describe, and nothing unknown.
+        MarkUnknownCode(edit, false);
+        form.setInfoText(infoName, QString());
+        return;
+    }
     ASelectedRecord row;
     if (LookupDictionaryValue(edit->text(), params.param2, params.param6, row)) {
+        MarkUnknownCode(edit, false);
         ApplyDictionaryRecord(params, row, form);
         RefreshInfoText(params, form, lookups);
         return;
     }
+    // A code the dictionary does not hold: the field says so and the info text no longer
+    // describes an earlier code, wherever the focus went.
+    MarkUnknownCode(edit, true);
+    form.setInfoText(infoName, QString());
+    const auto* pushButton = qobject_cast<QPushButton*>(receivingFocus);
+    const bool towardsControl =
+        qobject_cast<QLineEdit*>(receivingFocus) || (pushButton && pushButton->property("tag").toInt() != -1);
     // Leaving through the field's own button: its click opens the dictionary, once.
-    if (receivingFocus == button)
+    if (!towardsControl || receivingFocus == button)
         return;
     // Not from inside the focus change: the dictionary window is modal.
     QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);

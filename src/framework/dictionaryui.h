@@ -31,10 +31,17 @@ ButtonParams ParamsOf(const TParaButton* button);
 // form. `windowBrowsing`: the window that owns the button is in its browse state.
 void DictionaryPick(TParaButton* button, bool selectMode, bool windowBrowsing, InfoLookups& lookups);
 
-// Leaving a dictionary field: a typed code is looked up and copied in; an unknown one opens the
-// dictionary with the code as its search text (unless the focus went to the field's own button,
-// whose click opens it anyway).
+// Leaving a dictionary field: a typed code is looked up and copied in; an unknown one is marked,
+// its info text emptied, and, when the focus went to another field, the dictionary opens with the
+// code as its search text (not when it went to the field's own button, whose click opens it
+// anyway). An emptied optional field empties its info text.
 void DictionaryLeave(QLineEdit* edit, QWidget* receivingFocus, InfoLookups& lookups);
+
+// A dictionary field whose code the dictionary does not hold is marked (red text, a tool tip)
+// until a known code or none is there again; browsing clears the marks.
+void MarkUnknownCode(QLineEdit* edit, bool unknown);
+bool HasUnknownCode(const QLineEdit* edit);
+void ClearUnknownCodeMarks(QScrollArea* dataArea);
 
 // Every info text of the form from the query's current row.
 void RefreshInfoTexts(QScrollArea* dataArea, const Query& query, InfoLookups& lookups);

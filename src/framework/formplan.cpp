@@ -6,6 +6,7 @@
 #include "schema/catalog.h"
 
 #include <QSet>
+#include <algorithm>
 
 const PlannedControl* FormPlan::find(const QString& objectName) const {
     for (const auto& c : controls)
@@ -24,6 +25,11 @@ int FieldDisplayLength(const QString& genericType, int displayWidth) {
     if (genericType == QLatin1String("MEMO"))
         return -1;
     return 8;
+}
+
+int FieldInputLength(const FormColumn& column) {
+    const int length = FieldDisplayLength(column.genericType, column.displayWidth);
+    return length < 0 ? length : std::max(length, column.shownLength);
 }
 
 namespace {
@@ -71,7 +77,7 @@ void planGeneric(const FormPlanInput& in, FormPlan& plan) {
             edit.geometry = QRect(left, kGenericPitch * row + 1, in.areaWidth - left - 40, 60);
             row += 2;
         } else {
-            const int length = FieldDisplayLength(col.genericType, col.displayWidth);
+            const int length = FieldInputLength(col);
             const auto cat = in.catalogue.constFind(col.name);
             edit.required = cat != in.catalogue.constEnd() ? cat->notNull : col.required;
             edit.maxLength = length;
@@ -160,7 +166,7 @@ FormPlan PlanEditForm(const FormPlanInput& in) {
             if (!column)
                 throw DatabaseError(QStringLiteral("Field '%1' not found").arg(mezo));
         }
-        const int inputLength = column ? FieldDisplayLength(column->genericType, column->displayWidth) : 0;
+        const int inputLength = column ? FieldInputLength(*column) : 0;
 
         if (!r.megnevezes.isEmpty()) {
             PlannedControl label;
@@ -287,7 +293,9 @@ std::vector<FormColumn> FormColumnsOf(const Query& query) {
     std::vector<FormColumn> columns;
     for (int i = 0; i < query.fieldCount(); ++i) {
         const Field* f = query.field(i);
-        columns.push_back({f->fieldName(), GenericTypeName(f->dataType()), f->displayWidth(), f->required()});
+        const DataType type = f->dataType();
+        const int shown = type == DataType::Date ? 10 : type == DataType::DateTime ? 19 : 0;
+        columns.push_back({f->fieldName(), GenericTypeName(type), f->displayWidth(), f->required(), shown});
     }
     return columns;
 }

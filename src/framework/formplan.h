@@ -78,6 +78,8 @@ struct FormColumn {
     QString genericType; // GenericTypeName
     int displayWidth = 0;
     bool required = false; // the driver's not-null flag, for engines without a catalogue
+    int shownLength = 0;   // the length of the text the window shows for a value, where the input
+                           // length would cut it: dates "yyyy.MM.dd" 10, with the time 19
 };
 
 // What the catalogue says about a column.
@@ -97,6 +99,9 @@ struct FormPlanInput {
 
 // Input length of an edit for a column's generic type.
 int FieldDisplayLength(const QString& genericType, int displayWidth);
+// The input length of a column's edit: FieldDisplayLength, but never shorter than the text the
+// window shows for a value (the date 1975.03.14 would not fit into 8 characters, nor be typed so).
+int FieldInputLength(const FormColumn& column);
 
 // The plan; throws DatabaseError for a VEZERLO row naming a field the query lacks, and for two
 // rows of the same field.

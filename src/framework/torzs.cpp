@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -147,11 +148,17 @@ void TTorzsfm::buildControls() {
     l_tablename = boldLabel(QString(), "l_tablename", QStringLiteral("black"), this);
     l_tetel = new QLabel(this);
     l_tetel->setObjectName(QStringLiteral("l_tetel"));
+    // The active-only filter hides rows: a check box beside the count, so it is seen and undone
+    // where the count is read (the same switch as the menu item).
+    cb_aktiv = new QCheckBox(QStringLiteral("Csak aktív"), this);
+    cb_aktiv->setObjectName(QStringLiteral("cb_aktiv"));
+    cb_aktiv->setToolTip(QStringLiteral("Csak az aktív tételeket látjuk"));
+    cb_aktiv->setChecked(true);
     l_readonly = boldLabel(QStringLiteral("Csak olvasható"), "l_readonly", QStringLiteral("red"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{sortLabel, cb_sorrend, searchLabel, e_keres, l_enter})
         searchRow->addWidget(w);
     searchRow->addStretch();
-    for (QWidget* w : std::initializer_list<QWidget*>{l_readonly, l_tablename, l_tetel})
+    for (QWidget* w : std::initializer_list<QWidget*>{l_readonly, l_tablename, l_tetel, cb_aktiv})
         searchRow->addWidget(w);
     connect(cb_sorrend, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_syncing)
@@ -237,6 +244,11 @@ void TTorzsfm::buildMenu() {
     m_activeOnly->setCheckable(true);
     m_activeOnly->setChecked(true);
     connect(m_activeOnly, &QAction::triggered, this, g([this] { Reload(); }));
+    connect(m_activeOnly, &QAction::toggled, cb_aktiv, &QCheckBox::setChecked);
+    connect(cb_aktiv, &QCheckBox::clicked, this, g([this](bool on) {
+                m_activeOnly->setChecked(on);
+                Reload();
+            }));
     m_searchOnEnter = settings->addAction(QStringLiteral("Keresés Enter lenyomása után"));
     m_searchOnEnter->setCheckable(true);
     connect(m_searchOnEnter, &QAction::toggled, l_enter, &QLabel::setVisible);
@@ -272,6 +284,7 @@ void TTorzsfm::prepare(const TableWindowRequest& request) {
     if (request.mustRebuild || !hasForm())
         rebuild();
     m_activeOnly->setEnabled(m_core.hasActiveColumn());
+    cb_aktiv->setVisible(m_core.hasActiveColumn());
     m_core.activeOnly = m_activeOnly->isChecked();
     SetState(EditState::Browse);
     if (m_core.rows().active() && !m_reloadData)
@@ -346,6 +359,11 @@ void TTorzsfm::SetState(EditState state) {
     m_postAction->setEnabled(editing);
     m_cancelAction->setEnabled(editing);
     grid->setEnabled(!editing);
+    // Switching the filter reopens the rows, which would throw away what is being typed.
+    m_activeOnly->setEnabled(m_core.hasActiveColumn() && !editing);
+    cb_aktiv->setEnabled(!editing);
+    if (!editing)
+        ClearUnknownCodeMarks(sb_data);
 }
 
 void TTorzsfm::SetFieldsEditable() {
@@ -373,7 +391,7 @@ void TTorzsfm::SetFieldsEditable() {
 
 void TTorzsfm::afterOpen() {
     Query& q = m_core.rows();
-    l_tetel->setText(QString::number(q.recordCount()) + QStringLiteral(" tétel"));
+    l_tetel->setText(QString::number(q.recordCount()) + QStringLiteral(" tétel") + filterNote());
     b_kivalaszt->setEnabled(q.recordCount() > 0);
     m_selectAction->setEnabled(m_selectMode && q.recordCount() > 0);
     if (QWidget* form = sb_data->widget()) {
@@ -429,6 +447,17 @@ void TTorzsfm::showCurrent() {
     if (q.recNo() >= 0)
         grid->selectRow(int(q.recNo()));
     m_syncing = false;
+}
+
+// What narrows the rows, for the count line: the caller's filter, the active-only switch.
+QString TTorzsfm::filterNote() const {
+    const bool filtered = !m_core.whereClause.trimmed().isEmpty();
+    const bool activeOnly = m_core.activeOnly && m_core.hasActiveColumn();
+    if (filtered && activeOnly)
+        return QStringLiteral(" (szűrt, csak aktív)");
+    if (filtered)
+        return QStringLiteral(" (szűrt)");
+    return activeOnly ? QStringLiteral(" (csak aktív)") : QString();
 }
 
 void TTorzsfm::releaseButtons() {
@@ -585,6 +614,14 @@ bool TTorzsfm::confirmClose() {
         return true;
     }
     return false;
+}
+
+// Esc: the dialog's reject, which would hide the window past closeEvent and lose what is typed.
+void TTorzsfm::reject() {
+    if (!confirmClose())
+        return;
+    m_reloadData = false;
+    QDialog::reject();
 }
 
 void TTorzsfm::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 
 class QAction;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,9 @@ public:
     QStringList selectedNames() const { return m_nameList; }
     QStringList selectedValues() const { return m_valueList; }
 
+public slots:
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -72,6 +76,7 @@ private:
     void sizeGridColumns();
     void detachGrid(); // before the rows are reopened: the grid must not read old fields
     bool confirmClose();
+    QString filterNote() const;
 
     TorzsCore m_core;
     QString m_module;
@@ -107,6 +112,7 @@ private:
     QLabel* l_enter = nullptr;
     QLabel* l_tablename = nullptr;
     QLabel* l_tetel = nullptr;
+    QCheckBox* cb_aktiv = nullptr;
     QLabel* l_readonly = nullptr;
     QScrollArea* sb_data = nullptr;
     QSplitter* Splitter1 = nullptr;

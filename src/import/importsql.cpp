@@ -25,16 +25,18 @@ void bindParam(Param& p, const QVariant& value, DataType type) {
         p.setValue(value);
 }
 
-QStringList keyConditions(const std::vector<size_t>& keyDefs, const AXLSdef& defs) {
+} // namespace
+
+QStringList ImportKeyConditions(const std::vector<size_t>& keyDefs, const AXLSdef& defs) {
     QStringList lines;
-    for (size_t k = 0; k < keyDefs.size(); ++k) {
-        const QString& f = defs[keyDefs[k]].TableField;
-        lines << (k == 0 ? QStringLiteral("WHERE ") : QStringLiteral(" AND ")) + ImportSqlName(f) +
-                     QStringLiteral("= :") + f;
-    }
+    // The markers are bound by position, so they get names of their own: a field name that is no
+    // plain identifier ("NEV 2", "A OR 1=1") would not be one marker but marker and SQL text.
+    for (size_t k = 0; k < keyDefs.size(); ++k)
+        lines << (k == 0 ? QStringLiteral("WHERE ") : QStringLiteral(" AND ")) +
+                     ImportSqlName(defs[keyDefs[k]].TableField) + QStringLiteral("= :KEY") +
+                     QString::number(k + 1);
     return lines;
 }
-} // namespace
 
 QString ImportSqlName(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
@@ -64,7 +66,7 @@ void ImportStatements::prepare(const AXLSdef& defs, const std::vector<size_t>& k
                                  QStringLiteral("WHERE 1=2")});
     structure.open();
     BuildRecordStatements(structure, insert, update, del, keys.join(QLatin1Char(',')));
-    const QStringList conditions = keyConditions(keyDefs, defs);
+    const QStringList conditions = ImportKeyConditions(keyDefs, defs);
     const QString firstKey = keyDefs.empty() ? fieldList : names[int(keyDefs.front())];
     existsInWork.setSql(QStringList{QStringLiteral("SELECT ") + firstKey + QStringLiteral(" FROM ") +
                                     ImportSqlName(workTable)} +

@@ -39,6 +39,10 @@ private:
 // names the upper-case object, as it would typed into a statement; anything else is quoted.
 QString ImportSqlName(const QString& name);
 
+// The WHERE lines that find a row by the key definitions: "WHERE KOD= :KEY1", " AND ... :KEY2";
+// their markers are bound by position, in the order of keyDefs.
+QStringList ImportKeyConditions(const std::vector<size_t>& keyDefs, const AXLSdef& defs);
+
 // The value of a definition that does not come from the sheet: the fixed value of a "$FIX"
 // definition ("$name" values come from the customisation hook, which supplies none), else empty.
 QString ImportFixedValue(const TXLSdef& d);

@@ -96,6 +96,8 @@ void TTextEditfm::ujratoltesClick() {
             lines << line;
         m_encoding = reader.encoding();
         Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+        if (!reader.notice().isEmpty())
+            ui().information(reader.notice());
     } else {
         Memo1->clear();
     }

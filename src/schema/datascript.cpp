@@ -8,6 +8,7 @@
 #include "engine/connection.h"
 #include "engine/engineerror.h"
 #include "engine/field.h"
+#include "engine/fileerror.h"
 #include "engine/floatformat.h"
 #include "engine/query.h"
 #include "engine/temporal.h"
@@ -287,8 +288,8 @@ public:
                                    QStringLiteral(".XXXXXX"));
             reserve.setAutoRemove(false);
             if (!reserve.open())
-                throw AppError(QStringLiteral("Cannot create a file next to %1: %2")
-                                   .arg(nativePath(path), reserve.errorString()));
+                throw FileError(QStringLiteral("Cannot create a file next to %1: %2")
+                                    .arg(nativePath(path), reserve.errorString()));
             m_part = reserve.fileName();
         }
         m_writer.emplace(m_part.isEmpty() ? path : m_part, encoding);
@@ -315,19 +316,19 @@ private:
     void appendPart() {
         QFile target(m_path);
         if (!target.open(QIODevice::ReadWrite))
-            throw AppError(QStringLiteral("Cannot open %1 for writing: %2")
-                               .arg(nativePath(m_path), target.errorString()));
+            throw FileError(QStringLiteral("Cannot open %1 for writing: %2")
+                                .arg(nativePath(m_path), target.errorString()));
         const qint64 oldSize = target.size();
         const auto fail = [&](const QString& reason) {
             target.resize(oldSize); // the file as it was, not half a script
-            return AppError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), reason));
+            return FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), reason));
         };
         // A last line without its line end would run into our first line.
         bool needLineEnd = false;
         if (oldSize > 0) {
             char last = 0;
             if (!target.seek(oldSize - 1) || !target.getChar(&last))
-                throw AppError(
+                throw FileError(
                     QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), target.errorString()));
             needLineEnd = last != '\n';
         }

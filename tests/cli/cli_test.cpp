@@ -195,6 +195,73 @@ TEST_F(Cli, badInputEndsWithOneClearLineAndNeverShowsThePassword) {
     EXPECT_FALSE(r.out.contains(secret));
 }
 
+// One rule for every command: 1 when the job ran and something in it failed or differed, 3 when a
+// database or a file could not be reached, read or written.
+TEST_F(Cli, everyCommandTellsAFailedJobFromAnUnreachableDatabaseOrFile) {
+    // Nothing listens on port 1 of the loopback: the server is "dead".
+    const QString dead = QStringLiteral("127.0.0.1/1:/tmp/velmor_nothing_here.fdb");
+    const QString noFolder = work.filePath(QStringLiteral("nincs_mappa/ki"));
+    const QString badScript = file(QStringLiteral("hibas.sql"), {"INSERT INTO NINCS_TABLA VALUES (1);"});
+    const QString definition = file(QStringLiteral("def.sql"), {"CREATE TABLE VEVO (ID INTEGER NOT NULL);"});
+    FbTempDb second(QStringLiteral("cli_exit_second"));
+    second.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(30), "
+                                "OSSZEG NUMERIC(18,4), NAP DATE)")});
+    second.connection().close();
+    // A name the configured Windows-1250 cannot hold, for the writers to refuse.
+    const QString cyrillic =
+        QStringLiteral("SELECT CAST(_UTF8 'Жук' AS VARCHAR(10) CHARACTER SET UTF8) AS NEV "
+                       "FROM RDB$DATABASE");
+    struct Case {
+        const char* what;
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"sql: bad statement", {"sql", "PROBA", "SELEC 1 FROM RDB$DATABASE"}, 1},
+        {"sql: refused value", {"sql", "PROBA", "INSERT INTO VEVO (ID, NAP) VALUES (7, 'nem dátum')"}, 1},
+        {"sql: dead server", {"sql", dead, "SELECT 1 FROM RDB$DATABASE"}, 3},
+        {"run: bad statement", {"run", "PROBA", badScript, "--keep-name"}, 1},
+        {"run: dead server", {"run", dead, badScript, "--keep-name"}, 3},
+        {"run: unreadable script", {"run", "PROBA", work.path()}, 3},
+        {"structure: dead server", {"structure", dead}, 3},
+        {"structure: unwritable file", {"structure", "PROBA", "-o", noFolder + ".sql"}, 3},
+        {"check: differs", {"check", "PROBA", definition}, 1},
+        {"check: dead server", {"check", dead, definition}, 3},
+        {"check: unreadable definition", {"check", "PROBA", work.path()}, 3},
+        {"data: dead server", {"data", dead, "VEVO"}, 3},
+        {"data: unwritable file", {"data", "PROBA", "VEVO", "--one-file", "-o", noFolder + ".sql"}, 3},
+        {"compare: differs", {"compare", "PROBA", second.database(), "VEVO"}, 1},
+        {"compare: dead server", {"compare", "PROBA", dead, "VEVO"}, 3},
+        {"compare: unwritable file",
+         {"compare", "PROBA", second.database(), "VEVO", "-o", noFolder + ".sql"},
+         3},
+        {"clone: dead server", {"clone", "PROBA", dead}, 3},
+        {"export: bad statement", {"export", "PROBA", "SELEC ID FROM VEVO", "-o", work.filePath("a.txt")}, 1},
+        {"export: refused value", {"export", "PROBA", cyrillic, "-o", work.filePath("b.txt")}, 1},
+        {"export: dead server", {"export", dead, "SELECT ID FROM VEVO", "-o", work.filePath("c.txt")}, 3},
+        {"export: unwritable text file",
+         {"export", "PROBA", "SELECT ID FROM VEVO", "-o", noFolder + ".txt"},
+         3},
+        {"export: unwritable table file",
+         {"export", "PROBA", "SELECT ID FROM VEVO", "-o", noFolder + ".dbf"},
+         3},
+        {"import: dead server", {"import", dead, "M/VEVO", work.filePath("nincs.xlsx")}, 3},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.err.toStdString();
+    }
+    // The compare's script holding a name the encoding cannot take is a refused value, not a
+    // file that could not be written.
+    FbTempDb third(QStringLiteral("cli_exit_third"));
+    third.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(30), "
+                               "OSSZEG NUMERIC(18,4), NAP DATE)"),
+                QStringLiteral("INSERT INTO VEVO (ID, NEV) VALUES (1, _UTF8 'Жук')")});
+    third.connection().close();
+    const CliRun r = cli({"compare", third.database(), "PROBA", "VEVO", "-o", work.filePath("kodlap.sql")});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+}
+
 TEST_F(Cli, aliasesListsNamesAndDriversNeverPasswords) {
     const CliRun r = cli({"aliases"});
     EXPECT_EQ(r.exitCode, 0);

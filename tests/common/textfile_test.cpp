@@ -1,6 +1,7 @@
 #include "common/textfile.h"
 
 #include "engine/engineerror.h"
+#include "engine/fileerror.h"
 #include "qtprint.h"
 
 #include <QDir>
@@ -257,6 +258,37 @@ TEST_F(TextFileTest, Utf8ByteOrderMarkSwitchesTheFileToUtf8) {
     expectMentions(errorOf([&] { TextFileReader::validate(file()); }), {QStringLiteral("line 2"), QStringLiteral("UTF-8")});
 }
 
+TEST_F(TextFileTest, TheMarkIsTakenOffOnceAndAZeroWidthNoBreakSpaceAfterItStays) {
+    // U+FEFF right after the mark, and at the start of a later line, is text.
+    writeBytes(file(), "\xEF\xBB\xBF\xEF\xBB\xBFa\r\n\xEF\xBB\xBF\xC5\x91\r\n");
+    EXPECT_EQ(TextFileReader::readAllLines(file()), (QStringList{u8("\uFEFFa"), u8("\uFEFFő")}));
+    // Without a mark, valid UTF-8: the same.
+    writeBytes(file(), "x\r\n\xEF\xBB\xBF\xC5\x91\r\n");
+    EXPECT_EQ(TextFileReader::readAllLines(file()), (QStringList{u8("x"), u8("\uFEFFő")}));
+}
+
+TEST_F(TextFileTest, ACodePageFileWithOtherLettersInIso88592SaysHowItWasRead) {
+    // "Šťastný" and "śląsk" in ISO-8859-2 decode as Windows-1250 without an error, to other letters.
+    writeBytes(file(), "els\xF5 sor\r\n\xA9\xBBastn\xFD\r\n\xB6l\xB1sk\r\n");
+    QString notice;
+    const QStringList lines = TextFileReader::readAllLines(file(), QString(), &notice);
+    EXPECT_EQ(lines.value(1), u8("©»astný")); // read as asked: nothing is changed
+    expectMentions(notice,
+                   {file(), QStringLiteral("Windows-1250"), QStringLiteral("line 2"), QStringLiteral("0xA9"),
+                    u8("\"©\""), u8("\"Š\""), QStringLiteral("ISO-8859-2"), QStringLiteral("textEncoding")});
+    EXPECT_EQ(TextFileReader::validate(file()), notice);
+
+    // Hungarian text has none of those bytes; read as ISO-8859-2 nothing is said either.
+    writeBytes(file(), "\xE1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p\r\n");
+    EXPECT_TRUE(TextFileReader::validate(file()).isEmpty());
+    writeBytes(file(), "\xA9\xBBastn\xFD\r\n");
+    TextFileReader latin2(file(), QStringLiteral("ISO-8859-2"));
+    QString line;
+    ASSERT_TRUE(latin2.readLine(line));
+    EXPECT_EQ(line, u8("Šťastný"));
+    EXPECT_TRUE(latin2.notice().isEmpty());
+}
+
 TEST_F(TextFileTest, UndecodableBytesNameFileLineAndSetting) {
     struct Case {
         const char* encoding;
@@ -336,6 +368,10 @@ TEST_F(TextFileTest, LinesLongerThanTheReadChunk) {
 
 TEST_F(TextFileTest, FilesThatCannotBeOpened) {
     const QString missing = file(QStringLiteral("missing.sql"));
+    // A file error of its own kind, so that its report is not a statement's.
+    EXPECT_THROW(TextFileReader reader(missing), FileError);
+    EXPECT_THROW(TextFileWriter::writeAllLines(file(QStringLiteral("no/x.sql")), {QStringLiteral("x")}),
+                 FileError);
     expectMentions(errorOf([&] { TextFileReader reader(missing); }), {missing});
     expectMentions(errorOf([&] { TextFileReader::validate(missing); }), {missing});
     expectMentions(errorOf([&] { TextFileReader reader(m_dir.path()); }), {m_dir.path()});

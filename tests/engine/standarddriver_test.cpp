@@ -201,6 +201,28 @@ TEST_F(StandardDriverTest, tableListAgreesWithTheFolder) {
     EXPECT_TRUE(StandardDriver::tableFile(dir.path(), QStringLiteral("pdoxusrs")).isEmpty());
 }
 
+TEST_F(StandardDriverTest, aDbaseAndAParadoxFileOfOneNameAreBothTables) {
+    // osztaly.db is there already; a dBase table of the same name goes beside it.
+    writeWorkers(dir.filePath(QStringLiteral("osztaly.dbf")), {{7, "Hetes Hédi", 700, QDate(2022, 7, 7), 3}});
+    EXPECT_EQ(
+        StandardDriver::tableNames(dir.path()),
+        (QStringList{QStringLiteral("dolgozo"), QStringLiteral("osztaly"), QStringLiteral("osztaly.dbf")}));
+    EXPECT_EQ(StandardDriver::tableFile(dir.path(), QStringLiteral("OSZTALY.DBF")),
+              QFileInfo(dir.filePath(QStringLiteral("osztaly.dbf"))).absoluteFilePath());
+
+    auto paradox = query(QStringLiteral("SELECT ONEV FROM osztaly ORDER BY OID"));
+    paradox->open();
+    EXPECT_EQ(column(*paradox, 0).value(0), QStringLiteral("Könyvelés"));
+    auto dbase = query(QStringLiteral("SELECT NEV FROM \"osztaly.dbf\""));
+    dbase->open();
+    EXPECT_EQ(column(*dbase, 0), QStringList{QStringLiteral("Hetes Hédi")});
+    query(QStringLiteral("UPDATE \"osztaly.dbf\" SET NEV = 'Hetes Hanna'"))->execSql();
+    conn->close();
+    auto again = query(QStringLiteral("SELECT NEV FROM \"OSZTALY.DBF\""));
+    again->open();
+    EXPECT_EQ(column(*again, 0), QStringList{QStringLiteral("Hetes Hanna")});
+}
+
 TEST_F(StandardDriverTest, selectWithWhereAndOrderByKeepsTypesAndAccents) {
     auto q = query(QStringLiteral("SELECT NEV, FIZETES, BELEPES, ID FROM dolgozo WHERE FIZETES > 999.5 "
                                   "AND BELEPES >= '2019-01-15' ORDER BY ID DESC"));

@@ -1,6 +1,7 @@
 #include "exec/errorreport.h"
 
 #include "engine/engineerror.h"
+#include "engine/fileerror.h"
 #include "engine/query.h"
 
 #include "fbtempdb.h"
@@ -193,6 +194,17 @@ TEST(ErrorReport, otherErrorsByCategory) {
         EXPECT_EQ(r.kindName, c.kind);
         EXPECT_EQ(bodyOf(r), QStringList{c.category + QStringLiteral(" [") + c.message + QStringLiteral("]")});
     }
+}
+
+TEST(ErrorReport, aFileErrorHasATitleOfItsOwn) {
+    const auto r =
+        buildErrorReport(ptr(FileError(QStringLiteral("Cannot open x.sql for reading: No such file"))), when);
+    EXPECT_EQ(r.kindName, QStringLiteral("EInOutError"));
+    EXPECT_EQ(r.lines.first(), QStringLiteral("*** Fájlhiba (EInOutError) 2024.03.05 17:08:09"));
+    EXPECT_EQ(r.lines.mid(1),
+              (QStringList{QStringLiteral("Egyéb matematikai, memória vagy Win32 hiba. [Cannot open "
+                                          "x.sql for reading: No such file]"),
+                           endMarker}));
 }
 
 TEST(ErrorReport, fileNameCarriesMilliseconds) {

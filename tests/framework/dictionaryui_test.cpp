@@ -2,6 +2,7 @@
 #include "common/guard.h"
 #include "engine/query.h"
 #include "fakeinteraction.h"
+#include "framework/dictionaryui.h"
 #include "framework/parabutton.h"
 #include "framework/tablewindow.h"
 #include "framework/tdm.h"
@@ -184,6 +185,40 @@ TEST_F(DictionaryWindow, typedCodeIsLookedUpAndAnUnknownOneOpensTheDictionaryOnc
     edit("CIM")->setFocus(Qt::TabFocusReason);
     QTest::qWait(50);
     EXPECT_EQ(answer.opened, 2);
+}
+
+TEST_F(DictionaryWindow, aCodeTheDictionaryDoesNotHoldIsMarkedAndLosesItsInfoText) {
+    open(QStringLiteral("UGYFEL"));
+    ASSERT_EQ(info("PF1_IRSZ"), QStringLiteral("Budapest"));
+    click("b_edit");
+    DictionaryAnswer answer([](TTorzsfm& d) { d.BackClick(); }); // the user picks nothing
+    typeAndLeave(edit("IRSZ"), QStringLiteral("9999"), edit("CIM"));
+    EXPECT_EQ(answer.opened, 1);
+    EXPECT_EQ(edit("IRSZ")->text(), QStringLiteral("9999"));
+    EXPECT_TRUE(HasUnknownCode(edit("IRSZ")));
+    EXPECT_EQ(info("PF1_IRSZ"), QString()); // no longer the city of 1011
+
+    // Leaving for a control that opens no dictionary marks it just the same.
+    typeAndLeave(edit("IRSZ"), QStringLiteral("8888"), control<QWidget>(QStringLiteral("cb_sorrend")));
+    EXPECT_EQ(answer.opened, 1);
+    EXPECT_TRUE(HasUnknownCode(edit("IRSZ")));
+
+    typeAndLeave(edit("IRSZ"), QStringLiteral("4024"), edit("CIM"));
+    EXPECT_FALSE(HasUnknownCode(edit("IRSZ")));
+    EXPECT_EQ(info("PF1_IRSZ"), QStringLiteral("Debrecen"));
+
+    // An emptied optional code describes nothing.
+    edit("IRSZ")->setFocus(Qt::TabFocusReason);
+    edit("IRSZ")->clear();
+    edit("CIM")->setFocus(Qt::TabFocusReason);
+    QTest::qWait(50);
+    EXPECT_EQ(info("PF1_IRSZ"), QString());
+
+    typeAndLeave(edit("IRSZ"), QStringLiteral("7777"), edit("CIM"));
+    ASSERT_TRUE(HasUnknownCode(edit("IRSZ")));
+    click("b_cancel"); // browsing again: the row's own code, unmarked
+    EXPECT_FALSE(HasUnknownCode(edit("IRSZ")));
+    EXPECT_EQ(info("PF1_IRSZ"), QStringLiteral("Budapest"));
 }
 
 TEST_F(DictionaryWindow, infoTextsFollowTheCurrentRow) {

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,7 +78,7 @@ TEST_F(TorzsWindow, opensACustomerTableWithActiveRowsOnlyUntilUnchecked) {
     open(QStringLiteral("UGYFEL"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Törzs karbantartás * Tábla neve: Ügyfelek"));
     EXPECT_EQ(control<QLabel>(QStringLiteral("l_tetel"))->text(),
-              QStringLiteral("4 tétel")); // AKTIV 'N' hidden
+              QStringLiteral("4 tétel (csak aktív)")); // AKTIV 'N' hidden, and the count says so
     EXPECT_FALSE(control<QLabel>(QStringLiteral("l_readonly"))->isVisible());
     EXPECT_EQ(control<QLabel>(QStringLiteral("l_state"))->text(), QStringLiteral("böngész"));
     auto* sort = control<QComboBox>(QStringLiteral("cb_sorrend"));
@@ -91,6 +92,31 @@ TEST_F(TorzsWindow, opensACustomerTableWithActiveRowsOnlyUntilUnchecked) {
     EXPECT_TRUE(active->isEnabled());
     active->trigger();
     EXPECT_EQ(control<QLabel>(QStringLiteral("l_tetel"))->text(), QStringLiteral("5 tétel"));
+    // The check box beside the count is the same switch.
+    auto* box = control<QCheckBox>(QStringLiteral("cb_aktiv"));
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(active->isChecked());
+    EXPECT_EQ(control<QLabel>(QStringLiteral("l_tetel"))->text(), QStringLiteral("4 tétel (csak aktív)"));
+    // It cannot throw away a row being typed.
+    click("b_insert");
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(active->isEnabled());
+    click("b_cancel");
+    EXPECT_TRUE(box->isEnabled());
+}
+
+TEST_F(TorzsWindow, aCallersFilterShowsInTheCount) {
+    TableWindowRequest request;
+    ASSERT_TRUE(PrepareTableWindow(QStringLiteral("VAROS"), QString(), QString(), true, false, request));
+    request.filter = QStringLiteral("WHERE MEGYE = 'Pest'");
+    request.mustRebuild = request.mustReload = true;
+    window = std::make_unique<TTorzsfm>(request.table, request.module);
+    window->show();
+    window->prepare(request);
+    EXPECT_EQ(control<QLabel>(QStringLiteral("l_tetel"))->text(), QStringLiteral("1 tétel (szűrt)"));
+    EXPECT_FALSE(control<QCheckBox>(QStringLiteral("cb_aktiv"))->isVisible()); // VAROS has no AKTIV
 }
 
 TEST_F(TorzsWindow, tableWithoutActiveColumnAndReadOnlyWindow) {
@@ -148,9 +174,62 @@ TEST_F(TorzsWindow, insertStoresTheRowWithDefaultsAndReturnsToIt) {
     EXPECT_TRUE(fake.shown.isEmpty()) << qPrintable(messages().join(QLatin1Char('|')));
     EXPECT_EQ(window->core().state(), EditState::Browse);
     EXPECT_EQ(value(QStringLiteral("SELECT NEV FROM UGYFEL WHERE AZON = 6")), QStringLiteral("Új Ügyfél"));
-    EXPECT_EQ(value(QStringLiteral("SELECT AKTIV FROM UGYFEL WHERE AZON = 6")), QStringLiteral("N"));
-    // The new row is inactive, so the active-only list does not show it: the window stays in place.
-    EXPECT_EQ(control<QLabel>(QStringLiteral("l_tetel"))->text(), QStringLiteral("4 tétel"));
+    // A new customer is active: the list shows it and the window is on it.
+    EXPECT_EQ(value(QStringLiteral("SELECT AKTIV FROM UGYFEL WHERE AZON = 6")), QStringLiteral("I"));
+    EXPECT_EQ(control<QLabel>(QStringLiteral("l_tetel"))->text(), QStringLiteral("5 tétel (csak aktív)"));
+    EXPECT_EQ(current("AZON"), QStringLiteral("6"));
+}
+
+TEST_F(TorzsWindow, dateFieldsTakeTheShownFormAndTheShortOnes) {
+    open(QStringLiteral("UGYFEL"));
+    ASSERT_EQ(edit("SZULDAT")->text().trimmed(), QStringLiteral("1975.03.14"));
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"1980.02.29", "1980-02-29"},
+                 {"19991231", "1999-12-31"},
+                 {"2001.07", "2001-07-01"},
+                 {"200203", "2002-03-01"}};
+    int key = 10;
+    for (const auto& c : cases) {
+        click("b_insert");
+        edit("AZON")->setText(QString::number(key));
+        edit("NEV")->setText(QStringLiteral("Dátum %1").arg(key));
+        edit("SZULDAT")->setFocus();
+        QTest::keyClicks(edit("SZULDAT"), QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit("SZULDAT")->text(), QString::fromLatin1(c.typed)); // nothing cut off
+        click("b_post");
+        EXPECT_EQ(window->core().state(), EditState::Browse)
+            << c.typed << ": " << qPrintable(messages().join('|'));
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT CAST(SZULDAT AS VARCHAR(10)) FROM UGYFEL WHERE AZON = %1").arg(key)),
+            QString::fromLatin1(c.stored))
+            << c.typed;
+        ++key;
+    }
+}
+
+TEST_F(TorzsWindow, escWhileTypingAsksAsClosingDoes) {
+    open(QStringLiteral("VAROS"));
+    click("b_insert");
+    edit("IRSZ")->setText(QStringLiteral("1111"));
+    fake.messageAnswers.enqueue(0); // "Nem"
+    QTest::keyClick(edit("IRSZ"), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(fake.messageButtons.size(), 1);
+    EXPECT_EQ(edit("IRSZ")->text(), QStringLiteral("1111"));
+    EXPECT_EQ(window->core().state(), EditState::Insert);
+
+    fake.messageAnswers.enqueue(2); // without saving
+    QTest::keyClick(edit("IRSZ"), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM VAROS WHERE IRSZ = '1111'")), QStringLiteral("0"));
+
+    // Browsing, Esc closes without a question.
+    open(QStringLiteral("VAROS"));
+    QTest::keyClick(control<QLineEdit>(QStringLiteral("e_keres")), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(fake.messageButtons.size(), 2);
 }
 
 TEST_F(TorzsWindow, postRefusesAnExistingKeyAndMissingRequiredFields) {

@@ -1,6 +1,7 @@
 #include "engine/filetables/replacefiles.h"
 
 #include "engine/errormap.h"
+#include "engine/fileerror.h"
 #include "engine/filetables/tablefiles.h"
 
 #include <QFile>
@@ -13,8 +14,7 @@ TempTable::TempTable(const QString& target, const QString& extension) : m_target
     const QFileInfo info(target);
     const QString dir = info.absolutePath();
     if (!QFileInfo(dir).isDir())
-        throw engineError(
-            EngineCondition::InvalidParameter, 0,
+        throw FileError(
             QStringLiteral("Cannot create %1: the folder does not exist.").arg(nativePath(target)));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = QStringLiteral("%1/~%2-%3.%4")
@@ -26,9 +26,8 @@ TempTable::TempTable(const QString& target, const QString& extension) : m_target
             return;
         }
     }
-    throw engineError(EngineCondition::InvalidParameter, 0,
-                      QStringLiteral("Cannot write %1: no temporary file name is free in its folder.")
-                          .arg(nativePath(target)));
+    throw FileError(QStringLiteral("Cannot write %1: no temporary file name is free in its folder.")
+                        .arg(nativePath(target)));
 }
 
 TempTable::~TempTable() {
