@@ -14,8 +14,9 @@ build=build-fuzz
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# The tests stay configured as tools/sanitize.sh left them (only the fuzzers are built here).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DVELMOR_FUZZ=ON -DVELMOR_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+    -DVELMOR_FUZZ=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target velmor_fuzzers
 
 corpus="$build/corpus"

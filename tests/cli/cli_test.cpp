@@ -202,7 +202,7 @@ TEST_F(Cli, everyCommandTellsAFailedJobFromAnUnreachableDatabaseOrFile) {
     const QString dead = QStringLiteral("127.0.0.1/1:/tmp/velmor_nothing_here.fdb");
     const QString noFolder = work.filePath(QStringLiteral("nincs_mappa/ki"));
     const QString badScript = file(QStringLiteral("hibas.sql"), {"INSERT INTO NINCS_TABLA VALUES (1);"});
-    const QString definition = file(QStringLiteral("def.sql"), {"CREATE TABLE VEVO (ID INTEGER NOT NULL);"});
+    const QString definition = file(QStringLiteral("def.sql"), {"CREATE TABLE UJ_TABLA (ID INTEGER NOT NULL);"});
     FbTempDb second(QStringLiteral("cli_exit_second"));
     second.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(30), "
                                 "OSSZEG NUMERIC(18,4), NAP DATE)")});

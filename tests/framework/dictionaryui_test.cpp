@@ -256,7 +256,10 @@ TEST_F(DictionaryWindow, quoteInAFieldFilterCannotChangeTheSql) {
         const char* cim;
         const char* rows;
     } cases[] = {
-        {"Pest", "1 tétel"}, {"O'Brien", "1 tétel"}, {"x' OR 'a'='a", "0 tétel"}, {"Pest' --", "0 tétel"}};
+        {"Pest", "1 tétel (szűrt)"},
+        {"O'Brien", "1 tétel (szűrt)"},
+        {"x' OR 'a'='a", "0 tétel (szűrt)"},
+        {"Pest' --", "0 tétel (szűrt)"}};
     for (const Case& c : cases) {
         edit("CIM")->setText(QString::fromUtf8(c.cim));
         control<TParaButton>(QStringLiteral("B_IRSZ"))->click();

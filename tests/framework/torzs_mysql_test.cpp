@@ -49,7 +49,7 @@ protected:
 
 TEST_F(MySqlTorzsWindow, writableWindowFiltersActiveRowsAndStoresAnEdit) {
     open(table);
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("l_tetel"))->text(), QStringLiteral("2 tétel"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("l_tetel"))->text(), QStringLiteral("2 tétel (csak aktív)"));
 
     window->findChild<QToolButton*>(QStringLiteral("b_last"))->click();
     window->findChild<QToolButton*>(QStringLiteral("b_edit"))->click();
