@@ -143,6 +143,11 @@ QVector<ConfigProblem> Aliases::load(const QString& path) {
                 continue;
             }
             const QString name = l.text.mid(1, l.text.size() - 2).trimmed();
+            // "[ ]" names nothing: saved as "[]", it would not be read back.
+            if (name.isEmpty()) {
+                problems.push_back({path, l.number, QStringLiteral("not a section header: %1").arg(l.text)});
+                continue;
+            }
             if (find(name)) {
                 problems.push_back({path, l.number, QStringLiteral("alias \"%1\" is defined twice").arg(name)});
                 continue;

@@ -47,7 +47,9 @@ TEST(ConfigFiles, aliasFileKeepsParameterOrderAndReportsBadLines) {
                                "SERVER NAME=x\n"
                                "[raktar]\n"
                                "DRIVER=INTRBASE\n"
-                               "[broken\n");
+                               "[broken\n"
+                               "[ ]\n"
+                               "DRIVER=INTRBASE\n");
     Aliases a;
     const auto problems = a.load(path);
     EXPECT_EQ(a.names(), (QStringList{QStringLiteral("mysql_shop"), QStringLiteral("Raktar")}));
@@ -61,8 +63,9 @@ TEST(ConfigFiles, aliasFileKeepsParameterOrderAndReportsBadLines) {
         lines << p.line;
         EXPECT_TRUE(p.describe().startsWith(path + QStringLiteral(", line ")));
     }
-    // stray parameter, bad line, alias without driver, duplicate alias, broken header
-    EXPECT_EQ(lines, (QList<int>{2, 12, 13, 15, 17}));
+    // stray parameter, bad line, alias without driver, duplicate alias, broken header, no name
+    // (which could not be saved and read back)
+    EXPECT_EQ(lines, (QList<int>{2, 12, 13, 15, 17, 18}));
 
     // What is saved reads back the same.
     const QString copy = dir.path() + QStringLiteral("/copy.conf");
