@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/demodatabase.h"
 #include "app/velmor2.h"
+#include "common/buildversion.h"
 #include "common/guard.h"
 #include "common/qtinteraction.h"
 #include "common/textfile.h"
@@ -11,10 +12,36 @@
 #include "schema/td.h"
 
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 
+namespace {
+// Answered before the application object exists: they need no display.
+bool answeredWithoutWindow(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("velmor %s\n", buildVersion());
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs("usage: velmor [-h|--help] [--version] [Qt options]\n\n"
+                       "The desktop program. On the first start it creates the demo database and its\n"
+                       "alias DEMO. Qt's own options are accepted too, such as -platform NAME,\n"
+                       "-display DISPLAY, -style NAME, -stylesheet FILE and -reverse.\n"
+                       "velmor-cli runs the jobs that need no window.\n",
+                       stdout);
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
 
 int main(int argc, char** argv) {
+    if (answeredWithoutWindow(argc, argv))
+        return 0;
     VelmorApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMOR_APP_ID));
     QtInteraction interaction;
     setInteraction(&interaction);
     Session& session = Session::instance();

@@ -2,6 +2,7 @@
 #include "cli/clierror.h"
 #include "cli/commands.h"
 #include "cli/consoleio.h"
+#include "common/buildversion.h"
 #include "common/interaction.h"
 #include "common/textfile.h"
 #include "engine/engineerror.h"
@@ -102,7 +103,9 @@ QString programHelp() {
         text += QStringLiteral("  %1\n").arg(def.synopsis);
     text +=
         QStringLiteral("\ncommon options: --user NAME, --password-file FILE, --quiet, --verbose, --help\n") +
-        exitCodeHelp() + QStringLiteral("'velmor-cli COMMAND --help' describes one command.\n");
+        exitCodeHelp() +
+        QStringLiteral("'velmor-cli COMMAND --help' describes one command; 'velmor-cli --version' prints the\n"
+                       "version.\n");
     return text;
 }
 
@@ -115,6 +118,10 @@ int dispatch(const QStringList& args) {
     if (args.size() < 2 || args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h")) {
         printOut(programHelp());
         return args.size() < 2 ? ExitUsage : ExitOk;
+    }
+    if (args.at(1) == QLatin1String("--version")) {
+        printOut(QStringLiteral("velmor-cli %1\n").arg(QLatin1String(buildVersion())));
+        return ExitOk;
     }
     const auto it = commands().find(args.at(1));
     if (it == commands().end())
