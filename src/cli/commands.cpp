@@ -5,6 +5,7 @@
 #include "cli/clierror.h"
 #include "cli/resultwriter.h"
 #include "common/textfile.h"
+#include "common/writecheck.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/session.h"
@@ -186,6 +187,10 @@ int runScripts(const CommandContext& c) {
 
 int runStructure(const CommandContext& c) {
     needArguments(c, 1, QStringLiteral("structure DB [-o FILE]"));
+    // A script of a big database takes long: an output it cannot go to is refused first.
+    if (!c.output.isEmpty())
+        if (const QString why = writeProblem(c.output); !why.isEmpty())
+            throw CliError(ExitError, QStringLiteral("Cannot write %1: %2").arg(c.output, why));
     WorkingDatabase w(c);
     StructureInput in;
     in.dbName = c.positional.first();

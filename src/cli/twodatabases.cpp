@@ -4,6 +4,7 @@
 #include "clone/dbclone.h"
 #include "common/interaction.h"
 #include "common/textfile.h"
+#include "common/writecheck.h"
 #include "compare/tablecompare.h"
 #include "engine/configfiles.h"
 #include "engine/connection.h"
@@ -13,6 +14,7 @@
 #include "framework/tdm.h"
 #include "output/export.h"
 #include "output/exportfile.h"
+#include "output/exportstream.h"
 #include "schema/datascript.h"
 
 #include <QFileInfo>
@@ -171,6 +173,11 @@ int runClone(const CommandContext& c) {
     return ExitOk;
 }
 
+namespace {
+// Rows held at a time by an export: enough that the per-chunk work costs nothing.
+constexpr qsizetype cliExportChunkRows = 10000;
+} // namespace
+
 int runExport(const CommandContext& c) {
     if (c.positional.size() < 2 || c.output.isEmpty())
         throw CliError(ExitUsage, QStringLiteral("usage: velmor-cli export DB \"SELECT ...\" -o FILE"));
@@ -183,6 +190,10 @@ int runExport(const CommandContext& c) {
             ExitUsage,
             QStringLiteral("%1: the extension decides the format: .xlsx, .xls, .dbf, .db, .txt or .sql")
                 .arg(c.output));
+    // Refused before the database is opened and the statement run: the result would have
+    // nowhere to go.
+    if (const QString why = writeProblem(c.output); !why.isEmpty())
+        throw CliError(ExitError, QStringLiteral("Cannot write %1: %2").arg(c.output, why));
     CliDatabase db(c.positional.first(), Tdm::instance()->d_alap, c.database);
     db.open();
     Query q(QStringLiteral("q_cliexport"));
@@ -192,20 +203,19 @@ int runExport(const CommandContext& c) {
     if (ext == QLatin1String(".SQL")) {
         WriteInsertScript(q, c.output, table, false, false);
     } else {
-        q.open();
-        if (q.isEmpty()) {
+        // The rows go to the file chunk by chunk as they are read: memory stays at one chunk.
+        std::unique_ptr<ExportStream> out;
+        q.openChunked(cliExportChunkRows, [&] {
+            if (!out)
+                out = createExportStream(c.output, table, nullptr);
+            out->addRows(q);
+        });
+        if (!out) {
             if (c.verbosity != Verbosity::Quiet)
                 printErr(QStringLiteral("no rows, nothing written"));
             return ExitOk;
         }
-        if (ext.startsWith(QLatin1String(".XLS"))) {
-            if (ExportToExcel({&q}, {table}, c.output, nullptr).isEmpty())
-                throw CliError(ExitError, QStringLiteral("%1 was not written").arg(c.output));
-        } else if (ext == QLatin1String(".TXT")) {
-            writeTextExport(c.output, q, nullptr);
-        } else {
-            writeTableExport(c.output, q);
-        }
+        out->finish();
     }
     if (c.verbosity != Verbosity::Quiet)
         printErr(QFileInfo::exists(c.output) ? QStringLiteral("written: %1").arg(c.output)

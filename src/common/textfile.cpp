@@ -1,6 +1,7 @@
 #include "common/textfile.h"
 
 #include "common/durablefile.h"
+#include "common/writecheck.h"
 #include "engine/engineerror.h"
 #include "engine/fileerror.h"
 
@@ -11,6 +12,7 @@
 #include <QStringDecoder>
 #include <QTextCodec>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -650,17 +652,28 @@ QStringList TextFileReader::readAllLines(const QString& path, const QString& enc
 
 // --- TextFileWriter ---
 
+namespace {
+// The system's reason for a failed write when it left one (Qt's own text for a full disk can be
+// "Unknown error"), else Qt's.
+QString writeFailure(const QFileDevice& file) {
+    const int err = errno;
+    return err ? systemReason(err) : file.errorString();
+}
+} // namespace
+
 TextFileWriter::TextFileWriter(const QString& path, const QString& encoding)
     : TextFileWriter(path, TextFileFormat{encoding, false}) {}
 
 TextFileWriter::TextFileWriter(const QString& path, const TextFileFormat& format)
     : m_path(path), m_file(std::make_unique<QSaveFile>(path)), m_codec(codecFor(format.encoding)) {
+    errno = 0;
     if (!m_file->open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), m_file->errorString()));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), writeFailure(*m_file)));
     const QByteArray bom = format.byteOrderMark ? m_codec->byteOrderMark() : QByteArray();
+    errno = 0;
     if (!bom.isEmpty() && m_file->write(bom) != bom.size()) {
         m_failed = true;
-        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), m_file->errorString()));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(path), writeFailure(*m_file)));
     }
 }
 
@@ -728,9 +741,10 @@ void TextFileWriter::writePhysicalLine(QStringView text) {
                            .arg(describeCharacter(text, badChar), m_codec->name(), settingsFileName(), hint));
     }
     m_bytes.append(m_codec->lineEnd());
+    errno = 0;
     if (m_file->write(m_bytes) != m_bytes.size()) {
         m_failed = true;
-        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), writeFailure(*m_file)));
     }
 }
 
@@ -738,16 +752,18 @@ void TextFileWriter::commit() {
     checkUsable();
     // The last buffered lines reach the file here; QSaveFile's commit does not tell when that
     // fails, and would put a cut-off file in place of the target.
+    errno = 0;
     if (!m_file->flush()) {
         m_failed = true;
-        const QString reason = m_file->errorString();
+        const QString reason = writeFailure(*m_file);
         m_file->cancelWriting();
         throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), reason));
     }
     // QSaveFile syncs the new file before its rename, but not the folder after it.
+    errno = 0;
     if (!m_file->commit()) {
         m_failed = true;
-        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), m_file->errorString()));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(nativePath(m_path), writeFailure(*m_file)));
     }
     m_committed = true;
     if (const QString reason = durable::syncFoldersOf({m_path}); !reason.isEmpty())

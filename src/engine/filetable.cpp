@@ -34,9 +34,13 @@ void FileTable::close() {
     m_checksum = 0;
 }
 
-void FileTable::open(const QString& path) { load(path, true); }
+void FileTable::open(const QString& path) {
+    load(path, true);
+}
 
-void FileTable::readStructure(const QString& path) { load(path, false); }
+void FileTable::readStructure(const QString& path) {
+    load(path, false);
+}
 
 void FileTable::load(const QString& path, bool withRows) {
     close();
@@ -70,9 +74,13 @@ std::vector<std::unique_ptr<Field>> FileTable::createFields(const qsizetype* cur
     return fields;
 }
 
-quint64 fileTableChecksum(QByteArrayView bytes) { return quint64(qHash(bytes, 0)); }
+quint64 fileTableChecksum(QByteArrayView bytes) {
+    return quint64(qHash(bytes, 0));
+}
 
-PreparedFileTable::~PreparedFileTable() { discard(); }
+PreparedFileTable::~PreparedFileTable() {
+    discard();
+}
 
 PreparedFileTable::PreparedFileTable(PreparedFileTable&& other) noexcept : m_moves(std::move(other.m_moves)) {
     other.m_moves.clear();
@@ -109,8 +117,9 @@ void PreparedFileTable::commit() {
     for (size_t i = 0; i < m_moves.size(); ++i) {
         Move& m = m_moves[i];
         const QByteArray target = QFile::encodeName(m.target);
-        const bool ok = m.temp.isEmpty() ? (std::remove(target.constData()) == 0 || errno == ENOENT)
-                                         : std::rename(QFile::encodeName(m.temp).constData(), target.constData()) == 0;
+        const bool ok = m.temp.isEmpty()
+                            ? (std::remove(target.constData()) == 0 || errno == ENOENT)
+                            : std::rename(QFile::encodeName(m.temp).constData(), target.constData()) == 0;
         if (!ok) {
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
             // The files already moved stay moved; make that hold too.
@@ -128,15 +137,16 @@ void PreparedFileTable::commit() {
                           durable::describeFailure({durable::Failure::SyncFolder, reason}, targets.first()));
 }
 
-PreparedFileTable prepareFileTable(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
-                                   const FileTableWriteOptions& options) {
+PreparedFileTable prepareFileTable(const QString& path, const std::vector<FieldDef>& fields,
+                                   const ResultStore& rows, const FileTableWriteOptions& options) {
     const TableKind kind = kindOf(path, true);
     if (fields.empty())
         throwCannotWrite(path, QStringLiteral("the data set has no fields"));
     if (rows.columnCount() != int(fields.size()))
         throwCannotWrite(path, QStringLiteral("the rows do not match the fields"));
     const FileTableLayout* layout = options.layout;
-    if (layout && (layout->columns.size() != fields.size() || layout->paradox != (kind == TableKind::Paradox)))
+    if (layout &&
+        (layout->columns.size() != fields.size() || layout->paradox != (kind == TableKind::Paradox)))
         throwCannotWrite(path, QStringLiteral("the fields do not match the table's own"));
     if (layout && !layout->readOnlyReason.isEmpty())
         throwCannotWrite(path, layout->readOnlyReason);
@@ -144,8 +154,13 @@ PreparedFileTable prepareFileTable(const QString& path, const std::vector<FieldD
                                                        : codePageForLdid(uint8_t(layout->languageByte)))
                                     : normalizedCodePage(options.codePage);
     const QString target = QFileInfo(path).absoluteFilePath();
-    const FileMoves moves = kind == TableKind::DBase ? writeDbase(target, fields, rows, codePage, layout)
-                                                     : writeParadoxTable(target, fields, rows, codePage, layout);
+    const FileMoves moves = kind == TableKind::DBase
+                                ? writeDbase(target, fields, rows, codePage, layout)
+                                : writeParadoxTable(target, fields, rows, codePage, layout);
+    return makePrepared(moves);
+}
+
+PreparedFileTable makePrepared(const filetables::FileMoves& moves) {
     PreparedFileTable prepared;
     for (const auto& [temp, to] : moves)
         prepared.m_moves.push_back({temp, to});
@@ -155,6 +170,39 @@ PreparedFileTable prepareFileTable(const QString& path, const std::vector<FieldD
 void writeFileTable(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
                     const FileTableWriteOptions& options) {
     prepareFileTable(path, fields, rows, options).commit();
+}
+
+struct FileTableAppender::Writers {
+    std::unique_ptr<DbaseAppender> dbase;
+    std::unique_ptr<ParadoxAppender> paradox;
+};
+
+FileTableAppender::FileTableAppender(const QString& path, const std::vector<FieldDef>& fields,
+                                     const FileTableWriteOptions& options)
+    : m_path(QFileInfo(path).absoluteFilePath()), m_writers(std::make_unique<Writers>()) {
+    const TableKind kind = kindOf(path, true);
+    if (fields.empty())
+        throwCannotWrite(path, QStringLiteral("the data set has no fields"));
+    const QString codePage = normalizedCodePage(options.codePage);
+    if (kind == TableKind::DBase)
+        m_writers->dbase = std::make_unique<DbaseAppender>(m_path, fields, codePage, nullptr);
+    else
+        m_writers->paradox = std::make_unique<ParadoxAppender>(m_path, fields, codePage, nullptr);
+}
+
+FileTableAppender::~FileTableAppender() = default;
+
+void FileTableAppender::append(const ResultStore& rows) {
+    if (m_writers->dbase)
+        m_writers->dbase->append(rows);
+    else
+        m_writers->paradox->append(rows);
+}
+
+void FileTableAppender::commit() {
+    const FileMoves moves = m_writers->dbase ? m_writers->dbase->finish() : m_writers->paradox->finish();
+    PreparedFileTable prepared = makePrepared(moves);
+    prepared.commit();
 }
 
 void writeFileTable(const QString& path, const Query& query, const FileTableWriteOptions& options) {

@@ -33,11 +33,11 @@ struct FileTableLayout {
     };
     bool paradox = false;
     std::vector<Column> columns;
-    int languageByte = 0;     // dBase
-    int paradoxCodePage = 0;  // Paradox
-    int primaryKeyFields = 0; // Paradox: the first n fields are the key (a keyed table)
+    int languageByte = 0;      // dBase
+    int paradoxCodePage = 0;   // Paradox
+    int primaryKeyFields = 0;  // Paradox: the first n fields are the key (a keyed table)
     int lastAutoIncrement = 0; // Paradox: the last value an autoinc field was given
-    int sortOrder = 0;        // Paradox
+    int sortOrder = 0;         // Paradox
     // dBase: the header as read, descriptors, flags and the database link of a Visual FoxPro
     // table included; written back as it was apart from the date, the counts and the counters.
     QByteArray dbaseHeader;
@@ -144,17 +144,18 @@ public:
     void discard();
 
 private:
-    friend PreparedFileTable prepareFileTable(const QString&, const std::vector<FieldDef>&, const ResultStore&,
-                                              const FileTableWriteOptions&);
+    friend PreparedFileTable makePrepared(const std::vector<std::pair<QString, QString>>& moves);
     struct Move {
-        QString temp;   // empty: remove the target (a file the new table leaves without meaning)
+        QString temp; // empty: remove the target (a file the new table leaves without meaning)
         QString target;
     };
     std::vector<Move> m_moves;
 };
 
-PreparedFileTable prepareFileTable(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
-                                   const FileTableWriteOptions& options = {});
+PreparedFileTable prepareFileTable(const QString& path, const std::vector<FieldDef>& fields,
+                                   const ResultStore& rows, const FileTableWriteOptions& options = {});
+// Finished temporary files (an empty one: remove the target) as a table to commit.
+PreparedFileTable makePrepared(const std::vector<std::pair<QString, QString>>& moves);
 
 // Creates the table file at path (.dbf or .db, by extension) with the structure of fields and
 // copies every row of rows into it, replacing an existing file. The table is written to a
@@ -162,9 +163,11 @@ PreparedFileTable prepareFileTable(const QString& path, const std::vector<FieldD
 // Type mapping, dBase: texts -> C(size, at most 254; size 0 takes the longest value),
 // Smallint -> N(6), Integer -> N(11), Word -> N(5), Largeint -> N(20), exact numbers ->
 // N(precision + 2, scale), other floats -> N(20, decimals the values need, at most 15), Date -> D,
-// Boolean -> L. Paradox: texts -> alpha (at most 255), Smallint/Word -> short, Integer -> long,
+// Boolean -> L, DateTime -> C(24) "yyyy-mm-dd hh:mm:ss.ffff", Time -> C(13) "hh:mm:ss.ffff".
+// Nulls are blank fields (dBase) or all-zero bytes (Paradox), which both read back as null.
+// Paradox: texts -> alpha (at most 255), Smallint/Word -> short, Integer -> long,
 // Largeint -> BCD, exact numbers -> BCD, Float -> number, Currency -> currency, Date, Time,
-// DateTime -> timestamp, Boolean -> logical. Other types (memos, blobs; times for dBase) throw.
+// DateTime -> timestamp, Boolean -> logical. Other types (memos, blobs) throw.
 // A value the field cannot hold (a text longer than the field in the code page, a character
 // the code page lacks, a number too wide) throws EngineError naming the row (from 1) and field;
 // nothing is ever cut or replaced.
@@ -172,3 +175,25 @@ void writeFileTable(const QString& path, const std::vector<FieldDef>& fields, co
                     const FileTableWriteOptions& options = {});
 // The same for an open query's rows.
 void writeFileTable(const QString& path, const Query& query, const FileTableWriteOptions& options = {});
+
+// A new table file (.dbf or .db) written as writeFileTable writes it, one block of rows after the
+// other, so that a result read in chunks is never held whole. The first block decides what the
+// rows decide in writeFileTable: text fields without a size get the width of its longest value,
+// dBase floating-point fields the decimals its values need (a later value that needs more is
+// refused, naming its row). commit() puts the table in place; without it the target stays.
+class FileTableAppender {
+public:
+    FileTableAppender(const QString& path, const std::vector<FieldDef>& fields,
+                      const FileTableWriteOptions& options = {});
+    ~FileTableAppender();
+    FileTableAppender(const FileTableAppender&) = delete;
+    FileTableAppender& operator=(const FileTableAppender&) = delete;
+
+    void append(const ResultStore& rows);
+    void commit();
+
+private:
+    struct Writers;
+    QString m_path;
+    std::unique_ptr<Writers> m_writers;
+};

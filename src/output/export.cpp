@@ -4,134 +4,52 @@
 #include "common/interaction.h"
 #include "common/msg.h"
 #include "common/textfile.h"
+#include "common/writecheck.h"
 #include "engine/engineerror.h"
 #include "engine/filetable.h"
 #include "engine/query.h"
 #include "engine/temporal.h"
+#include "output/exportbook.h"
 #include "output/exportfile.h"
 #include "output/exportprogress.h"
+#include "output/exportstream.h"
 #include "output/filereplace.h"
 #include "output/numbertext.h"
 #include "output/textappend.h"
 #include "output/workbook.h"
 #include "schema/datascript.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <optional>
 
 namespace {
-// The width a fresh sheet gives its columns, in characters.
-constexpr double defaultColumnWidth = 8.43;
 
-// The sheet a new workbook brings that the export does not fill: new workbooks of the
-// spreadsheet program keep one empty sheet behind the data.
-const char* const spareSheetName = "Munka2";
+class TableExportStream : public ExportStream {
+public:
+    explicit TableExportStream(const QString& fileName) : m_fileName(fileName) {}
 
-void writeHeader(WorkbookWriter& book, const Query& q) {
-    std::vector<SheetCell> labels(size_t(q.fieldCount()));
-    for (int c = 0; c < q.fieldCount(); ++c) {
-        const Field* f = q.field(c);
-        if (f->displayWidth() >= defaultColumnWidth)
-            book.setColumnWidth(c, f->displayWidth());
-        labels[size_t(c)].setText(f->displayLabel());
-    }
-    book.writeRow(0, labels);
-}
-
-// Writes one data set from the sheet named baseName on, adding overflow sheets as rows run out.
-void writeDataSetSheets(WorkbookWriter& book, Query& q, const QString& baseName, qint64 maxRows,
-                        QStringList& taken, ExportProgress* progress) {
-    if (!q.active())
-        q.open();
-    if (q.fieldCount() > book.maxColumns())
-        throw AppError(
-            QStringLiteral("The result has %1 fields; a sheet of this file type holds at most %2 columns.")
-                .arg(q.fieldCount())
-                .arg(book.maxColumns()));
-    const qsizetype rows = q.recordCount();
-    ExportPump pump(progress, rows);
-    book.addSheet(baseName);
-    taken << baseName;
-    writeHeader(book, q);
-    qint64 sheetRow = 1;
-    int overflow = 0;
-    std::vector<SheetCell> cells(size_t(q.fieldCount()));
-    for (qsizetype r = 0; r < rows; ++r) {
-        for (int c = 0; c < q.fieldCount(); ++c)
-            fillSheetCell(cells[size_t(c)], *q.field(c), r);
-        book.writeRow(sheetRow, cells);
-        ++sheetRow;
-        if (sheetRow >= maxRows) {
-            ++overflow;
-            const QString name =
-                validSheetName(baseName + QLatin1Char('_') + QString::number(overflow), taken);
-            book.addSheet(name);
-            taken << name;
-            writeHeader(book, q);
-            sheetRow = 1;
+    void addRows(const Query& q) override {
+        if (!m_table) {
+            std::vector<FieldDef> defs;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                defs.push_back(q.field(c)->def());
+            m_table.emplace(m_fileName, defs);
         }
-        pump.row(r + 1);
+        m_table->append(q.store());
     }
-}
+    void finish() override {
+        if (!m_table)
+            throw AppError(QStringLiteral("%1: no rows were given").arg(m_fileName));
+        m_table->commit();
+    }
 
-bool isLeftAligned(DataType t) {
-    switch (t) {
-    case DataType::String:
-    case DataType::FixedChar:
-    case DataType::WideString:
-    case DataType::Memo:
-    case DataType::FmtMemo:
-    case DataType::Blob:
-    case DataType::Bytes:
-        return true;
-    default:
-        return false;
-    }
-}
+private:
+    QString m_fileName;
+    std::optional<FileTableAppender> m_table;
+};
 
-// The field's text form (Field::textAt) of numbers, dates and times, written straight into the
-// line; false for the other kinds. decimalPoint is the user's locale's, as textAt writes it.
-bool appendPlainValue(QString& out, const Field& f, qsizetype row, const QString& decimalPoint) {
-    switch (f.dataType()) {
-    case DataType::Float:
-    case DataType::Currency:
-    case DataType::BCD: {
-        if (decimalPoint.isEmpty())
-            return false;
-        char text[numberTextCapacity];
-        char* end = nullptr;
-        if (f.isExactNumeric() && f.scale() <= maxNumberTextScale)
-            end = scaledText(text, f.intAt(row), f.scale(), true);
-        else if (!f.isExactNumeric() && f.def().storeKind == StoreKind::Double && decimalPoint.size() == 1)
-            end = floatText(text, f.floatAt(row));
-        else
-            return false; // decimals wider than an integer, kept as their text
-        appendNumberText(out, text, end, decimalPoint.at(0));
-        return true;
-    }
-    default:
-        return appendIntegerOrTemporal(out, f, row);
-    }
-}
-
-bool isZeroWhenNull(DataType t) {
-    switch (t) {
-    case DataType::Smallint:
-    case DataType::Integer:
-    case DataType::Word:
-    case DataType::Largeint:
-    case DataType::Float:
-    case DataType::Currency:
-    case DataType::BCD:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// dBase and Paradox keep no difference between a null and an empty text (both are a blank
-// field), so only numbers need writing differently: a blank number would read back as null.
 } // namespace
 
 WorkbookLimits& workbookLimits() {
@@ -143,23 +61,28 @@ QString ExportToExcel(const std::vector<Query*>& dataSets, const QStringList& sh
                       const QString& fileName, ExportProgress* progress) {
     QString name = fileName;
     if (name.isEmpty())
-        name = Tqexportfm::instance().AskExportFileName(QString(), 2);
+        name = Tqexportfm::instance().AskExportFileName(QString(), 1, false); // "to XLS" means XLS
     WorkbookWriter::Format format;
     // A workbook under a .DBF or .TXT name would only mislead whoever opens it.
     if (name.isEmpty() || !workbookFormatOf(exportExtension(name), format)) {
         ui().information(QStringLiteral("Adjon meg egy érvényes fájlnevet"));
         return {};
     }
+    if (const QString why = writeProblem(name); !why.isEmpty())
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(name), why));
     FileReplacement target(name);
-    auto book = createWorkbookWriter(format, target.tempPath());
+    auto book = createWorkbookWriter(format, target.tempPath(), name);
     const qint64 maxRows = workbookLimits().maxRows > 1 ? workbookLimits().maxRows : book->maxRows();
     QStringList taken;
     for (size_t i = 0; i < dataSets.size(); ++i) {
         Query& q = *dataSets[i];
         const QString wanted = qsizetype(i) < sheetNames.size() ? sheetNames[qsizetype(i)] : q.name();
-        const QString baseName = validSheetName(wanted, taken, sheetSuffixRoom);
+        DataSetSheets sheets(*book, validSheetName(wanted, taken, sheetSuffixRoom), maxRows, taken);
         try {
-            writeDataSetSheets(*book, q, baseName, maxRows, taken, progress);
+            if (!q.active())
+                q.open();
+            ExportPump pump(progress, q.recordCount());
+            sheets.addRows(q, &pump);
         } catch (const std::exception& e) {
             const auto* app = dynamic_cast<const AppError*>(&e);
             const QString why = app ? app->message() : QString::fromLocal8Bit(e.what());
@@ -190,122 +113,46 @@ void OpenInExcel(const QString& fileName) {
 }
 
 void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* progress) {
-    struct Column {
-        const Field* field;
-        int width;
-        bool left;
-        bool binary;
-        bool utf8; // a text the store holds as UTF-8
-    };
-    std::vector<Column> columns;
-    for (int c = 0; c < dataSet.fieldCount(); ++c) {
-        const Field* f = dataSet.field(c);
-        const int width = int(qMax<qsizetype>(f->displayLabel().size(), f->displayWidth()));
-        const bool binary = f->dataType() == DataType::Blob || f->dataType() == DataType::Bytes;
-        columns.push_back({f, width, isLeftAligned(f->dataType()), binary,
-                           !binary && isBytesKind(f->def().storeKind) && isTextType(f->dataType())});
-    }
-    TextFileWriter out(fileName);
-    const qsizetype rows = dataSet.recordCount();
-    ExportPump pump(progress, rows);
-    constexpr qsizetype blockChars = 1 << 20;
-    const QString decimalPoint = QLocale().decimalPoint();
-    QString line;
-    line.reserve(blockChars + 4096);
-    std::optional<BackgroundBlockWriter<TextFileWriter>> writer(std::in_place, out);
-    qsizetype linesInBlock = 0;
-    for (qsizetype r = 0; r < rows; ++r) {
-        if (linesInBlock++ > 0)
-            line += QLatin1Char('\n');
-        for (const Column& c : columns) {
-            const qsizetype start = line.size();
-            if (!c.left)
-                appendBlanks(line, c.width); // room for the value on the right, trimmed below
-            const qsizetype valueStart = line.size();
-            if (c.field->isNullAt(r)) {
-            } else if (c.binary) {
-                line += QLatin1String("(BLOB)");
-            } else if (c.utf8) {
-                appendUtf8(line, c.field->bytesAt(r));
-            } else if (!appendPlainValue(line, *c.field, r, decimalPoint)) {
-                line += c.field->textAt(r);
-            }
-            // One line per row: line breaks inside a value become blanks.
-            for (qsizetype i = valueStart; i < line.size(); ++i)
-                if (line[i] == QLatin1Char('\n') || line[i] == QLatin1Char('\r'))
-                    line[i] = QLatin1Char(' ');
-            const qsizetype length = line.size() - valueStart;
-            if (c.left) {
-                appendBlanks(line, c.width - length + 2);
-            } else {
-                // The value moves left over the blanks it does not need.
-                const qsizetype unused = qMin<qsizetype>(c.width, length);
-                line.remove(start, unused);
-                line += QLatin1String("  ");
-            }
-        }
-        if (line.size() >= blockChars) {
-            writer->put(std::move(line));
-            line = QString();
-            line.reserve(blockChars + 4096);
-            linesInBlock = 0;
-        }
-        pump.row(r + 1);
-    }
-    if (linesInBlock > 0)
-        writer->put(std::move(line));
-    writer->finish();
-    writer.reset();
-    out.commit();
+    const auto out = createExportStream(fileName, QString(), progress);
+    out->addRows(dataSet);
+    out->finish();
 }
 
 void writeTableExport(const QString& fileName, Query& dataSet) {
-    std::vector<FieldDef> defs;
-    bool needsCorrection = false;
-    const ResultStore& rows = dataSet.store();
-    for (int c = 0; c < dataSet.fieldCount(); ++c) {
-        const Field* f = dataSet.field(c);
-        defs.push_back(f->def());
-        if (!isZeroWhenNull(f->dataType()))
-            continue;
-        for (qsizetype r = 0; r < rows.rowCount() && !needsCorrection; ++r)
-            needsCorrection = rows.isNull(r, c);
-    }
-    if (!needsCorrection) {
-        writeFileTable(fileName, defs, rows);
-        return;
-    }
-    // Null numbers become 0, in a copy: the data set stays as it is.
-    std::vector<StoreKind> kinds;
-    for (int c = 0; c < rows.columnCount(); ++c)
-        kinds.push_back(rows.kind(c));
-    ResultStore copy;
-    copy.reset(kinds);
-    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
-        for (int c = 0; c < rows.columnCount(); ++c) {
-            const StoreKind k = kinds[size_t(c)];
-            if (rows.isNull(r, c)) {
-                const DataType t = defs[size_t(c)].dataType;
-                if (isZeroWhenNull(t) && k == StoreKind::Double)
-                    copy.appendDouble(c, 0);
-                else if (isZeroWhenNull(t) && isIntKind(k))
-                    copy.appendInt(c, 0);
-                else if (isZeroWhenNull(t))
-                    copy.appendBytes(c, "0", 1);
-                else
-                    copy.appendNull(c);
-            } else if (isIntKind(k)) {
-                copy.appendInt(c, rows.intAt(r, c));
-            } else if (k == StoreKind::Double) {
-                copy.appendDouble(c, rows.doubleAt(r, c));
-            } else {
-                const auto b = rows.bytesAt(r, c);
-                copy.appendBytes(c, b.data(), b.size());
-            }
-        }
-        copy.finishRow();
-    }
-    writeFileTable(fileName, defs, copy);
+    const auto out = createExportStream(fileName, QString(), nullptr);
+    out->addRows(dataSet);
+    out->finish();
+}
+
+std::unique_ptr<ExportStream> createExportStream(const QString& fileName, const QString& sheetName,
+                                                 ExportProgress* progress) {
+    const QString ext = exportExtension(fileName);
+    WorkbookWriter::Format format;
+    const bool book = workbookFormatOf(ext, format);
+    if (!book && ext != QLatin1String(".TXT") && ext != QLatin1String(".DBF") && ext != QLatin1String(".DB"))
+        throw AppError(
+            QStringLiteral("%1: the extension decides the format: .xlsx, .xlsm, .xls, .dbf, .db or .txt")
+                .arg(QDir::toNativeSeparators(fileName)));
+    if (const QString why = writeProblem(fileName); !why.isEmpty())
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(fileName), why));
+    if (book)
+        return exportdetail::workbookStream(fileName, sheetName, progress);
+    if (ext == QLatin1String(".TXT"))
+        return exportdetail::textStream(fileName, progress);
+    return std::make_unique<TableExportStream>(fileName);
+}
+
+QString exportRules() {
+    return QStringLiteral(
+        "XLS, XLSX, XLSM: a header row of the field names, then one row per record; NULL is an empty cell.\n"
+        "DBF (dBase III): NULL is a blank field; TIMESTAMP is text \"yyyy-mm-dd hh:mm:ss.ffff\", TIME is "
+        "text "
+        "\"hh:mm:ss.ffff\".\n"
+        "DB (Paradox): NULL is a blank field.\n"
+        "TXT: a header line, then fields separated by TAB (TAB, line breaks and \\ inside a value as \\t, "
+        "\\n, "
+        "\\r, \\\\); NULL is an empty field, as an empty text; binary values in hexadecimal.\n"
+        "SQL: INSERT statements; NULL is NULL.");
 }
 
 QString ExportDataSet(Query& dataSet, const QString& sqlTableName, ExportProgress* progress) {

@@ -24,11 +24,12 @@ struct WorkbookLimits {
 };
 WorkbookLimits& workbookLimits();
 
-// Writes the data set to a file the user picks in the export dialog; the extension chosen
-// decides the writer: .XLS, .XLSX, .XLSM a workbook (ExportToExcel), .SQL a data script,
-// .TXT fixed-width text, .DBF and .DB a table. The written file name, or empty when there was no
-// data or nothing was chosen. Every writer replaces an existing file only once the new one is
-// complete.
+// Writes the data set to a file the user picks in the export dialog; the file name's extension
+// decides the writer (the dialog's filter when the name has none of its own): .XLS, .XLSX, .XLSM
+// a workbook (ExportToExcel), .SQL a data script, .TXT a text file (TAB-separated with a header
+// line), .DBF and .DB a table. The written file name, or empty when there was no data or nothing
+// was chosen. Every writer replaces an existing file only once the new one is complete; NULL
+// stays NULL wherever the format has a form for it (exportRules() says what each one writes).
 QString ExportDataSet(Query& dataSet, const QString& sqlTableName, ExportProgress* progress);
 
 // Writes each data set to its own sheet (more sheets, named name_1, name_2 ..., when a sheet's
@@ -43,8 +44,8 @@ QString ExportToExcel(const std::vector<Query*>& dataSets, const QStringList& sh
 // found" when there is neither.
 void OpenInExcel(const QString& fileName);
 
-// The fixed-width text export: one line per row, no heading.
+// The text export of an open data set (see exportRules()).
 void writeTextExport(const QString& fileName, Query& dataSet, ExportProgress* progress);
-// The table export: a dBase or Paradox table (by extension) with the data set's fields, null
-// numbers written as 0 and null texts as empty texts.
+// The table export: a dBase or Paradox table (by extension) with the data set's fields, nulls as
+// blank fields (see writeFileTable for the types).
 void writeTableExport(const QString& fileName, Query& dataSet);

@@ -7,8 +7,9 @@
 
 namespace {
 const char* const filterText =
-    "Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|dBaseIII tábla (DBF)|*.DBF|"
-    "Szövegfájl (TXT)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|"
+    "Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|"
+    "dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|"
+    "Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|"
     "Excel tábla makrobarát (XLSM)|*.XLSM";
 
 // Where the file-name part of a path starts (0-based).
@@ -57,7 +58,7 @@ QString exportExtension(const QString& fileName) {
     return dot == 0 ? QString() : name.mid(dot - 1, 5).toUpper();
 }
 
-QString Tqexportfm::AskExportFileName(const QString& proposed, int proposedFilterIndex) {
+QString Tqexportfm::AskExportFileName(const QString& proposed, int proposedFilterIndex, bool keepLastFilter) {
     int index = proposedFilterIndex;
     if (!proposed.isEmpty()) {
         const QString ext = exportExtension(proposed);
@@ -71,7 +72,7 @@ QString Tqexportfm::AskExportFileName(const QString& proposed, int proposedFilte
         const qsizetype dot = fileName.indexOf(QLatin1Char('.'), start);
         if (dot >= 0)
             fileName = fileName.left(dot);
-        else
+        if (dot < 0 || !keepLastFilter)
             filterIndex = index < 1 ? 1 : index;
     }
     Interaction::FileDialog options;
@@ -85,9 +86,11 @@ QString Tqexportfm::AskExportFileName(const QString& proposed, int proposedFilte
     if (choice->filterIndex > 0)
         filterIndex = choice->filterIndex;
     QString name = choice->fileName;
-    const QString wanted = filterExtension(filterIndex);
-    if (exportExtension(name) != wanted)
-        name += wanted;
+    // A name typed with a known extension means that format, whatever the filter list showed.
+    if (const int typed = FilterIndexOfExt(exportExtension(name)); typed > 0)
+        filterIndex = typed;
+    else
+        name += filterExtension(filterIndex);
     fileName = name;
     return name;
 }

@@ -26,9 +26,11 @@ public:
     // The upper-case extension of the 1-based filter ("*.XLS" -> ".XLS"); empty when out of range.
     QString filterExtension(int index) const;
     // Asks for the file to write, starting from proposed (or, when empty, the last name without
-    // its extension and the last filter). The chosen filter's extension is appended unless the
-    // name already ends with it. Empty when cancelled.
-    QString AskExportFileName(const QString& proposed, int proposedFilterIndex);
+    // its extension and the last filter, or proposedFilterIndex when keepLastFilter is false).
+    // A name that ends with the extension of one of the filters keeps it, and that filter
+    // becomes the chosen one; any other name gets the chosen filter's extension appended. Empty
+    // when cancelled.
+    QString AskExportFileName(const QString& proposed, int proposedFilterIndex, bool keepLastFilter = true);
 };
 
 // The extension of a file name: from the last "." of its file-name part (not of a folder), at

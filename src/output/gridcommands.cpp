@@ -68,6 +68,18 @@ bool GridCommands::resultHoldsRows() const {
     return gridShowsResult() && c.q_sql->recordCount() > 0;
 }
 
+bool GridCommands::exportableResult() const {
+    if (resultHoldsRows())
+        return true;
+    // The grid shows a table file opened directly: its rows are no query result, and a button
+    // that does nothing would look broken.
+    if (c.ds_grid && c.ds_grid->query() == nullptr && c.ds_grid->rowCount() > 0)
+        ui().information(QStringLiteral(
+            "A közvetlenül megnyitott dBase tábla sorai nem exportálhatók innen. Nyissa meg a tábla mappáját "
+            "STANDARD aliasként, és futtasson rá egy SELECT-et: annak eredménye minden formában menthető."));
+    return false;
+}
+
 TRtfViewfm* GridCommands::viewer() {
     if (!m_viewer)
         m_viewer = new TRtfViewfm(m_window);
@@ -75,7 +87,7 @@ TRtfViewfm* GridCommands::viewer() {
 }
 
 void GridCommands::ListClick() {
-    if (!resultHoldsRows())
+    if (!exportableResult())
         return;
     TRtfViewfm* v = viewer();
     v->Query = c.q_sql;
@@ -84,26 +96,26 @@ void GridCommands::ListClick() {
 }
 
 void GridCommands::SaveasTableClick() {
-    if (!resultHoldsRows())
+    if (!exportableResult())
         return;
     ProgressBarSink progress(c.progress);
     ExportDataSet(*c.q_sql, c.e_sqlname ? c.e_sqlname->text() : QString(), &progress);
 }
 
 void GridCommands::SaveforExcelClick() {
-    if (!resultHoldsRows())
+    if (!exportableResult())
         return;
     c.q_sql->first();
     QString sheet = c.cb_tablak ? c.cb_tablak->currentText() : QString();
     if (sheet.isEmpty())
         sheet = QStringLiteral("Query");
     ProgressBarSink progress(c.progress);
-    ExportToExcel({c.q_sql}, {sheet}, QString(), &progress);
+    ExportToExcel({c.q_sql}, {sheet}, QString(), &progress); // asks for the name under the XLS filter
 }
 
 void GridCommands::SavetoCommandareaClick() {
     // Without rows there is no script, and the user's text stays.
-    if (!resultHoldsRows())
+    if (!exportableResult())
         return;
     const qsizetype rows = c.q_sql->recordCount();
     if (rows > commandAreaRowsWithoutAsking &&
@@ -111,6 +123,11 @@ void GridCommands::SavetoCommandareaClick() {
             QStringLiteral("The result has %1 rows. Put all of them into the command area as INSERT "
                            "statements?")
                 .arg(rows)))
+        return;
+    // The typed text may be hours of work: it goes only when the user says so.
+    if (!c.m_parancs->toPlainText().trimmed().isEmpty() &&
+        !ui().confirmDefaultNo(
+            QStringLiteral("A parancs ablak nem üres. Lecseréli a szövegét az INSERT utasításokra?")))
         return;
     QString table = c.e_sqlname ? c.e_sqlname->text() : QString();
     if (table.isEmpty())

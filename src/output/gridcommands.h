@@ -47,6 +47,8 @@ public:
 
     // The result grid shows q_sql, and it has rows.
     bool resultHoldsRows() const;
+    // resultHoldsRows(); when the grid shows a table file instead, says why its rows cannot go.
+    bool exportableResult() const;
 
     void ListClick();
     void SaveasTableClick();

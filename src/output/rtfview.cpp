@@ -2,6 +2,8 @@
 
 #include "common/guard.h"
 #include "common/interaction.h"
+#include "common/writecheck.h"
+#include "engine/engineerror.h"
 #include "output/export.h"
 #include "output/exportfile.h"
 #include "output/listing.h"
@@ -11,6 +13,7 @@
 
 #include <QFont>
 #include <QHBoxLayout>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -35,6 +38,7 @@ TRtfViewfm::TRtfViewfm(QWidget* parent) : QWidget(parent, Qt::Window) {
     b_txt = button(this, row, "b_txt", QStringLiteral("Letárol szövegfájlba"));
     b_print = button(this, row, "b_print", QStringLiteral("Nyomtat"));
     b_printdialog = button(this, row, "b_printdialog", QStringLiteral("Nyomtatás beállítás"));
+    b_pdf = button(this, row, "b_pdf", QStringLiteral("PDF"));
     b_font = button(this, row, "b_font", QStringLiteral("Betű beállítás"));
     b_vissza = button(this, row, "b_vissza", QStringLiteral("Vissza"));
     pbar = new QProgressBar(this);
@@ -59,6 +63,7 @@ TRtfViewfm::TRtfViewfm(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(b_txt, &QPushButton::clicked, this, guarded(this, [this] { b_txtClick(); }));
     connect(b_print, &QPushButton::clicked, this, guarded(this, [this] { b_printClick(); }));
     connect(b_printdialog, &QPushButton::clicked, this, guarded(this, [this] { b_printdialogClick(); }));
+    connect(b_pdf, &QPushButton::clicked, this, guarded(this, [this] { b_pdfClick(); }));
     connect(b_font, &QPushButton::clicked, this, guarded(this, [this] { b_fontClick(); }));
     connect(b_vissza, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -85,13 +90,57 @@ void TRtfViewfm::ShowData(::Query* dataSet) {
     re1->setPlainText(dataSet ? listingText(*dataSet, Title) : QString());
 }
 
+QPrinter& TRtfViewfm::printer() {
+    // One printer for the session: the print setup's choices (a printer, or "Print to File
+    // (PDF)" with its file) hold for every listing until the program ends.
+    // Never destroyed: a printer must not outlive the application object's teardown.
+    static QPrinter* const session = new QPrinter;
+    return *session;
+}
+
+bool TRtfViewfm::printerNeedsFile() {
+    QPrinter& p = printer();
+    if (p.outputFormat() == QPrinter::PdfFormat)
+        return p.outputFileName().isEmpty();
+    return QPrinterInfo::availablePrinters().isEmpty();
+}
+
 void TRtfViewfm::b_printClick() {
-    m_printer.setDocName(Title);
-    re1->print(&m_printer);
+    // Without a system printer there is nothing to start; the listing can still become a PDF.
+    if (printerNeedsFile()) {
+        if (ui().confirm(QStringLiteral("Nincs nyomtató. Menti a listát PDF fájlba?")))
+            b_pdfClick();
+        return;
+    }
+    printer().setDocName(Title);
+    re1->print(&printer());
 }
 
 void TRtfViewfm::b_printdialogClick() {
-    ui().printDialog(m_printer);
+    ui().printDialog(printer());
+}
+
+void TRtfViewfm::b_pdfClick() {
+    Interaction::FileDialog d;
+    d.title = QStringLiteral("Lista mentése PDF-be");
+    d.filter = QStringLiteral("PDF (*.PDF)|*.PDF");
+    d.defaultExtension = QStringLiteral("PDF");
+    d.overwritePrompt = true;
+    const auto chosen = ui().saveFile(d);
+    if (!chosen || chosen->isEmpty())
+        return;
+    QString name = *chosen;
+    if (exportExtension(name) != QLatin1String(".PDF"))
+        name += QStringLiteral(".pdf");
+    if (const QString why = writeProblem(name); !why.isEmpty())
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(name, why));
+    // Qt writes the PDF itself: no printer and no print system is involved.
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(name);
+    pdf.setPageLayout(printer().pageLayout());
+    pdf.setDocName(Title);
+    re1->print(&pdf);
 }
 
 void TRtfViewfm::b_fontClick() {

@@ -28,17 +28,22 @@ public:
 
     void b_printClick();
     void b_printdialogClick();
+    // Writes the listing as a PDF file the user names; needs no printer.
+    void b_pdfClick();
     void b_fontClick();
     void b_txtClick();
     void b_saveClick();
 
-    // The printer "Nyomtat" prints on; the print dialog sets it up.
-    QPrinter& printer() { return m_printer; }
+    // The printer "Nyomtat" prints on, one for the whole session; the print dialog sets it up.
+    static QPrinter& printer();
+    // "Nyomtat" has nothing to print on: no system printer, or PDF output without a file.
+    static bool printerNeedsFile();
 
     QPushButton* b_save = nullptr;
     QPushButton* b_txt = nullptr;
     QPushButton* b_print = nullptr;
     QPushButton* b_printdialog = nullptr;
+    QPushButton* b_pdf = nullptr;
     QPushButton* b_font = nullptr;
     QPushButton* b_vissza = nullptr;
     QProgressBar* pbar = nullptr;
@@ -46,7 +51,4 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    QPrinter m_printer;
 };

@@ -7,8 +7,9 @@
 #include <QDate>
 #include <cstdlib>
 
-std::unique_ptr<WorkbookWriter> createXlsxWriter(const QString& path, bool macroEnabled);
-std::unique_ptr<WorkbookWriter> createXlsWriter(const QString& path);
+std::unique_ptr<WorkbookWriter> createXlsxWriter(const QString& path, const QString& shownName,
+                                                 bool macroEnabled);
+std::unique_ptr<WorkbookWriter> createXlsWriter(const QString& path, const QString& shownName);
 
 namespace {
 // Julian day of 1899-12-30, day 0 of the serial numbers, and of 1900-03-01, the first day whose
@@ -176,14 +177,16 @@ bool workbookFormatOf(const QString& extension, WorkbookWriter::Format& format) 
     return true;
 }
 
-std::unique_ptr<WorkbookWriter> createWorkbookWriter(WorkbookWriter::Format format, const QString& path) {
+std::unique_ptr<WorkbookWriter> createWorkbookWriter(WorkbookWriter::Format format, const QString& path,
+                                                     const QString& shownName) {
+    const QString shown = shownName.isEmpty() ? path : shownName;
     switch (format) {
     case WorkbookWriter::Format::Xls:
-        return createXlsWriter(path);
+        return createXlsWriter(path, shown);
     case WorkbookWriter::Format::Xlsx:
-        return createXlsxWriter(path, false);
+        return createXlsxWriter(path, shown, false);
     case WorkbookWriter::Format::Xlsm:
-        return createXlsxWriter(path, true);
+        return createXlsxWriter(path, shown, true);
     }
     return nullptr;
 }

@@ -67,8 +67,10 @@ public:
     virtual void save() = 0;
 };
 
-// A writer of the format at path (the file is created by save()).
-std::unique_ptr<WorkbookWriter> createWorkbookWriter(WorkbookWriter::Format format, const QString& path);
+// A writer of the format at path (the file is created by save()). Messages name shownName (the
+// file the user asked for, when path is a temporary file for it), else path.
+std::unique_ptr<WorkbookWriter> createWorkbookWriter(WorkbookWriter::Format format, const QString& path,
+                                                     const QString& shownName = QString());
 
 // The workbook format of an export extension (".XLS", ".XLSX", ".XLSM"); false for others.
 bool workbookFormatOf(const QString& extension, WorkbookWriter::Format& format);

@@ -1,7 +1,10 @@
 // Excel 97-2003 workbooks (BIFF8 in an OLE2 compound file). No maintained writer of the format
 // exists as a library here, so the records are written by hand and libgsf builds the container.
 // The shared string table must stand before the sheets in the stream, so the sheets' records
-// are kept in memory until save().
+// and the strings go to temporary files as they come and are copied into the container by
+// save(): memory stays flat however many rows are written. Every text cell gets its own entry
+// in the table (looking for a repeated string would need them all in memory).
+#include "common/writecheck.h"
 #include "engine/engineerror.h"
 #include "output/workbook.h"
 
@@ -9,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <cstring>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -112,33 +117,35 @@ QByteArray xf(quint16 format, bool style) {
 
 class XlsWriter : public WorkbookWriter {
 public:
-    explicit XlsWriter(const QString& path) : m_path(path) {}
+    XlsWriter(const QString& path, const QString& shownName) : m_path(path), m_shown(shownName) {}
 
     qint64 maxRows() const override { return 65536; }
     int maxColumns() const override { return 256; }
 
     void addSheet(const QString& name) override {
-        m_sheets.push_back(Sheet{name, {}, {}, -1, -1});
+        finishSheetBody();
+        m_sheets.push_back(Sheet{name, {}, -1, -1, m_bodies.pos() + m_body.size(), 0});
         m_sheet = &m_sheets.back();
     }
 
     void setColumnWidth(int column, double width) override { m_sheet->widths.push_back({column, width}); }
 
     void writeRow(qint64 row, const std::vector<SheetCell>& cells) override {
-        QByteArray& b = m_sheet->body;
+        QByteArray& b = m_body;
         for (size_t c = 0; c < cells.size(); ++c) {
             const SheetCell& cell = cells[c];
             if (cell.kind == SheetCell::Kind::Empty)
                 continue;
             m_sheet->lastRow = qMax(m_sheet->lastRow, row);
             m_sheet->lastColumn = qMax(m_sheet->lastColumn, int(c));
-            QByteArray d;
+            QByteArray& d = m_cell;
+            d.clear();
             put16(d, quint16(row));
             put16(d, quint16(c));
             switch (cell.kind) {
             case SheetCell::Kind::Text:
                 put16(d, cellXf);
-                put32(d, stringIndex(QString::fromUtf8(cell.utf8.data(), qsizetype(cell.utf8.size()))));
+                put32(d, addString(QString::fromUtf8(cell.utf8.data(), qsizetype(cell.utf8.size()))));
                 record(b, 0x00FD, d); // LABELSST
                 break;
             case SheetCell::Kind::Boolean:
@@ -157,47 +164,92 @@ public:
                 break;
             }
         }
+        if (b.size() > spillBytes)
+            spill(m_bodies, m_body);
     }
 
     void save() override {
+        finishSheetBody();
+        spill(m_strings, m_stringBytes);
         QByteArray globals = globalRecords();
-        std::vector<QByteArray> sheets;
+        std::vector<std::pair<QByteArray, QByteArray>> frames; // each sheet's records around its cells
         for (size_t i = 0; i < m_sheets.size(); ++i)
-            sheets.push_back(sheetStream(m_sheets[i], i == 0));
+            frames.push_back(sheetFrame(m_sheets[i], i == 0));
         // The sheets' stream positions go into their BOUNDSHEET records.
-        quint32 position = quint32(globals.size());
-        for (size_t i = 0; i < sheets.size(); ++i) {
+        quint64 position = quint64(globals.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
             const qsizetype at = m_boundSheetOffsets[i];
+            if (position > 0xFFFFFFFFu)
+                throw AppError(QStringLiteral("Cannot write %1: the workbook would be larger than 4 GB")
+                                   .arg(QDir::toNativeSeparators(m_shown)));
             for (int k = 0; k < 4; ++k)
                 globals[at + k] = char((position >> (8 * k)) & 0xFF);
-            position += quint32(sheets[i].size());
+            position += quint64(frames[i].first.size() + m_sheets[i].bodySize + frames[i].second.size());
         }
-        writeContainer(globals, sheets);
+        writeContainer(globals, frames);
     }
 
 private:
+    static constexpr qsizetype spillBytes = 1 << 20;
+
     struct Sheet {
         QString name;
-        QByteArray body;
         std::vector<std::pair<int, double>> widths;
         qint64 lastRow;
         int lastColumn;
+        qint64 bodyStart; // where its cell records start in the bodies' file
+        qint64 bodySize;
     };
 
-    quint32 stringIndex(const QString& s) {
-        ++m_stringTotal;
-        const auto found = m_stringIndex.constFind(s);
-        if (found != m_stringIndex.constEnd())
-            return *found;
-        const auto index = quint32(m_strings.size());
-        m_strings.push_back(s);
-        m_stringIndex.insert(s, index);
-        return index;
+    // A temporary file that takes what a buffer holds.
+    void spill(QTemporaryFile& file, QByteArray& buffer) {
+        if (buffer.isEmpty())
+            return;
+        errno = 0;
+        if (!file.isOpen() && !file.open())
+            throw AppError(QStringLiteral("Cannot write %1: its temporary file cannot be created: %2")
+                               .arg(QDir::toNativeSeparators(m_shown), systemReason(errno)));
+        if (file.write(buffer) != buffer.size())
+            throw AppError(QStringLiteral("Cannot write %1: %2")
+                               .arg(QDir::toNativeSeparators(m_shown),
+                                    errno ? systemReason(errno) : file.errorString()));
+        buffer.resize(0);
+    }
+
+    void finishSheetBody() {
+        if (!m_sheet)
+            return;
+        m_sheet->bodySize = m_bodies.pos() + m_body.size() - m_sheet->bodyStart;
+        spill(m_bodies, m_body);
+    }
+
+    // Strings are kept as their length and UTF-16 code units, in the order of their indexes.
+    quint32 addString(const QString& s) {
+        put32(m_stringBytes, quint32(s.size()));
+        m_stringBytes.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+        if (m_stringBytes.size() > spillBytes)
+            spill(m_strings, m_stringBytes);
+        return m_stringCount++;
+    }
+
+    // Reads the next string kept by addString.
+    QString nextString(QIODevice& in) const {
+        QByteArray length = in.read(4);
+        if (length.size() != 4)
+            throw AppError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
+                               .arg(QDir::toNativeSeparators(m_shown)));
+        const quint32 n = quint32(uchar(length[0])) | quint32(uchar(length[1])) << 8 |
+                          quint32(uchar(length[2])) << 16 | quint32(uchar(length[3])) << 24;
+        const QByteArray units = in.read(qint64(n) * 2);
+        if (units.size() != qsizetype(n) * 2)
+            throw AppError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
+                               .arg(QDir::toNativeSeparators(m_shown)));
+        return QString(reinterpret_cast<const QChar*>(units.constData()), qsizetype(n));
     }
 
     // The shared string table, continued in CONTINUE records; a string cut between records
     // starts its next part with its option byte again.
-    void sharedStrings(QByteArray& out) const {
+    void sharedStrings(QByteArray& out) {
         QByteArray rec;
         bool first = true;
         auto flush = [&] {
@@ -205,9 +257,13 @@ private:
             rec.clear();
             first = false;
         };
-        put32(rec, m_stringTotal);
-        put32(rec, quint32(m_strings.size()));
-        for (const QString& s : m_strings) {
+        put32(rec, m_stringCount);
+        put32(rec, m_stringCount);
+        if (m_strings.isOpen() && !m_strings.seek(0))
+            throw AppError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
+                               .arg(QDir::toNativeSeparators(m_shown)));
+        for (quint32 i = 0; i < m_stringCount; ++i) {
+            const QString s = nextString(m_strings);
             const bool wide = !fitsLatin1(s);
             const int charSize = wide ? 2 : 1;
             if (rec.size() + 3 + charSize > maxRecordData)
@@ -278,7 +334,8 @@ private:
         return out;
     }
 
-    static QByteArray sheetStream(const Sheet& s, bool selected) {
+    // A sheet's records before its cells and after them.
+    static std::pair<QByteArray, QByteArray> sheetFrame(const Sheet& s, bool selected) {
         QByteArray out;
         record(out, 0x0809, bof(0x0010));
         QByteArray d;
@@ -300,18 +357,37 @@ private:
         put16(d, quint16(s.lastColumn + 1));
         put16(d, 0);
         record(out, 0x0200, d); // DIMENSIONS
-        out.append(s.body);
+        QByteArray tail;
         d.clear();
         for (quint16 v : {quint16(selected ? 0x06B6 : 0x00B6), quint16(0), quint16(0), quint16(64),
                           quint16(0), quint16(0), quint16(0), quint16(0), quint16(0)})
             put16(d, v);
-        record(out, 0x023E, d); // WINDOW2
-        record(out, 0x000A, {});
-        return out;
+        record(tail, 0x023E, d); // WINDOW2
+        record(tail, 0x000A, {});
+        return {out, tail};
     }
 
-    void writeContainer(const QByteArray& globals, const std::vector<QByteArray>& sheets) const {
+    // Copies a sheet's cell records from the bodies' file into the stream.
+    bool copyBody(GsfOutput* stream, const Sheet& s) {
+        if (s.bodySize == 0)
+            return true;
+        if (!m_bodies.seek(s.bodyStart))
+            return false;
+        qint64 left = s.bodySize;
+        while (left > 0) {
+            const QByteArray part = m_bodies.read(qMin<qint64>(left, spillBytes));
+            if (part.isEmpty() || !gsf_output_write(stream, size_t(part.size()),
+                                                    reinterpret_cast<const guint8*>(part.constData())))
+                return false;
+            left -= part.size();
+        }
+        return true;
+    }
+
+    void writeContainer(const QByteArray& globals,
+                        const std::vector<std::pair<QByteArray, QByteArray>>& frames) {
         gsf_init();
+        errno = 0;
         GError* error = nullptr;
         const QByteArray name = QFile::encodeName(m_path);
         GsfOutput* sink = gsf_output_stdio_new(name.constData(), &error);
@@ -320,7 +396,7 @@ private:
                 error ? QString::fromUtf8(error->message) : QStringLiteral("cannot create the file");
             if (error)
                 g_error_free(error);
-            throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), why));
+            throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_shown), why));
         }
         GsfOutfile* container = gsf_outfile_msole_new(sink);
         GsfOutput* stream = gsf_outfile_new_child(container, "Workbook", FALSE);
@@ -328,10 +404,15 @@ private:
         if (ok)
             ok = gsf_output_write(stream, size_t(globals.size()),
                                   reinterpret_cast<const guint8*>(globals.constData()));
-        for (const QByteArray& s : sheets)
-            if (ok)
-                ok = gsf_output_write(stream, size_t(s.size()),
-                                      reinterpret_cast<const guint8*>(s.constData()));
+        const auto put = [&](const QByteArray& b) {
+            ok = ok &&
+                 gsf_output_write(stream, size_t(b.size()), reinterpret_cast<const guint8*>(b.constData()));
+        };
+        for (size_t i = 0; i < frames.size(); ++i) {
+            put(frames[i].first);
+            ok = ok && copyBody(stream, m_sheets[i]);
+            put(frames[i].second);
+        }
         if (stream) {
             ok = gsf_output_close(stream) && ok;
             g_object_unref(stream);
@@ -342,21 +423,29 @@ private:
         if (!gsf_output_is_closed(sink))
             ok = gsf_output_close(sink) && ok;
         g_object_unref(sink);
-        if (!ok)
-            throw AppError(QStringLiteral("Cannot write %1: the workbook could not be written whole")
-                               .arg(QDir::toNativeSeparators(m_path)));
+        if (!ok) {
+            const int err = errno;
+            throw AppError(QStringLiteral("Cannot write %1: %2")
+                               .arg(QDir::toNativeSeparators(m_shown),
+                                    err ? systemReason(err)
+                                        : QStringLiteral("the workbook could not be written whole")));
+        }
     }
 
-    QString m_path;
+    QString m_path;  // the file written, a temporary one for the target
+    QString m_shown; // the file messages name
     std::vector<Sheet> m_sheets;
     Sheet* m_sheet = nullptr;
-    std::vector<QString> m_strings;
-    QHash<QString, quint32> m_stringIndex;
-    quint32 m_stringTotal = 0;
+    QTemporaryFile m_bodies;  // every sheet's cell records, one sheet after the other
+    QByteArray m_body;        // the newest cell records, not yet in m_bodies
+    QTemporaryFile m_strings; // the shared strings
+    QByteArray m_stringBytes; // the newest strings, not yet in m_strings
+    quint32 m_stringCount = 0;
+    QByteArray m_cell;
     std::vector<qsizetype> m_boundSheetOffsets;
 };
 } // namespace
 
-std::unique_ptr<WorkbookWriter> createXlsWriter(const QString& path) {
-    return std::make_unique<XlsWriter>(path);
+std::unique_ptr<WorkbookWriter> createXlsWriter(const QString& path, const QString& shownName) {
+    return std::make_unique<XlsWriter>(path, shownName);
 }

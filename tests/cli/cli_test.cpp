@@ -305,7 +305,19 @@ TEST_F(Cli, cloneCopiesTablesIntoAnEmptyDatabaseAndExportWritesEachFormat) {
         r = cli({"export", "PROBA", "SELECT ID, NEV FROM VEVO ORDER BY ID", "-o", out});
         EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err.toStdString();
         EXPECT_GT(QFileInfo(out).size(), 0) << name;
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Kívánja megnyitni"))) << name; // no window's question
     }
+    // An output nobody can write is refused before the database is even opened.
+    const QString nowhere = work.filePath(QStringLiteral("nincs/vevo.xlsx"));
+    r = cli({"export", "NINCSILYEN", "SELECT 1 FROM RDB$DATABASE", "-o", nowhere});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err.trimmed(),
+              QStringLiteral("Cannot write %1: the folder %2 cannot be used: No such file or "
+                             "directory (ENOENT)")
+                  .arg(nowhere, work.filePath(QStringLiteral("nincs"))));
+    r = cli({"structure", "NINCSILYEN", "-o", nowhere});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("No such file or directory (ENOENT)"))) << r.err.toStdString();
     r = cli({"export", "PROBA", "SELECT ID FROM VEVO", "-o", work.filePath(QStringLiteral("vevo.csv"))});
     EXPECT_EQ(r.exitCode, 2);
 }

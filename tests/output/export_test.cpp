@@ -292,7 +292,7 @@ TEST_F(Export, aWorkbookIsNeverWrittenUnderAnotherFilesName) {
     fake.fileAnswers.enqueue(path(QStringLiteral("adatok")));
     fake.filterAnswers.enqueue(3);
     EXPECT_EQ(ExportToExcel({&q}, {QStringLiteral("Q")}, QString(), nullptr), QString());
-    EXPECT_EQ(fake.filterIndexes.value(0), 2);
+    EXPECT_EQ(fake.filterIndexes.value(0), 1); // "to XLS" starts on XLS
     EXPECT_EQ(fake.texts(QStringLiteral("information")),
               QStringList{QStringLiteral("Adjon meg egy érvényes fájlnevet")});
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("adatok.DBF"))));
@@ -312,7 +312,9 @@ TEST_F(Export, theFileNameFollowsTheChosenFilter) {
         QString result;
     } cases[] = {
         {QStringLiteral("/home/u/adatok"), 4, QStringLiteral("/home/u/adatok.TXT")},
-        {QStringLiteral("/home/u/adatok.txt"), 1, QStringLiteral("/home/u/adatok.txt.XLS")},
+        {QStringLiteral("/home/u/adatok.txt"), 1,
+         QStringLiteral("/home/u/adatok.txt")}, // the typed extension wins
+        {QStringLiteral("/home/u/adatok.csv"), 1, QStringLiteral("/home/u/adatok.csv.XLS")},
         {QStringLiteral("/home/u/adatok.xls"), 1, QStringLiteral("/home/u/adatok.xls")},
         {QStringLiteral("/home/u/.local/v1.2/lista"), 2, QStringLiteral("/home/u/.local/v1.2/lista.XLSX")},
     };
@@ -358,38 +360,31 @@ TEST_F(Export, exportDataSetWritesTheFormatOfTheChosenName) {
     Query q(QStringLiteral("Q"));
     open(q, QStringLiteral("SELECT ID, D, S FROM V ORDER BY ID"));
 
-    // Text: numbers right-aligned in their width, texts left-aligned in it, two blanks after each.
+    // Text: a header line, then the values separated by TAB; NULL is an empty field.
     fake.fileAnswers.enqueue(path(QStringLiteral("lista")));
     fake.filterAnswers.enqueue(4);
     EXPECT_EQ(ExportDataSet(q, QString(), nullptr), path(QStringLiteral("lista.TXT")));
     const QStringList lines = TextFileReader::readAllLines(path(QStringLiteral("lista.TXT")));
-    ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], QStringLiteral("%1  %2  %3  ")
-                            .arg(QStringLiteral("1"), 11)
-                            .arg(QStringLiteral("1.234567E-7"), 10)
-                            .arg(QStringLiteral("O'Neil"), -40));
-    EXPECT_EQ(lines[2], QStringLiteral("%1  %2  %3  ")
-                            .arg(QStringLiteral("3"), 11)
-                            .arg(QString(), 10)
-                            .arg(QStringLiteral("árvíztűrő tükörfúrógép ŐŰ"), -40));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("ID\tD\tS"));
+    EXPECT_EQ(lines[1], QStringLiteral("1\t1.234567E-7\tO'Neil"));
+    EXPECT_EQ(lines[3], QStringLiteral("3\t\tárvíztűrő tükörfúrógép ŐŰ"));
+    EXPECT_EQ(lines[4], QStringLiteral("4\t-0.1\t"));
 
-    // Dates, times, big integers, exact and floating-point numbers as their text form, right-aligned.
+    // Dates, times, big integers, exact and floating-point numbers as their text form.
     Query when(QStringLiteral("W"));
     open(when, QStringLiteral("SELECT B, DT, TS, T, N, D FROM V ORDER BY ID"));
     writeTextExport(path(QStringLiteral("when.txt")), when, nullptr);
     const QStringList whenLines = TextFileReader::readAllLines(path(QStringLiteral("when.txt")));
-    ASSERT_EQ(whenLines.size(), 4);
+    ASSERT_EQ(whenLines.size(), 5);
     for (qsizetype r = 0; r < 4; ++r) {
-        QString expected;
-        for (int c = 0; c < when.fieldCount(); ++c) {
-            const Field* f = when.field(c);
-            expected += QStringLiteral("%1  ").arg(f->textAt(r),
-                                                   qMax(f->displayWidth(), int(f->displayLabel().size())));
-        }
-        EXPECT_EQ(whenLines[r], expected) << r;
+        QStringList expected;
+        for (int c = 0; c < when.fieldCount(); ++c)
+            expected << when.field(c)->textAt(r);
+        EXPECT_EQ(whenLines[r + 1], expected.join(QLatin1Char('\t'))) << r;
     }
     EXPECT_TRUE(
-        whenLines[0].contains(QStringLiteral("1152921504606846976  0001.01.01  2024.01.31 13:45:10")));
+        whenLines[1].startsWith(QStringLiteral("1152921504606846976\t0001.01.01\t2024.01.31 13:45:10")));
 
     // SQL: runs back into an empty table.
     db.exec({QStringLiteral("CREATE TABLE V2 (ID INTEGER, D DOUBLE PRECISION, S VARCHAR(40))")});
@@ -416,9 +411,9 @@ TEST_F(Export, exportDataSetWritesTheFormatOfTheChosenName) {
             EXPECT_EQ(back.field(c)->valueAt(r), q.field(c)->valueAt(r)) << r << "," << c;
 }
 
-TEST_F(Export, tablesGetZeroForNullNumbersAndEmptyTextForNullTexts) {
+TEST_F(Export, tablesKeepNullsAsBlankFields) {
     Query q(QStringLiteral("Q"));
-    open(q, QStringLiteral("SELECT ID, D, S, DT FROM V ORDER BY ID"));
+    open(q, QStringLiteral("SELECT ID, D, S, DT, TS FROM V ORDER BY ID"));
     for (const auto& [name, filter] :
          {std::pair{QStringLiteral("tabla"), 3}, std::pair{QStringLiteral("tabla"), 5}}) {
         fake.fileAnswers.enqueue(path(name));
@@ -432,16 +427,20 @@ TEST_F(Export, tablesGetZeroForNullNumbersAndEmptyTextForNullTexts) {
         qsizetype row = 0;
         const auto fields = t.createFields(&row);
         EXPECT_EQ(fields[0]->intAt(2), 3);
-        EXPECT_FALSE(fields[1]->isNullAt(2)); // D of row 3 was null
-        EXPECT_EQ(fields[1]->floatAt(2), 0.0);
+        EXPECT_TRUE(fields[1]->isNullAt(2)); // "price unknown" stays unknown, not 0
         EXPECT_EQ(fields[1]->floatAt(0), 1.234567e-7);
-        EXPECT_EQ(fields[2]->textAt(3), QString()); // S of row 4 was null
+        EXPECT_TRUE(fields[2]->isNullAt(3));
         EXPECT_EQ(fields[2]->textAt(2), QStringLiteral("árvíztűrő tükörfúrógép ŐŰ"));
         EXPECT_EQ(fields[3]->textAt(3), QStringLiteral("2024.01.31"));
-        EXPECT_TRUE(fields[3]->isNullAt(2)); // dates have no "empty" but blank
+        EXPECT_TRUE(fields[3]->isNullAt(2));
+        EXPECT_TRUE(fields[4]->isNullAt(3));
     }
-    // The data set itself keeps its nulls.
-    EXPECT_TRUE(q.field(1)->isNullAt(2));
+    // dBase III has no timestamp field: the moment goes as ISO text to the ten-thousandth.
+    FileTable t;
+    t.open(path(QStringLiteral("tabla.DBF")));
+    qsizetype row = 0;
+    const auto fields = t.createFields(&row);
+    EXPECT_EQ(fields[4]->textAt(0), QStringLiteral("2024-01-31 13:45:10.0000"));
 }
 
 TEST_F(Export, nothingToWriteOrNothingChosenWritesNothing) {

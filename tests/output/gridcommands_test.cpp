@@ -92,11 +92,11 @@ TEST_F(ResultGrid, toXlsWritesTheSelectToAWorkbookTheUserNames) {
     fake.fileAnswers.enqueue(dir.filePath(QStringLiteral("eredmeny")));
     fake.messageAnswers.enqueue(1);
     QTest::mouseClick(w->sb_saveexcel, Qt::LeftButton);
-    EXPECT_EQ(fake.filterIndexes, QList<int>{2}); // the XLSX filter is proposed
+    EXPECT_EQ(fake.filterIndexes, QList<int>{1}); // "to XLS" means XLS
     EXPECT_EQ(w->q_sql.recNo(), 0);               // the export starts from the first record
-    const QString file = dir.filePath(QStringLiteral("eredmeny.XLSX"));
+    const QString file = dir.filePath(QStringLiteral("eredmeny.XLS"));
     ASSERT_TRUE(QFile::exists(file));
-    const ReadWorkbook book = readXlsx(file);
+    const ReadWorkbook book = readXls(file);
     ASSERT_EQ(book.sheetNames(), (QStringList{QStringLiteral("Query"), QStringLiteral("Munka2")}));
     EXPECT_EQ(book.sheets[0].at(0, 0)->text, QStringLiteral("NEV"));
     EXPECT_EQ(book.sheets[0].at(2, 0)->text, QStringLiteral("Kozmosz"));
@@ -160,6 +160,13 @@ TEST_F(ResultGrid, saveToCommandAreaPutsTheDataScriptThereAndNothingWithoutRows)
     w->pc_command->setCurrentIndex(1);
     w->e_sqlname->clear();
     const QString before = QDir::current().entryList(QDir::Files).join(QLatin1Char(','));
+    // The typed text is replaced only when the user says so; No is the default.
+    w->action(QStringLiteral("SavetoCommandarea"))->trigger();
+    EXPECT_EQ(w->m_parancs->toPlainText(), QStringLiteral("the user's text"));
+    ASSERT_EQ(fake.shown.size(), 1);
+    EXPECT_EQ(fake.shown[0].kind, QStringLiteral("confirm"));
+    EXPECT_TRUE(fake.shown[0].defaultNo);
+    fake.confirmAnswers.enqueue(true);
     w->action(QStringLiteral("SavetoCommandarea"))->trigger();
     // The same lines the data script writer writes to a file, taking the table from FROM.
     const QString file = dir.filePath(QStringLiteral("gy.sql"));

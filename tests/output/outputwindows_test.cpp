@@ -229,6 +229,50 @@ TEST_F(Viewer, showsTheListingAndPrintsIt) {
     EXPECT_EQ(v.re1->toPlainText(), QString());
 }
 
+TEST_F(Viewer, writesAPdfWithoutAnyPrinterAndKeepsThePrintSetupForTheSession) {
+    QStringList fixture{
+        QStringLiteral("CREATE TABLE EZER (ID INTEGER, NEV VARCHAR(30), OSSZEG NUMERIC(12,2))")};
+    fixture << QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+                              "INSERT INTO EZER VALUES (:I, 'tétel ' || :I, :I * 1.25); I = I + 1; END END");
+    db.exec(fixture);
+    Query rows(QStringLiteral("rows"));
+    rows.setSql(QStringLiteral("SELECT * FROM EZER ORDER BY ID"));
+    rows.open();
+    TRtfViewfm v;
+    v.Query = &rows;
+    v.Title = QStringLiteral("EZER");
+    v.showViewer();
+    ASSERT_NE(v.b_pdf, nullptr);
+    const QString pdf = dir.filePath(QStringLiteral("ezer"));
+    fake.fileAnswers.enqueue(pdf);
+    QTest::mouseClick(v.b_pdf, Qt::LeftButton);
+    const int pages = pdfPages(pdf + QStringLiteral(".pdf"));
+    EXPECT_GE(pages, 15); // 1,004 lines on A4
+    if (!qEnvironmentVariableIsEmpty("VELMOR_KEEP_PDF"))
+        QFile::copy(pdf + QStringLiteral(".pdf"), qEnvironmentVariable("VELMOR_KEEP_PDF"));
+
+    // The print setup's choice holds for every viewer of the session.
+    const QString chosen = dir.filePath(QStringLiteral("beallitott.pdf"));
+    printToPdf(v.printer(), chosen);
+    TRtfViewfm other;
+    other.Query = &q;
+    other.showViewer();
+    EXPECT_EQ(other.printer().outputFileName(), chosen);
+    QTest::mouseClick(other.b_print, Qt::LeftButton);
+    EXPECT_GE(pdfPages(chosen), 2);
+
+    // "Nyomtat" with nothing to print on offers the PDF instead of failing.
+    other.printer().setOutputFileName(QString());
+    fake.confirmAnswers.enqueue(true);
+    const QString offered = dir.filePath(QStringLiteral("felajanlott.pdf"));
+    fake.fileAnswers.enqueue(offered);
+    QTest::mouseClick(other.b_print, Qt::LeftButton);
+    EXPECT_EQ(fake.texts(QStringLiteral("confirm")),
+              QStringList{QStringLiteral("Nincs nyomtató. Menti a listát PDF fájlba?")});
+    EXPECT_GE(pdfPages(offered), 2);
+    EXPECT_TRUE(fake.texts(QStringLiteral("error")).isEmpty());
+}
+
 TEST_F(Viewer, holdsEveryLineOfALargeListingToScrollSelectAndCopy) {
     Query big(QStringLiteral("big"));
     big.setSql(QStringLiteral(

@@ -1,5 +1,6 @@
 #include "engine/filetables/dbasewriter.h"
 
+#include "common/writecheck.h"
 #include "engine/datatype.h"
 #include "engine/filetables/codepages.h"
 #include "engine/filetables/dbaserewriter.h"
@@ -9,6 +10,7 @@
 
 #include <QDate>
 #include <QTextCodec>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -60,6 +62,12 @@ DbfTarget targetFor(const QString& path, const FieldDef& f) {
         return {'L', 1, 0};
     case DataType::Date:
         return {'D', 8, 0};
+    // dBase III has no field for a time of day or a moment: both go as ISO text, which sorts
+    // in time order and which every reader shows as it is.
+    case DataType::DateTime:
+        return {'C', dbfDateTimeWidth, 0};
+    case DataType::Time:
+        return {'C', dbfTimeWidth, 0};
     case DataType::Float:
     case DataType::Currency:
     case DataType::BCD:
@@ -84,7 +92,9 @@ void fitTargetsToData(std::vector<DbfTarget>& targets, const std::vector<FieldDe
             DbfTarget& t = targets[i];
             if (rows.isNull(r, int(i)))
                 continue;
-            if (t.type == 'C' && fields[i].size <= 0) {
+            const bool temporal =
+                fields[i].dataType == DataType::DateTime || fields[i].dataType == DataType::Time;
+            if (t.type == 'C' && fields[i].size <= 0 && !temporal) {
                 QByteArray b;
                 encodeText(codec, readers[i]->valueAt(r).toString(), b);
                 t.width = qBound(t.width, int(b.size()), 254);
@@ -134,63 +144,100 @@ QByteArray headerFor(const std::vector<DbfTarget>& targets, const std::vector<QB
 
 } // namespace
 
+DbaseAppender::DbaseAppender(const QString& path, const std::vector<FieldDef>& fields,
+                             const QString& codePage, const FileTableLayout* layout)
+    : m_path(path), m_fields(fields), m_codePage(codePage), m_layout(layout), m_codec(codecNamed(codePage)),
+      m_values(m_path, m_codePage) {}
+
+DbaseAppender::~DbaseAppender() = default;
+
+// The structure is fixed by the first rows: text widths left open and float decimals fit them.
+void DbaseAppender::start(const ResultStore& rows) {
+    const std::vector<std::unique_ptr<Field>> readers = fieldReaders(m_fields, rows);
+    if (m_layout) {
+        m_targets = targetsFromLayout(m_path, m_fields, *m_layout);
+    } else {
+        for (const FieldDef& f : m_fields)
+            m_targets.push_back(targetFor(m_path, f));
+        fitTargetsToData(m_targets, m_fields, rows, readers, m_codec);
+    }
+    std::vector<QByteArray> names;
+    if (m_layout)
+        for (const auto& c : m_layout->columns)
+            names.push_back(c.name);
+    else
+        names = fieldNames(m_fields, m_codec, kNameLength);
+
+    m_recordLength = 1; // the deletion mark
+    for (const DbfTarget& t : m_targets)
+        m_recordLength += t.width;
+    if (m_recordLength > 65535 || m_fields.size() > 2046)
+        throwCannotWrite(m_path, QStringLiteral("its records would be %1 bytes long in %2 fields")
+                                     .arg(m_recordLength)
+                                     .arg(m_fields.size()));
+    // The record count is put into the header when the last row is written.
+    const QByteArray header = headerFor(m_targets, names, 0, m_recordLength,
+                                        m_layout ? m_layout->languageByte : ldidFor(m_codePage));
+    m_temp = std::make_unique<TempTable>(m_path, QStringLiteral("dbf"));
+    m_out = openFile(m_temp->path(), "wb");
+    if (!m_out)
+        throwCannotWrite(m_path, QStringLiteral("the file cannot be created: %1").arg(systemReason(errno)));
+    std::setvbuf(m_out.get(), nullptr, _IOFBF, 1 << 20);
+    put(header.constData(), size_t(header.size()));
+    m_record = QByteArray(m_recordLength, ' ');
+}
+
+void DbaseAppender::put(const char* data, size_t size) {
+    if (std::fwrite(data, 1, size, m_out.get()) != size)
+        throwCannotWrite(m_path, systemReason(errno));
+}
+
+void DbaseAppender::append(const ResultStore& rows) {
+    if (!m_out)
+        start(rows);
+    const std::vector<std::unique_ptr<Field>> readers = fieldReaders(m_fields, rows);
+    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+        if (m_rows >= std::numeric_limits<int32_t>::max())
+            throwCannotWrite(m_path, QStringLiteral("a dBase table holds at most %1 records")
+                                         .arg(std::numeric_limits<int32_t>::max()));
+        m_record.fill(' ');
+        int offset = 1;
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            // Row numbers in messages count from the table's first row, not the chunk's.
+            const QByteArray value = m_values.bytes(m_targets[i], *readers[i], m_fields[i], r, m_rows);
+            std::memcpy(m_record.data() + offset, value.constData(), size_t(value.size()));
+            offset += m_targets[i].width;
+        }
+        put(m_record.constData(), size_t(m_recordLength));
+        ++m_rows;
+    }
+}
+
+FileMoves DbaseAppender::finish() {
+    if (!m_out)
+        start(ResultStore());
+    put("\x1A", 1);
+    char count[4];
+    for (int i = 0; i < 4; ++i)
+        count[i] = char((uint64_t(m_rows) >> (8 * i)) & 0xFF);
+    FILE* out = m_out.get();
+    if (std::fflush(out) != 0 || std::fseek(out, 4, SEEK_SET) != 0)
+        throwCannotWrite(m_path, systemReason(errno));
+    put(count, 4);
+    if (std::fflush(out) != 0 || std::ferror(out))
+        throwCannotWrite(m_path, systemReason(errno ? errno : EIO));
+    if (std::fclose(m_out.release()) != 0)
+        throwCannotWrite(m_path, systemReason(errno));
+    return {m_temp->release()};
+}
+
 FileMoves writeDbase(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
                      const QString& codePage, const FileTableLayout* layout) {
     if (layout && !layout->dbaseHeader.isEmpty())
         return rewriteDbase(path, fields, rows, codePage, *layout);
-    QTextCodec* codec = codecNamed(codePage);
-    const std::vector<std::unique_ptr<Field>> readers = fieldReaders(fields, rows);
-    std::vector<DbfTarget> targets;
-    if (layout) {
-        targets = targetsFromLayout(path, fields, *layout);
-    } else {
-        for (const FieldDef& f : fields)
-            targets.push_back(targetFor(path, f));
-        fitTargetsToData(targets, fields, rows, readers, codec);
-    }
-    std::vector<QByteArray> names;
-    if (layout)
-        for (const auto& c : layout->columns)
-            names.push_back(c.name);
-    else
-        names = fieldNames(fields, codec, kNameLength);
-
-    int recordLength = 1; // the deletion mark
-    for (const DbfTarget& t : targets)
-        recordLength += t.width;
-    if (recordLength > 65535 || fields.size() > 2046)
-        throwCannotWrite(path, QStringLiteral("its records would be %1 bytes long in %2 fields")
-                                   .arg(recordLength)
-                                   .arg(fields.size()));
-    if (rows.rowCount() > std::numeric_limits<int32_t>::max())
-        throwCannotWrite(path, QStringLiteral("a dBase table holds at most %1 records")
-                                   .arg(std::numeric_limits<int32_t>::max()));
-    const QByteArray header = headerFor(targets, names, rows.rowCount(), recordLength,
-                                        layout ? layout->languageByte : ldidFor(codePage));
-
-    // One buffered stream: header, field descriptors, records, end mark.
-    TempTable temp(path, QStringLiteral("dbf"));
-    FilePtr out = openFile(temp.path(), "wb");
-    if (!out)
-        throwCannotWrite(path, QStringLiteral("the file cannot be created"));
-    std::setvbuf(out.get(), nullptr, _IOFBF, 1 << 20);
-    std::fwrite(header.constData(), 1, size_t(header.size()), out.get());
-    const DbfValueWriter values(path, codePage);
-    QByteArray record(recordLength, ' ');
-    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
-        record.fill(' ');
-        int offset = 1;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const QByteArray value = values.bytes(targets[i], *readers[i], fields[i], r);
-            std::memcpy(record.data() + offset, value.constData(), size_t(value.size()));
-            offset += targets[i].width;
-        }
-        std::fwrite(record.constData(), 1, size_t(recordLength), out.get());
-    }
-    std::fputc(0x1A, out.get());
-    if (std::fflush(out.get()) != 0 || std::ferror(out.get()) || std::fclose(out.release()) != 0)
-        throwCannotWrite(path, QStringLiteral("the file cannot be written (is the disk full?)"));
-    return {temp.release()};
+    DbaseAppender appender(path, fields, codePage, layout);
+    appender.append(rows);
+    return appender.finish();
 }
 
 } // namespace filetables

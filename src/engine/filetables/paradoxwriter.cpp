@@ -1,5 +1,6 @@
 #include "engine/filetables/paradoxwriter.h"
 
+#include "common/writecheck.h"
 #include "engine/datatype.h"
 #include "engine/filetables/codepages.h"
 #include "engine/filetables/paradoxindex.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QTextCodec>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -131,10 +133,12 @@ PxTarget targetFor(const QString& path, const FieldDef& f, int alpha) {
 // Puts each row's values into a record, in Paradox's byte forms (all-zero bytes are null).
 class RecordEncoder {
 public:
+    // Messages name row r as rowBase + r (from 0): rows may come in blocks.
     RecordEncoder(const QString& path, pxdoc_t* px, const std::vector<FieldDef>& fields,
-                  const ResultStore& rows, const std::vector<PxTarget>& targets, const QString& codePage)
+                  const ResultStore& rows, const std::vector<PxTarget>& targets, const QString& codePage,
+                  qint64 rowBase)
         : m_path(path), m_px(px), m_fields(fields), m_rows(rows), m_targets(targets), m_codePage(codePage),
-          m_codec(codecNamed(codePage)), m_readers(fieldReaders(fields, rows)) {}
+          m_codec(codecNamed(codePage)), m_readers(fieldReaders(fields, rows)), m_rowBase(rowBase) {}
 
     void encode(qsizetype r, char* record) const {
         int offset = 0;
@@ -158,14 +162,15 @@ private:
         case pxfShort: {
             const qint64 v = f.decimalTextAt(r).toLongLong();
             if (v < -32767 || v > 32767)
-                throwValue(m_path, r, name, QStringLiteral("%1 is outside the short field's range").arg(v));
+                throwValue(m_path, m_rowBase + r, name,
+                           QStringLiteral("%1 is outside the short field's range").arg(v));
             PX_put_data_short(m_px, data, 2, short(v));
             break;
         }
         case pxfBytes: {
             const std::string_view b = m_rows.bytesAt(r, i);
             if (qsizetype(b.size()) > t.size)
-                throwValue(m_path, r, name,
+                throwValue(m_path, m_rowBase + r, name,
                            QStringLiteral("the value is %1 bytes long, the field holds %2")
                                .arg(b.size())
                                .arg(t.size));
@@ -177,7 +182,8 @@ private:
             // The lowest value of each integer type is stored as all zero bytes, which is null.
             const int64_t v = f.intAt(r);
             if (v <= std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-                throwValue(m_path, r, name, QStringLiteral("%1 is outside the long field's range").arg(v));
+                throwValue(m_path, m_rowBase + r, name,
+                           QStringLiteral("%1 is outside the long field's range").arg(v));
             PX_put_data_long(m_px, data, 4, int(v));
             break;
         }
@@ -188,7 +194,7 @@ private:
         case pxfCurrency: {
             const double v = f.floatAt(r);
             if (!std::isfinite(v))
-                throwValue(m_path, r, name,
+                throwValue(m_path, m_rowBase + r, name,
                            QStringLiteral("%1 is not a number a Paradox field can hold").arg(v));
             PX_put_data_double(m_px, data, 8, v);
             break;
@@ -199,7 +205,7 @@ private:
         case pxfDate: {
             const QDate d = f.valueAt(r).toDate();
             if (!d.isValid() || d.year() < 1)
-                throwValue(m_path, r, name, QStringLiteral("the date is before the year 1"));
+                throwValue(m_path, m_rowBase + r, name, QStringLiteral("the date is before the year 1"));
             PX_put_data_long(m_px, data, 4, int(d.toJulianDay() - kJulianDayOfDayZero));
             break;
         }
@@ -210,7 +216,7 @@ private:
             const int64_t ticks = f.intAt(r);
             const int64_t day = ticks / temporal::ticksPerDay - kJulianDayOfDayZero;
             if (day < 0)
-                throwValue(m_path, r, name, QStringLiteral("the timestamp is before the year 1"));
+                throwValue(m_path, m_rowBase + r, name, QStringLiteral("the timestamp is before the year 1"));
             PX_put_data_double(m_px, data, 8,
                                double(day) * 86400000.0 + double((ticks % temporal::ticksPerDay) / 10));
             break;
@@ -222,9 +228,9 @@ private:
         const QString text = f.valueAt(r).toString();
         QByteArray bytes;
         if (!encodeText(m_codec, text, bytes))
-            throwValue(m_path, r, name, unencodableReason(m_codec, text, m_codePage));
+            throwValue(m_path, m_rowBase + r, name, unencodableReason(m_codec, text, m_codePage));
         if (bytes.size() > t.size)
-            throwValue(m_path, r, name,
+            throwValue(m_path, m_rowBase + r, name,
                        QStringLiteral("the text is %1 bytes long in the code page %2, the field holds %3")
                            .arg(bytes.size())
                            .arg(m_codePage)
@@ -250,7 +256,7 @@ private:
         const std::optional<QByteArray> text =
             normalizedDecimal(std::string_view(given.constData(), size_t(given.size())), t.decimals, 32);
         if (!text || !putParadoxBcd(*text, t.decimals, data))
-            throwValue(m_path, r, m_fields[size_t(i)].name,
+            throwValue(m_path, m_rowBase + r, m_fields[size_t(i)].name,
                        QStringLiteral("the number %1 does not fit the field's 32 digits with %2 decimals")
                            .arg(QString::fromLatin1(given))
                            .arg(t.decimals));
@@ -264,15 +270,17 @@ private:
     const QString& m_codePage;
     QTextCodec* m_codec;
     std::vector<std::unique_ptr<Field>> m_readers;
+    qint64 m_rowBase;
 };
 
 // Writes the data blocks in one pass after the header, each filled with records (pxlib's
-// PX_put_record looks for the last block from the first one for every record).
+// PX_put_record looks for the last block from the first one for every record). Every block
+// names the next one; finish() ends the chain at the last.
 class BlockWriter {
 public:
-    BlockWriter(FILE* fp, int blockSize, int recordSize, qint64 blockCount)
-        : m_fp(fp), m_recordSize(recordSize), m_perBlock((blockSize - 6) / recordSize),
-          m_blockCount(blockCount), m_block(size_t(blockSize), 0) {}
+    BlockWriter(const QString& path, FILE* fp, long firstBlockAt, int blockSize, int recordSize)
+        : m_path(path), m_fp(fp), m_firstBlockAt(firstBlockAt), m_recordSize(recordSize),
+          m_perBlock((blockSize - 6) / recordSize), m_block(size_t(blockSize), 0) {}
 
     void add(const char* record) {
         std::memcpy(m_block.data() + 6 + size_t(m_inBlock) * size_t(m_recordSize), record,
@@ -283,7 +291,16 @@ public:
     void finish() {
         if (m_inBlock > 0)
             flush();
+        if (m_number == 0)
+            return;
+        const long lastAt = m_firstBlockAt + long(m_number - 1) * long(m_block.size());
+        const char none[2] = {0, 0};
+        if (std::fflush(m_fp) != 0 || std::fseek(m_fp, lastAt, SEEK_SET) != 0 ||
+            std::fwrite(none, 1, 2, m_fp) != 2 || std::fflush(m_fp) != 0)
+            throwCannotWrite(m_path, systemReason(errno));
     }
+    int blocks() const { return m_number; }
+    int perBlock() const { return m_perBlock; }
 
 private:
     void put16(int at, int v) {
@@ -291,28 +308,30 @@ private:
         m_block[size_t(at) + 1] = char((v >> 8) & 0xFF);
     }
     void flush() {
+        if (m_number == 65535)
+            throwCannotWrite(m_path, QStringLiteral("its rows need more than 65,535 data blocks"));
         ++m_number;
-        put16(0, m_number < m_blockCount ? m_number + 1 : 0); // next block
-        put16(2, m_number - 1);                               // previous block
-        put16(4, (m_inBlock - 1) * m_recordSize);             // bytes of records after the first
-        std::fwrite(m_block.data(), 1, m_block.size(), m_fp);
+        put16(0, m_number + 1);                   // next block; the last is set to none at the end
+        put16(2, m_number - 1);                   // previous block
+        put16(4, (m_inBlock - 1) * m_recordSize); // bytes of records after the first
+        if (std::fwrite(m_block.data(), 1, m_block.size(), m_fp) != m_block.size())
+            throwCannotWrite(m_path, systemReason(errno));
         std::fill(m_block.begin(), m_block.end(), 0);
         m_inBlock = 0;
     }
 
+    QString m_path;
     FILE* m_fp;
+    long m_firstBlockAt;
     int m_recordSize;
     int m_perBlock;
-    qint64 m_blockCount;
     std::vector<char> m_block;
     int m_inBlock = 0;
     int m_number = 0;
 };
 
 // The counter of autoinc fields never goes back, and never stays below a value given.
-int lastAutoIncrement(const FileTableLayout& layout, const std::vector<PxTarget>& targets,
-                      const ResultStore& rows) {
-    int autoInc = layout.lastAutoIncrement;
+int lastAutoIncrement(int autoInc, const std::vector<PxTarget>& targets, const ResultStore& rows) {
     for (size_t i = 0; i < targets.size(); ++i)
         if (targets[i].type == pxfAutoInc)
             for (qsizetype r = 0; r < rows.rowCount(); ++r)
@@ -320,16 +339,6 @@ int lastAutoIncrement(const FileTableLayout& layout, const std::vector<PxTarget>
                     autoInc = int(
                         std::clamp<int64_t>(rows.intAt(r, int(i)), autoInc, std::numeric_limits<int>::max()));
     return autoInc;
-}
-
-std::vector<qsizetype> rowOrder(const QString& path, const std::vector<FieldDef>& fields,
-                                const ResultStore& rows, int keyFields, QTextCodec* codec) {
-    if (keyFields > 0)
-        return keyOrder(path, fields, rows, keyFields, codec);
-    std::vector<qsizetype> order(size_t(rows.rowCount()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    return order;
 }
 
 pxfield_t* pxFieldsFor(pxdoc_t* px, const std::vector<PxTarget>& targets,
@@ -347,103 +356,157 @@ pxfield_t* pxFieldsFor(pxdoc_t* px, const std::vector<PxTarget>& targets,
 
 } // namespace
 
-FileMoves writeParadoxTable(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
-                            const QString& codePage, const FileTableLayout* layout) {
-    QTextCodec* codec = codecNamed(codePage);
+struct ParadoxAppender::Open {
+    std::unique_ptr<TempTable> temp;
+    FilePtr fp;
+    PxContext ctx;
+    PxDocPtr px;
+    pxfield_t* pxFields = nullptr;
+    std::vector<PxTarget> targets;
+    std::unique_ptr<BlockWriter> blocks;
+    std::vector<char> record;
+    int autoInc = 0;
+};
+
+ParadoxAppender::ParadoxAppender(const QString& path, const std::vector<FieldDef>& fields,
+                                 const QString& codePage, const FileTableLayout* layout)
+    : m_path(path), m_fields(fields), m_codePage(codePage), m_layout(layout) {
     if (fields.empty() || fields.size() > 255)
         throwCannotWrite(path,
                          QStringLiteral("a Paradox table has 1 to 255 fields, not %1").arg(fields.size()));
-    std::vector<PxTarget> targets;
-    if (layout) {
-        targets = targetsFromLayout(path, fields, *layout);
+    m_keyFields = layout ? layout->primaryKeyFields : 0;
+    if (m_keyFields < 0 || m_keyFields > int(fields.size()))
+        throwCannotWrite(path, QStringLiteral("its key of %1 fields does not fit its %2 fields")
+                                   .arg(m_keyFields)
+                                   .arg(fields.size()));
+}
+
+ParadoxAppender::~ParadoxAppender() = default;
+
+// The structure is fixed by the first rows: alpha fields without a size fit them.
+void ParadoxAppender::start(const ResultStore& rows) {
+    auto o = std::make_unique<Open>();
+    QTextCodec* codec = codecNamed(m_codePage);
+    if (m_layout) {
+        o->targets = targetsFromLayout(m_path, m_fields, *m_layout);
     } else {
-        const std::vector<std::unique_ptr<Field>> readers = fieldReaders(fields, rows);
-        for (size_t i = 0; i < fields.size(); ++i)
-            targets.push_back(
-                targetFor(path, fields[i], alphaSize(fields[i], int(i), rows, *readers[i], codec)));
+        const std::vector<std::unique_ptr<Field>> readers = fieldReaders(m_fields, rows);
+        for (size_t i = 0; i < m_fields.size(); ++i)
+            o->targets.push_back(
+                targetFor(m_path, m_fields[i], alphaSize(m_fields[i], int(i), rows, *readers[i], codec)));
     }
     int recordSize = 0;
-    for (const PxTarget& t : targets)
+    for (const PxTarget& t : o->targets)
         recordSize += t.width;
     if (recordSize > 32 * 1024 - 6)
-        throwCannotWrite(path, QStringLiteral("its records would be %1 bytes long").arg(recordSize));
-    const int keyFields = layout ? layout->primaryKeyFields : 0;
-    if (keyFields < 0 || keyFields > int(fields.size()))
-        throwCannotWrite(path, QStringLiteral("its key of %1 fields does not fit its %2 fields")
-                                   .arg(keyFields)
-                                   .arg(fields.size()));
-    const std::vector<qsizetype> order = rowOrder(path, fields, rows, keyFields, codec);
+        throwCannotWrite(m_path, QStringLiteral("its records would be %1 bytes long").arg(recordSize));
 
-    TempTable temp(path, QStringLiteral("db"));
-    FilePtr fp = openFile(temp.path(), "w+b");
-    if (!fp)
-        throwCannotWrite(path, QStringLiteral("the file cannot be created"));
-    PxContext ctx;
-    PxDocPtr guard = newPxDoc(ctx);
-    pxdoc_t* px = guard.get();
+    o->temp = std::make_unique<TempTable>(m_path, QStringLiteral("db"));
+    errno = 0;
+    o->fp = openFile(o->temp->path(), "w+b");
+    if (!o->fp)
+        throwCannotWrite(m_path, QStringLiteral("the file cannot be created: %1").arg(systemReason(errno)));
+    o->px = newPxDoc(o->ctx);
+    pxdoc_t* px = o->px.get();
     if (!px)
-        throwCannotWrite(path, QStringLiteral("the Paradox library cannot start"));
+        throwCannotWrite(m_path, QStringLiteral("the Paradox library cannot start"));
     std::vector<QByteArray> names;
-    if (layout)
-        for (const auto& c : layout->columns)
+    if (m_layout)
+        for (const auto& c : m_layout->columns)
             names.push_back(c.name);
     else
-        names = fieldNames(fields, codec, kNameLength);
-    pxfield_t* pxFields = pxFieldsFor(px, targets, names);
-    if (PX_create_fp(px, pxFields, int(fields.size()), fp.get(),
-                     keyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0)
-        throwCannotWrite(path, ctx.error.isEmpty() ? QStringLiteral("the Paradox library cannot create it")
-                                                   : ctx.error);
+        names = fieldNames(m_fields, codec, kNameLength);
+    o->pxFields = pxFieldsFor(px, o->targets, names);
+    // pxlib's own messages ("Could not fill header with zeros..") say less than the system's
+    // reason for the failed write beneath them.
+    errno = 0;
+    if (PX_create_fp(px, o->pxFields, int(m_fields.size()), o->fp.get(),
+                     m_keyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0)
+        throwCannotWrite(m_path, errno ? systemReason(errno)
+                                       : QStringLiteral("the Paradox library cannot create it"));
     pxhead_t* head = px->px_head;
-    head->px_doscodepage = layout ? layout->paradoxCodePage : paradoxNumberFor(codePage);
-    head->px_primarykeyfields = keyFields;
-    if (layout) {
-        head->px_sortorder = char(layout->sortOrder);
-        head->px_autoinc = lastAutoIncrement(*layout, targets, rows);
+    head->px_doscodepage = m_layout ? m_layout->paradoxCodePage : paradoxNumberFor(m_codePage);
+    head->px_primarykeyfields = m_keyFields;
+    if (m_layout) {
+        head->px_sortorder = char(m_layout->sortOrder);
+        o->autoInc = m_layout->lastAutoIncrement;
     }
-
     const int blockSize = head->px_maxtablesize * 1024;
-    const int perBlock = (blockSize - 6) / recordSize;
-    const qint64 blockCount = (qint64(order.size()) + perBlock - 1) / perBlock;
-    if (blockCount > 65535)
-        throwCannotWrite(path,
-                         QStringLiteral("its %1 rows need more than 65,535 data blocks").arg(order.size()));
-    if (std::fseek(fp.get(), long(head->px_headersize), SEEK_SET) != 0)
-        throwCannotWrite(path, QStringLiteral("the file cannot be written"));
-    const RecordEncoder encoder(path, px, fields, rows, targets, codePage);
-    BlockWriter blocks(fp.get(), blockSize, recordSize, blockCount);
-    std::vector<char> record(size_t(recordSize) + 16);
-    for (const qsizetype r : order) {
-        std::fill(record.begin(), record.end(), 0);
-        encoder.encode(r, record.data());
-        blocks.add(record.data());
+    if (std::fseek(o->fp.get(), long(head->px_headersize), SEEK_SET) != 0)
+        throwCannotWrite(m_path, systemReason(errno));
+    o->blocks =
+        std::make_unique<BlockWriter>(m_path, o->fp.get(), long(head->px_headersize), blockSize, recordSize);
+    o->record.resize(size_t(recordSize) + 16);
+    m_open = std::move(o);
+}
+
+void ParadoxAppender::append(const ResultStore& rows, const std::vector<qsizetype>* order) {
+    if (!m_open)
+        start(rows);
+    Open& o = *m_open;
+    if (m_layout)
+        o.autoInc = lastAutoIncrement(o.autoInc, o.targets, rows);
+    const RecordEncoder encoder(m_path, o.px.get(), m_fields, rows, o.targets, m_codePage,
+                                order ? 0 : m_rows);
+    const qsizetype count = order ? qsizetype(order->size()) : rows.rowCount();
+    for (qsizetype i = 0; i < count; ++i) {
+        std::fill(o.record.begin(), o.record.end(), 0);
+        encoder.encode(order ? (*order)[size_t(i)] : i, o.record.data());
+        o.blocks->add(o.record.data());
     }
-    blocks.finish();
-    if (std::fflush(fp.get()) != 0 || std::ferror(fp.get()))
-        throwCannotWrite(path, QStringLiteral("the file cannot be written (is the disk full?)"));
-    head->px_numrecords = int(order.size());
+    m_rows += count;
+}
+
+FileMoves ParadoxAppender::finish() {
+    if (!m_open)
+        start(ResultStore());
+    Open& o = *m_open;
+    o.blocks->finish();
+    pxdoc_t* px = o.px.get();
+    pxhead_t* head = px->px_head;
+    if (m_layout)
+        head->px_autoinc = o.autoInc;
+    const int blockCount = o.blocks->blocks();
+    head->px_numrecords = int(m_rows);
     head->px_fileblocks = unsigned(blockCount);
     head->px_firstblock = blockCount > 0 ? 1 : 0;
     head->px_lastblock = unsigned(blockCount);
-    head->px_theonumrecords = int(blockCount) * perBlock;
+    head->px_theonumrecords = blockCount * o.blocks->perBlock();
     // The header names the table after its file, as Paradox does (not after the temporary
     // file); setting the name writes the header with the counts above.
-    ctx.error.clear();
-    if (PX_set_tablename(px, QFile::encodeName(QFileInfo(path).fileName()).constData()) < 0 ||
-        !ctx.error.isEmpty())
-        throwCannotWrite(path,
-                         ctx.error.isEmpty() ? QStringLiteral("its header cannot be written") : ctx.error);
+    o.ctx.error.clear();
+    errno = 0;
+    if (PX_set_tablename(px, QFile::encodeName(QFileInfo(m_path).fileName()).constData()) < 0 ||
+        !o.ctx.error.isEmpty())
+        throwCannotWrite(m_path,
+                         errno ? systemReason(errno) : QStringLiteral("its header cannot be written"));
     FileMoves moves;
-    const QString indexPath = familyFile(path, QStringLiteral("px"));
-    if (keyFields > 0)
-        moves.push_back(writePrimaryIndex(path, indexPath, px, pxFields, keyFields));
+    const QString indexPath = familyFile(m_path, QStringLiteral("px"));
+    if (m_keyFields > 0)
+        moves.push_back(writePrimaryIndex(m_path, indexPath, px, o.pxFields, m_keyFields));
     else if (QFileInfo::exists(indexPath))
         moves.push_back({QString(), indexPath}); // the index of the table this one replaces
-    guard.reset();
-    if (std::fflush(fp.get()) != 0 || std::ferror(fp.get()) || std::fclose(fp.release()) != 0)
-        throwCannotWrite(path, QStringLiteral("the file cannot be written (is the disk full?)"));
-    moves.insert(moves.begin(), temp.release());
+    o.px.reset();
+    if (std::fflush(o.fp.get()) != 0 || std::ferror(o.fp.get()))
+        throwCannotWrite(m_path, systemReason(errno ? errno : EIO));
+    if (std::fclose(o.fp.release()) != 0)
+        throwCannotWrite(m_path, systemReason(errno));
+    moves.insert(moves.begin(), o.temp->release());
     return moves;
+}
+
+FileMoves writeParadoxTable(const QString& path, const std::vector<FieldDef>& fields, const ResultStore& rows,
+                            const QString& codePage, const FileTableLayout* layout) {
+    ParadoxAppender appender(path, fields, codePage, layout);
+    const int keyFields = layout ? layout->primaryKeyFields : 0;
+    if (keyFields > 0) {
+        // A keyed table keeps its records in key order.
+        const std::vector<qsizetype> order = keyOrder(path, fields, rows, keyFields, codecNamed(codePage));
+        appender.append(rows, &order);
+    } else {
+        appender.append(rows);
+    }
+    return appender.finish();
 }
 
 } // namespace filetables
