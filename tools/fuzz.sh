@@ -28,6 +28,10 @@ printf '\000SET SQL DIALECT 3;\nSET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN IF (1=
     > "$corpus/fuzz_statementcut/isql.seed"
 printf '\001DELIMITER $$\nCREATE PROCEDURE p() BEGIN SELECT 1; END$$\nDELIMITER ;\n# c\nSELECT `a;b`, "x\\"y;" FROM t; /*!50003 SET @a=1 */;\nUSE db;\n' \
     > "$corpus/fuzz_statementcut/mysql.seed"
+# The definition reader's seed: a structure script's kinds of statement.
+mkdir -p "$corpus/fuzz_definition"
+printf 'CREATE DOMAIN D AS VARCHAR(10) NOT NULL;\nCREATE TABLE "a b"\n(\nID INTEGER NOT NULL,\nCONSTRAINT K FOREIGN KEY (ID) REFERENCES P (ID) ON DELETE SET NULL\n);\nALTER TABLE T ADD FOREIGN KEY (A,B) REFERENCES "P q" (X,Y)\n ON UPDATE CASCADE;\nCREATE UNIQUE DESCENDING INDEX I ON T COMPUTED BY (UPPER(N));\n' \
+    > "$corpus/fuzz_definition/structure.seed"
 
 status=0
 for target in "$build"/fuzz/fuzz_*; do

@@ -8,7 +8,7 @@ namespace {
 const QStringList foreignKeySql{
     QStringLiteral("Select FK.RDB$CONSTRAINT_NAME FKEY, FK.RDB$RELATION_NAME TABLENAME,"),
     QStringLiteral("S.RDB$FIELD_NAME FIELD_NAME, PK.RDB$RELATION_NAME REFTABLE, PS.RDB$FIELD_NAME REFFIELD,"),
-    QStringLiteral("R.RDB$UPDATE_RULE ONUPDATE, R.RDB$DELETE_RULE ONDELETE"),
+    QStringLiteral("R.RDB$UPDATE_RULE ONUPDATE, R.RDB$DELETE_RULE ONDELETE, PK.RDB$CONSTRAINT_TYPE REFTYPE"),
     QStringLiteral("From RDB$RELATION_CONSTRAINTS FK"),
     QStringLiteral("Join RDB$REF_CONSTRAINTS R On R.RDB$CONSTRAINT_NAME = FK.RDB$CONSTRAINT_NAME"),
     QStringLiteral("Join RDB$RELATION_CONSTRAINTS PK On PK.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ"),
@@ -36,6 +36,7 @@ QList<ForeignKeyDefinition> readForeignKeys(const QString& databaseName) {
             k.referencedTable = textOf(q, "REFTABLE");
             k.onUpdate = textOf(q, "ONUPDATE");
             k.onDelete = textOf(q, "ONDELETE");
+            k.referencesPrimaryKey = textOf(q, "REFTYPE") == QLatin1String("PRIMARY KEY");
             keys << k;
         }
         keys.last().columns << textOf(q, "FIELD_NAME");

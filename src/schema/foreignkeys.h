@@ -12,8 +12,9 @@ struct ForeignKeyDefinition {
     QString table;
     QStringList columns; // in key order
     QString referencedTable;
-    QStringList referencedColumns; // the referenced key's columns, in the same order
-    QString onUpdate;              // RESTRICT, NO ACTION, CASCADE, SET NULL, SET DEFAULT
+    QStringList referencedColumns;    // the referenced key's columns, in the same order
+    bool referencesPrimaryKey = true; // else a UNIQUE constraint
+    QString onUpdate;                 // RESTRICT, NO ACTION, CASCADE, SET NULL, SET DEFAULT
     QString onDelete;
 };
 
