@@ -43,6 +43,9 @@ printf 'CREATE DOMAIN D_NEV AS VARCHAR(30) CHARACTER SET UTF8;\nCREATE TABLE "Ve
     > "$corpus/fuzz_definition/structure.seed"
 # The import's names: the key count, then target, temporary table and fields, NUL between them.
 printf '\002VEVO\000TMP_VEVO\000KOD\000nev 2\000"x"\000select' > "$corpus/fuzz_importdefs/names.seed"
+# Foreign keys in every form the check reads.
+printf 'CREATE DOMAIN D AS VARCHAR(10) NOT NULL;\nCREATE TABLE "a b"\n(\nID INTEGER NOT NULL,\nCONSTRAINT K FOREIGN KEY (ID) REFERENCES P (ID) ON DELETE SET NULL\n);\nALTER TABLE T ADD FOREIGN KEY (A,B) REFERENCES "P q" (X,Y)\n ON UPDATE CASCADE;\nCREATE UNIQUE DESCENDING INDEX I ON T COMPUTED BY (UPPER(N));\n' \
+    > "$corpus/fuzz_definition/keys.seed"
 
 status=0
 for target in "$build"/fuzz/fuzz_*; do

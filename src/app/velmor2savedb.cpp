@@ -9,6 +9,7 @@
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "exec/executor.h"
+#include "schema/dataorder.h"
 #include "schema/datascript.h"
 
 #include <QCheckBox>
@@ -166,15 +167,26 @@ void Tvelmor2fm::b_saveallClick() {
     auto targetOf = [&](const QString& table) {
         return oneFile ? file : base + table + QStringLiteral(".sql");
     };
+    // A Firebird table named in small letters or with blanks is read and written under its own
+    // name; the upper-cased one would be another table.
+    const bool firebird = driver_name == QLatin1String("INTRBASE");
     QStringList ticked;
     for (int i = 0; i < cb_selecttable->count(); ++i)
         if (cb_selecttable->item(i)->checkState() == Qt::Checked)
-            ticked << cb_selecttable->item(i)->text().toUpper();
+            ticked << (firebird ? cb_selecttable->item(i)->text()
+                                : cb_selecttable->item(i)->text().toUpper());
+    // Referenced tables first, so that the script loads with the foreign keys in force.
+    const DataScriptPlan plan = planDataScripts(ticked, firebird);
+    const bool withDelete = cb_withdelete->isChecked();
+    // One file deletes every table first, children before parents; its head comes once.
+    const QStringList firstHead = oneFile && withDelete ? plan.headWithDeletes() : plan.head;
+    const bool deletePerTable = withDelete && !oneFile;
+    bool headWritten = false;
     if (overwrite) {
         QStringList targets;
         for (const QString& t : ticked)
-            if (!targets.contains(targetOf(t)))
-                targets << targetOf(t);
+            if (!targets.contains(targetOf(t.toUpper())))
+                targets << targetOf(t.toUpper());
         if (!confirmReplacing(targets))
             return;
     }
@@ -189,21 +201,17 @@ void Tvelmor2fm::b_saveallClick() {
     int tablesWritten = 0;
     QStringList files;
     QString stopped; // why the run ended early
-    for (int i = 0; i < cb_selecttable->count() && stopped.isEmpty(); ++i) {
-        QListWidgetItem* item = cb_selecttable->item(i);
-        act_table = item->text().toUpper();
-        if (item->checkState() != Qt::Checked)
-            continue;
+    for (const QString& table : plan.tables) {
+        if (!stopped.isEmpty())
+            break;
+        act_table = table.toUpper();
         if (halt_flag) {
             stopped = QStringLiteral("halted");
             break;
         }
         const QString target = targetOf(act_table);
-        // A Firebird table named in small letters or with blanks is read and written under its own
-        // name; the upper-cased one would be another table.
-        const bool firebird = driver_name == QLatin1String("INTRBASE");
-        const QString table = firebird ? item->text() : act_table;
         const QString fromName = firebird ? sqlName(table) : table;
+        const QStringList head = oneFile ? (headWritten ? QStringList() : firstHead) : plan.head;
         ++counters.total;
         const qint32 number = counters.total;
         const QString start = logTime();
@@ -219,8 +227,8 @@ void Tvelmor2fm::b_saveallClick() {
         try {
             runStatementInBackground([&] {
                 q.openChunked(saveChunkRows, [&] {
-                    WriteInsertScript(q, target, table, cb_withdelete->isChecked() && rows == 0,
-                                      append || rows > 0);
+                    WriteInsertScript(q, target, table, deletePerTable && rows == 0, append || rows > 0,
+                                      rows == 0 ? head : QStringList());
                     rows += q.recordCount();
                 });
             });
@@ -249,6 +257,7 @@ void Tvelmor2fm::b_saveallClick() {
         }
         if (rows > 0) {
             fileStarted = true;
+            headWritten = true;
             ++tablesWritten;
             totalRows += rows;
             if (!files.contains(target))
@@ -271,6 +280,8 @@ void Tvelmor2fm::b_saveallClick() {
         showCounters();
         Gauge1->setValue(Gauge1->value() + 1);
     }
+    if (stopped.isEmpty() && cb_selecttable->count() > 0) // where a run down the list leaves it
+        act_table = cb_selecttable->item(cb_selecttable->count() - 1)->text().toUpper();
     Gauge1->setVisible(false);
     QString summary = QStringLiteral("/* Save database: %1, %2 written to %3")
                           .arg(plural(tablesWritten, "table", "tables"), plural(totalRows, "row", "rows"),

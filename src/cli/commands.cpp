@@ -4,6 +4,7 @@
 #include "app/tablelist.h"
 #include "cli/clierror.h"
 #include "cli/resultwriter.h"
+#include "common/sqlnames.h"
 #include "common/textfile.h"
 #include "common/writecheck.h"
 #include "engine/engineerror.h"
@@ -13,6 +14,7 @@
 #include "exec/executor.h"
 #include "exec/scriptrunner.h"
 #include "framework/tdm.h"
+#include "schema/dataorder.h"
 #include "schema/datascript.h"
 #include "schema/definitionline.h"
 #include "schema/structure.h"
@@ -253,16 +255,25 @@ int runData(const CommandContext& c) {
         throw CliError(
             ExitUsage,
             QStringLiteral("%1 is not a folder (several files are written; --one-file for one)").arg(folder));
+    // Referenced tables first, so the file (or the files, run in the order listed) loads with
+    // the foreign keys in force; what the script relies on stands in its head comment.
+    const bool firebird = w.db.driverName().compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) == 0;
+    const DataScriptPlan plan = planDataScripts(tables, firebird);
     Query q(QStringLiteral("q_clidata"));
     q.setParamCheck(false);
     bool appendNext = false;
-    for (const auto& table : tables) {
-        q.setSql(QStringList{QStringLiteral("Select *"), QStringLiteral("From ") + table});
+    for (const auto& table : plan.tables) {
+        q.setSql(QStringList{QStringLiteral("Select *"),
+                             QStringLiteral("From ") + (firebird ? sqlName(table) : table)});
         const QString file = c.oneFile ? c.output : QDir(folder).filePath(table + QStringLiteral(".sql"));
         const QFileInfo before(file);
         const qint64 stampBefore =
             before.exists() ? before.lastModified().toMSecsSinceEpoch() ^ before.size() : -1;
-        WriteInsertScript(q, file, table, c.withDelete, appendNext);
+        // One file deletes every table first, children before parents.
+        const QStringList head = appendNext                  ? QStringList()
+                                 : c.oneFile && c.withDelete ? plan.headWithDeletes()
+                                                             : plan.head;
+        WriteInsertScript(q, file, table, c.withDelete && !c.oneFile, appendNext, head);
         const QFileInfo after(file);
         const bool written =
             after.exists() && (after.lastModified().toMSecsSinceEpoch() ^ after.size()) != stampBefore;

@@ -89,9 +89,9 @@ bool splitsBefore(const QString& text, qsizetype i) {
 
 } // namespace
 
-QString firebirdTextExpression(const QString& text) {
+QStringList firebirdTextTerms(const QString& text) {
     if (text.isEmpty())
-        return QStringLiteral("''");
+        return {QStringLiteral("''")};
     QStringList pieces;
     QString literal;
     bool literalOpen = false;
@@ -114,5 +114,9 @@ QString firebirdTextExpression(const QString& text) {
         literalOpen = true;
     }
     closeLiteral();
-    return pieces.join(QStringLiteral(" || "));
+    return pieces;
+}
+
+QString firebirdTextExpression(const QString& text) {
+    return firebirdTextTerms(text).join(QStringLiteral(" || "));
 }

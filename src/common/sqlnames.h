@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Names in generated SQL. A name that is a plain upper-case identifier (a letter, then letters,
 // digits, "_" or "$") and not a reserved word is written as it is, so scripts of ordinary
@@ -21,3 +22,5 @@ QString sqlStringLiteral(const QString& text);
 // `||`), and the pairs "/*", "*/" and "--" are split between two literals so that no tool can take
 // them for a comment. A text without such characters is the plain literal of `sqlStringLiteral`.
 QString firebirdTextExpression(const QString& text);
+// The terms that expression joins with "||", in order.
+QStringList firebirdTextTerms(const QString& text);

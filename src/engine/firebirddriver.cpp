@@ -496,6 +496,7 @@ void FirebirdStatement::describe() {
         case SQL_FLOAT:
             r.read = readFloat;
             d.dataType = DataType::Float;
+            d.size = 4; // the float's bytes: scripts write it back as a float, not as a double
             d.storeKind = StoreKind::Double;
             break;
         case SQL_DOUBLE:

@@ -1,7 +1,6 @@
 #include "schema/datascript.h"
 
 #include "common/blockwriter.h"
-
 #include "common/interaction.h"
 #include "common/sqlnames.h"
 #include "common/textfile.h"
@@ -13,11 +12,11 @@
 #include "engine/query.h"
 #include "engine/temporal.h"
 #include "schema/catalogqueries.h"
+#include "schema/sqlliterals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryFile>
@@ -140,13 +139,17 @@ bool isPlainLiteral(QStringView text) {
 
 // A text that needs more than quotes. For Firebird it becomes a one-line expression that no
 // script runner can cut or take for a comment, and that reads back character for character;
-// other engines get the plain literal with its quotes doubled, the text kept whole.
+// other engines get the plain literal with its quotes doubled, the text kept whole. A text
+// longer than one Firebird literal takes is joined from pieces into a BLOB.
 void appendSpecialText(QString& out, const QString& text, bool firebird) {
-    out += firebird ? firebirdTextExpression(text) : sqlStringLiteral(text);
+    if (firebird && text.size() > literalPieceChars)
+        out += longTextExpression(text);
+    else
+        out += firebird ? firebirdTextValue(text) : sqlStringLiteral(text);
 }
 
 void appendQuoted(QString& out, const QString& text, bool firebird) {
-    if (!isPlainLiteral(text)) {
+    if (!isPlainLiteral(text) || (firebird && text.size() > literalPieceChars)) {
         appendSpecialText(out, text, firebird);
         return;
     }
@@ -166,7 +169,8 @@ void appendQuotedUtf8(QString& out, std::string_view bytes, bool firebird) {
     const QChar* end =
         decoder.appendToBuffer(out.data() + start, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     out.resize(end - out.constData());
-    if (!isPlainLiteral(QStringView(out).mid(start))) {
+    if (!isPlainLiteral(QStringView(out).mid(start)) ||
+        (firebird && out.size() - start > literalPieceChars)) {
         const QString text = out.mid(start);
         out.resize(quote);
         appendSpecialText(out, text, firebird);
@@ -175,8 +179,7 @@ void appendQuotedUtf8(QString& out, std::string_view bytes, bool firebird) {
     out += u'\'';
 }
 
-// `c` is the C locale, passed in so that it is not made again for every value.
-void appendValue(QString& out, const Field& field, qsizetype row, const QLocale& c, bool firebird) {
+void appendValue(QString& out, const Field& field, qsizetype row, bool firebird) {
     ValueBuffer b;
     if (field.isExactNumeric()) {
         addScaled(b, field.intAt(row), field.scale());
@@ -197,8 +200,10 @@ void appendValue(QString& out, const Field& field, qsizetype row, const QLocale&
             out += field.decimalTextAt(row); // every digit, where a double would round
             return;
         }
-        // The script must read the same in every country: "." whatever the user's locale.
-        out += floatToStr(field.floatAt(row), c);
+        // The script must read the same in every country ("." whatever the user's locale) and
+        // give back the very same number.
+        const double v = field.floatAt(row);
+        out += firebird && field.def().size == 4 ? exactFloatText(float(v)) : exactDoubleText(v);
         return;
     }
     case DataType::Date:
@@ -221,6 +226,12 @@ void appendValue(QString& out, const Field& field, qsizetype row, const QLocale&
         break;
     }
     default: // texts, memos, blobs, booleans ('True' / 'False') and whatever else has a text form
+        if ((field.dataType() == DataType::Blob || field.dataType() == DataType::Bytes) &&
+            field.def().storeKind == StoreKind::Binary) {
+            // Bytes stay bytes: as text they would pass through the file's encoding.
+            out += binaryLiteral(field.bytesAt(row), firebird);
+            return;
+        }
         if (isTextType(field.dataType()) &&
             (field.def().storeKind == StoreKind::Text || field.def().storeKind == StoreKind::LongText))
             appendQuotedUtf8(out, field.bytesAt(row), firebird);
@@ -372,10 +383,10 @@ public:
     // firebird: the script is for Firebird (names quoted where needed, texts as expressions);
     // skipped: columns the engine computes, left out of every statement.
     ScriptWriter(const QString& fileName, const QString& tableName, bool withDelete, bool append,
-                 bool firebird, const QSet<QString>& skipped)
+                 bool firebird, const QSet<QString>& skipped, const QStringList& head)
         : m_fileName(fileName), m_tableName(firebird ? sqlName(tableName) : tableName),
-          m_withDelete(withDelete), m_append(append), m_firebird(firebird), m_skipped(skipped),
-          m_c(QLocale::c()), m_lines([this](const QString& line) { addLine(line); }) {}
+          m_withDelete(withDelete), m_append(append), m_firebird(firebird), m_skipped(skipped), m_head(head),
+          m_lines([this](const QString& line) { addLine(line); }) {}
 
     void writeRows(const Query& q) {
         const qsizetype rows = q.recordCount();
@@ -413,7 +424,7 @@ public:
             first = true;
             for (const Field* f : present) {
                 m_value.resize(0);
-                appendValue(m_value, *f, row, m_c, m_firebird);
+                appendValue(m_value, *f, row, m_firebird);
                 m_lines.addItem(m_value, first);
                 first = false;
             }
@@ -447,6 +458,8 @@ private:
         }
         m_file.emplace(m_fileName, m_append);
         m_background.emplace(*m_file);
+        for (const QString& line : m_head)
+            addLine(line);
         if (m_withDelete)
             addLine(QStringLiteral("Delete From ") + m_tableName + QLatin1Char(';'));
     }
@@ -472,7 +485,7 @@ private:
     bool m_append;
     bool m_firebird;
     QSet<QString> m_skipped;
-    const QLocale m_c;
+    QStringList m_head;
     std::optional<ScriptFile> m_file;
     std::optional<BackgroundWriter> m_background; // declared after the file it writes
     StatementLines<std::function<void(const QString&)>> m_lines;
@@ -484,26 +497,44 @@ private:
 
 QString dataScriptValue(const Field& field, qsizetype row) {
     QString out;
-    appendValue(out, field, row, QLocale::c(), true);
+    appendValue(out, field, row, true);
     return out;
 }
 
 QString dataScriptTableName(const QStringList& sqlLines, const QString& componentName) {
+    // A plain name in capitals; a quoted one exactly as written between its quotes ("a b" is the
+    // table a b, "" inside it one quote).
     const auto nameAt = [](const QString& line, qsizetype from) {
+        if (from < line.size() && line[from] == u'"') {
+            QString name;
+            for (qsizetype i = from + 1; i < line.size(); ++i) {
+                if (line[i] != u'"') {
+                    name += line[i];
+                    continue;
+                }
+                if (i + 1 < line.size() && line[i + 1] == u'"') {
+                    name += u'"';
+                    ++i;
+                    continue;
+                }
+                return name;
+            }
+            return QString(); // no closing quote: no name
+        }
         qsizetype end = from;
         while (end < line.size() && !line[end].isSpace() && line[end] != u',' && line[end] != u';')
             ++end;
-        return line.mid(from, end - from);
+        return line.mid(from, end - from).toUpper();
     };
     bool nameStartsLine = false;
     for (const QString& raw : sqlLines) {
-        const QString line = raw.trimmed().toUpper();
+        const QString line = raw.trimmed();
         QString name;
         if (nameStartsLine)
             name = nameAt(line, 0);
-        nameStartsLine = line == QLatin1String("FROM");
+        nameStartsLine = line.compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0;
         if (name.isEmpty()) {
-            const qsizetype from = line.indexOf(QLatin1String("FROM "));
+            const qsizetype from = line.indexOf(QLatin1String("FROM "), 0, Qt::CaseInsensitive);
             if (from >= 0)
                 name = nameAt(line, from + 5);
         }
@@ -552,12 +583,12 @@ QSet<QString> computedColumns(const Query& resultSet, const QString& table) {
 } // namespace
 
 void WriteInsertScript(Query& resultSet, const QString& fileName, const QString& tableName, bool withDelete,
-                       bool append) {
+                       bool append, const QStringList& headLines) {
     const QString table =
         tableName.isEmpty() ? dataScriptTableName(resultSet.sql(), resultSet.name()) : tableName;
     const bool firebird = isFirebirdConnection(resultSet);
     ScriptWriter writer(fileName, table, withDelete, append, firebird,
-                        firebird ? computedColumns(resultSet, table) : QSet<QString>());
+                        firebird ? computedColumns(resultSet, table) : QSet<QString>(), headLines);
     try {
         if (resultSet.active())
             writer.writeRows(resultSet);

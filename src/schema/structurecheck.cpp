@@ -8,12 +8,14 @@
 #include "framework/tdm.h"
 #include "schema/catalog.h"
 #include "schema/definitionline.h"
+#include "schema/foreignkeycheck.h"
 #include "schema/ibmetadata.h"
 #include "schema/td.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 using namespace definition;
@@ -39,6 +41,9 @@ struct Checker {
     QList<std::pair<QString, QString>> domains;
     DefinitionLine names;             // parsed names, kept from statement to statement
     std::unique_ptr<IbMetadata> meta; // Firebird's types with array bounds, read when first needed
+    // A foreign key declared inside the CREATE TABLE of an existing table, as an ALTER TABLE.
+    std::function<void(const QString&)> onForeignKey;
+    QSet<QString> droppedPrimaryKeys; // tables whose primary key is dropped and made again
 
     void table(const QStringList& lines) {
         const QString t = names.table;
@@ -110,11 +115,15 @@ struct Checker {
                 c.type = MapCompareTypeName(textOf(columns, "FIELD_TYPE"));
                 if (c.type == QLatin1String("VARCHAR"))
                     c.length = intOf(columns, "FIELD_LENGTH");
-                c.typeText = databaseTypeText(textOf(columns, "FIELD_SOURCE"), textOf(columns, "FIELD_TYPE"));
                 if (!meta)
                     meta = std::make_unique<IbMetadata>();
+                // The metadata read once holds every column's type; a query per column only
+                // where it does not.
                 if (const IbFieldSource* source = meta->source(textOf(columns, "FIELD_SOURCE")))
                     c.typeText = definitionTypeText(meta->typeText(*source, false, false));
+                else
+                    c.typeText =
+                        databaseTypeText(textOf(columns, "FIELD_SOURCE"), textOf(columns, "FIELD_TYPE"));
             }
             break;
         case EngineKind::SqlServer: {
@@ -163,6 +172,13 @@ struct Checker {
             break;
         }
         return c;
+    }
+
+    // "FOREIGN KEY (..) REFERENCES .." or "CONSTRAINT K FOREIGN KEY ..": a table constraint line.
+    static bool isForeignKeyLine(const QList<Token>& t) {
+        const qsizetype at = !t.isEmpty() && t.first().text == QLatin1String("CONSTRAINT") ? 2 : 0;
+        return at + 1 < t.size() && t[at].text == QLatin1String("FOREIGN") &&
+               t[at + 1].text == QLatin1String("KEY");
     }
 
     // A column on a domain: the domain's type stands for the first word, whatever follows it (the
@@ -214,6 +230,17 @@ struct Checker {
         if (lineTokens.isEmpty())
             return;
         const QString f = lineTokens.first().name();
+        if (isForeignKeyLine(lineTokens)) {
+            // The last line may close the table too: "... REFERENCES P (ID));".
+            QString key = line;
+            if (key.endsWith(u';'))
+                key.chop(1);
+            while (key.endsWith(u')') && key.count(u')') > key.count(u'('))
+                key.chop(1);
+            if (onForeignKey)
+                onForeignKey(QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD ") + key);
+            return;
+        }
         if (lineTokens.first().text == QLatin1String("CONSTRAINT")) {
             names.constraint = lineTokens.size() > 1 ? lineTokens[1].name() : QString();
             const qsizetype pk = indexOfWord(lineTokens, "PRIMARY");
@@ -304,9 +331,11 @@ struct Checker {
             missing = fields.isEmpty();
             dbList = fields.join(QLatin1Char(','));
             read = true;
-            if (!missing && dbList != l)
+            if (!missing && dbList != l) {
                 result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" DROP CONSTRAINT ") +
                               sqlName(dbName) + QLatin1Char(';');
+                droppedPrimaryKeys.insert(t);
+            }
             if (missing || dbList != l)
                 result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" ADD PRIMARY KEY (") +
                               quotedList(l) + QStringLiteral(");");
@@ -356,6 +385,7 @@ struct Checker {
         if (!missing && (!read || dbList != l)) {
             result << QStringLiteral("ALTER TABLE ") + sqlName(t) + QStringLiteral(" DROP CONSTRAINT ") +
                           sqlName(k) + QLatin1Char(';');
+            droppedPrimaryKeys.insert(t);
             missing = true;
         }
         if (missing)
@@ -447,14 +477,22 @@ bool CompareStructure(const QString& fileName, QStringList& result) {
     const EngineKind engine = kindName.isEmpty() ? EngineKind::InterBase : engineKindOf(kindName);
     Checker c(result, engine, engine == EngineKind::InterBase ? QStringLiteral(" TYPE ") : QString());
     Td* d = Td::instance();
+    // Firebird: a foreign key the file declares as the database has it stays; every other key of
+    // the database is dropped first, and the declared keys it lacks are added where they are read.
+    std::optional<ForeignKeyMatcher> foreignKeys;
+    struct ForeignKeySlot {
+        qsizetype line; // in result
+        int databaseKey;
+    };
+    QList<ForeignKeySlot> keySlots;
+    const auto declareForeignKey = [&](const QString& statement) {
+        const std::optional<DeclaredForeignKey> k = parseForeignKey(statement);
+        result << statement + (statement.endsWith(u';') ? QString() : QStringLiteral(";"));
+        keySlots << ForeignKeySlot{result.size() - 1, k ? foreignKeys->match(*k) : -1};
+    };
     if (engine == EngineKind::InterBase) {
-        // Every foreign key goes first; those of the definition are added again as they are read.
-        Query& f = d->query(QStringLiteral("q_IBforeigns"));
-        f.open();
-        for (f.first(); !f.eof(); f.next())
-            result << QStringLiteral("ALTER TABLE ") + sqlName(textOf(f, "TABLENAME")) +
-                          QStringLiteral(" DROP CONSTRAINT ") + sqlName(textOf(f, "FKEY")) + QLatin1Char(';');
-        f.close();
+        foreignKeys.emplace(readForeignKeys());
+        c.onForeignKey = declareForeignKey;
         Query& n = d->query(QStringLiteral("q_IBnotnull"));
         n.open();
         for (n.first(); !n.eof(); n.next())
@@ -508,8 +546,8 @@ bool CompareStructure(const QString& fileName, QStringList& result) {
                 c.names.constraint = parsed.constraint;
                 if (parsed.kind == DefinitionLine::Primary)
                     c.names.columns = parsed.columns;
-                else
-                    result << line;
+                else if (!foreignKeys)
+                    result << line; // read whole at the statement's end where the keys are compared
                 break;
             case DefinitionLine::None:
                 if (line.startsWith(QLatin1String("ALTER TABLE"))) {
@@ -523,12 +561,28 @@ bool CompareStructure(const QString& fileName, QStringList& result) {
         if (lines.isEmpty())
             continue;
         c.names.kind = kind;
+        if (kind == DefinitionLine::Foreign && foreignKeys)
+            declareForeignKey(lines.join(QLatin1Char(' ')));
         if (kind == DefinitionLine::Create)
             c.table(lines);
         if (c.names.kind == DefinitionLine::Primary)
             c.primary();
         else if (c.names.kind == DefinitionLine::Index)
             c.index();
+    }
+    if (foreignKeys) {
+        foreignKeys->releaseKeysReferencing(c.droppedPrimaryKeys);
+        QStringList statements = foreignKeys->drops();
+        qsizetype next = 0; // the next slot, in result order
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            if (next < keySlots.size() && keySlots[next].line == i) {
+                const bool kept = foreignKeys->kept(keySlots[next++].databaseKey);
+                if (kept)
+                    continue;
+            }
+            statements << result[i];
+        }
+        result = statements;
     }
     return true;
 }

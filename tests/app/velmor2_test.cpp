@@ -418,7 +418,7 @@ TEST_F(MainWindow, saveStructureThenUpdateStructureMendsTheDatabase) {
     EXPECT_EQ(w->m_parancs->toPlainText(), QStringLiteral("ALTER TABLE ARU ADD NEV            VARCHAR(40);"));
     EXPECT_TRUE(fake.texts(QStringLiteral("confirm")).isEmpty());
 
-    // The update drops every foreign key: No is the default answer. No changes nothing.
+    // The update changes the database: No is the default answer. No changes nothing.
     fake.fileAnswers.enqueue(file);
     fake.confirmAnswers.enqueue(false);
     w->action(QStringLiteral("Updatestructure"))->trigger();

@@ -288,6 +288,92 @@ TEST_F(Cli, compareWritesTheScriptThatBringsTheSecondDatabaseUpAndThenFindsNothi
     EXPECT_EQ(r.out, QString::fromUtf8("NEV\nŐrült, \"idézett\" név\nmás\n"));
 }
 
+// Tables that reference each other, themselves and a chain, with names that need quotes; the
+// engine names most keys.
+const QStringList kLinkedTables{
+    QStringLiteral("CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"),
+    QStringLiteral(
+        "CREATE TABLE \"order\" (ID INTEGER NOT NULL PRIMARY KEY, CUSTOMER INTEGER, PARENT INTEGER)"),
+    QStringLiteral(
+        "CREATE TABLE \"a b\" (ID INTEGER NOT NULL PRIMARY KEY, ORD INTEGER, \"q\"\"t\" VARCHAR(5))"),
+    QStringLiteral("CREATE TABLE DEPT (ID INTEGER NOT NULL PRIMARY KEY, BOSS INTEGER)"),
+    QStringLiteral("CREATE TABLE EMP (ID INTEGER NOT NULL PRIMARY KEY, DEPT INTEGER)"),
+};
+// The keys no cycle runs through: an empty copy of the structure has them before the data.
+const QStringList kChainKeys{
+    QStringLiteral("ALTER TABLE \"order\" ADD FOREIGN KEY (CUSTOMER) REFERENCES CUSTOMER (ID)"),
+    QStringLiteral("ALTER TABLE \"a b\" ADD FOREIGN KEY (ORD) REFERENCES \"order\" (ID) ON DELETE CASCADE"),
+};
+// A self-reference and a cycle of two: their keys come after the data.
+const QStringList kCycleKeys{
+    QStringLiteral(
+        "ALTER TABLE \"order\" ADD CONSTRAINT FK_PARENT FOREIGN KEY (PARENT) REFERENCES \"order\" (ID)"),
+    QStringLiteral("ALTER TABLE DEPT ADD FOREIGN KEY (BOSS) REFERENCES EMP (ID)"),
+    QStringLiteral("ALTER TABLE EMP ADD FOREIGN KEY (DEPT) REFERENCES DEPT (ID)"),
+};
+
+TEST_F(Cli, dataOfLinkedTablesLoadsInKeyOrderAndTheCheckOfTheOwnStructureIsClean) {
+    db->connection().open();
+    db->exec(kLinkedTables + kChainKeys + kCycleKeys);
+    db->exec({"INSERT INTO CUSTOMER VALUES (1, 'one')", "INSERT INTO \"order\" VALUES (3, 1, NULL)",
+              "INSERT INTO \"order\" VALUES (1, 1, 3)", "INSERT INTO \"order\" VALUES (2, NULL, 1)",
+              "INSERT INTO \"a b\" VALUES (1, 2, 'x\"y')", "INSERT INTO DEPT VALUES (5, NULL)",
+              "INSERT INTO EMP VALUES (7, 5)", "UPDATE DEPT SET BOSS = 7"});
+    db->connection().close();
+
+    // Given children first; written parents first, each name quoted where it needs it.
+    const QString all = work.filePath(QStringLiteral("all.sql"));
+    CliRun r = cli({"data", "PROBA", "a b", "EMP", "order", "DEPT", "customer", "--one-file", "-o", all,
+                    "--with-delete"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = TextFileReader::readAllLines(all);
+    const QString text = lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("/* Load order: EMP, DEPT, CUSTOMER, \"order\", \"a b\" */")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("FK_PARENT (\"order\" -> \"order\")"))) << text.toStdString();
+    // Deletes go children first, before any insert.
+    const qsizetype deleteOrder = lines.indexOf(QStringLiteral("Delete From \"a b\";"));
+    ASSERT_GE(deleteOrder, 0) << text.toStdString();
+    EXPECT_EQ(lines.indexOf(QStringLiteral("Delete From CUSTOMER;")), deleteOrder + 2);
+    EXPECT_LT(lines.indexOf(QStringLiteral("Delete From EMP;")),
+              lines.indexOf(QStringLiteral("Insert Into EMP (ID,DEPT) Values (7,5);")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Insert Into \"a b\" (ID,ORD,\"q\"\"t\") Values (1,2,'x\"y');")));
+
+    // Into an empty copy of the structure whose cycle keys come after the data: no statement
+    // fails, and the cycle keys then find every row they need.
+    FbTempDb target(QStringLiteral("cli_linked"));
+    target.exec(kLinkedTables + kChainKeys);
+    target.connection().close();
+    r = cli({"run", target.database(), all});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    target.connection().open();
+    target.exec(kCycleKeys);
+    target.connection().close();
+    const QString rows =
+        QStringLiteral("SELECT O.ID, O.CUSTOMER, O.PARENT, A.\"q\"\"t\", D.BOSS FROM \"order\" O "
+                       "LEFT JOIN \"a b\" A ON A.ORD = O.ID LEFT JOIN DEPT D ON D.ID = 5 ORDER BY 1");
+    const CliRun expected = cli({"sql", "PROBA", rows, "--format", "csv", "--quiet"});
+    r = cli({"sql", target.database(), rows, "--format", "csv", "--quiet"});
+    EXPECT_EQ(r.out, expected.out);
+    EXPECT_EQ(r.out.count(QLatin1Char('\n')), 4) << r.out.toStdString();
+
+    // The database against its own structure script: nothing to do, exit 0.
+    const QString ddl = work.filePath(QStringLiteral("structure.sql"));
+    r = cli({"structure", "PROBA", "-o", ddl});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = cli({"check", "PROBA", ddl});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+
+    // The .sql export of a quoted table names it as the statement did.
+    const QString exported = work.filePath(QStringLiteral("ab.sql"));
+    r = cli({"export", "PROBA", "SELECT * FROM \"a b\"", "-o", exported});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(TextFileReader::readAllLines(exported),
+              QStringList{QStringLiteral("Insert Into \"a b\" (ID,ORD,\"q\"\"t\") Values (1,2,'x\"y');")});
+}
+
 TEST_F(Cli, cloneCopiesTablesIntoAnEmptyDatabaseAndExportWritesEachFormat) {
     FbTempDb target(QStringLiteral("cli_target"));
     target.connection().close();

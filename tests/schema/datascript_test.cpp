@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -76,6 +78,11 @@ TEST(DataScriptValue, everyFormReadsBackInFirebirdWhateverTheLocale) {
         d.scale = scale;
         return d;
     };
+    const auto singleFloat = [&] {
+        FieldDef d = def(DataType::Float, StoreKind::Double);
+        d.size = 4; // Firebird's FLOAT
+        return d;
+    };
     const auto integer = [](int64_t v) { return [v](ResultStore& s) { s.appendInt(0, v); }; };
     const auto real = [](double v) { return [v](ResultStore& s) { s.appendDouble(0, v); }; };
     const auto text = [](const QString& v) {
@@ -107,8 +114,14 @@ TEST(DataScriptValue, everyFormReadsBackInFirebirdWhateverTheLocale) {
         {"NUMERIC(18,4) largest", def(DataType::Float, StoreKind::Int64, 4), integer(999999999999999999LL),
          QStringLiteral("99999999999999.9999")},
         {"DOUBLE one and a half", def(DataType::Float, StoreKind::Double), real(1.5), QStringLiteral("1.5")},
-        {"DOUBLE rounded to 15 digits", def(DataType::Float, StoreKind::Double), real(0.1 + 0.2),
-         QStringLiteral("0.3")},
+        {"DOUBLE that 15 digits would round", def(DataType::Float, StoreKind::Double), real(0.1 + 0.2),
+         QStringLiteral("CAST(1351079888211149 AS DOUBLE PRECISION) / 4503599627370496")},
+        {"DOUBLE of 16 digits", def(DataType::Float, StoreKind::Double), real(3.141592653589793),
+         QStringLiteral("CAST(884279719003555 AS DOUBLE PRECISION) / 281474976710656")},
+        {"DOUBLE past the engine's scale", def(DataType::Float, StoreKind::Double), real(1e23),
+         QStringLiteral("CAST(5960464477539062 AS DOUBLE PRECISION) * 16777216")},
+        {"DOUBLE negative zero", def(DataType::Float, StoreKind::Double), real(-0.0), QStringLiteral("-0E0")},
+        {"FLOAT as the float it is", singleFloat(), real(double(0.1f)), QStringLiteral("0.1")},
         {"DOUBLE 15 digits", def(DataType::Float, StoreKind::Double), real(123456789012345.0),
          QStringLiteral("123456789012345")},
         {"DOUBLE large", def(DataType::Float, StoreKind::Double), real(1e15), QStringLiteral("1E15")},
@@ -150,8 +163,9 @@ TEST(DataScriptValue, everyFormReadsBackInFirebirdWhateverTheLocale) {
          text(QStringLiteral("a;\r\n\r\n  b")),
          QStringLiteral(
              "'a;' || ASCII_CHAR(13) || ASCII_CHAR(10) || ASCII_CHAR(13) || ASCII_CHAR(10) || '  b'")},
-        {"BLOB in its text form", def(DataType::Blob, StoreKind::Binary), text(QStringLiteral("it's /**/")),
-         QStringLiteral("'it''s /' || '**' || '/'")},
+        {"BLOB as its bytes", def(DataType::Blob, StoreKind::Binary), text(QStringLiteral("it's ő")),
+         QStringLiteral("x'6974277320C591'")},
+        {"empty BLOB", def(DataType::Blob, StoreKind::Binary), text(QString()), QStringLiteral("x''")},
         {"BOOLEAN true", def(DataType::Boolean, StoreKind::Int16), integer(1), QStringLiteral("'True'")},
         {"BOOLEAN false", def(DataType::Boolean, StoreKind::Int16), integer(0), QStringLiteral("'False'")},
     };
@@ -181,6 +195,10 @@ TEST(DataScriptTableName, isTheFirstNameAfterFromInCapitals) {
          "TETEL"},
         {{QStringLiteral("select * from t1,t2")}, "T1"},
         {{QStringLiteral("select * from rdb$database")}, "RDB$DATABASE"},
+        // A quoted name is the name between its quotes, as written.
+        {{QStringLiteral("SELECT * FROM \"a b\" WHERE 1=1")}, "a b"},
+        {{QStringLiteral("select x from \"say \"\"hi\"\"\", t")}, "say \"hi\""},
+        {{QStringLiteral("SELECT *"), QStringLiteral("FROM"), QStringLiteral("\"order\";")}, "order"},
         {{QStringLiteral("select * from"), QStringLiteral("t1")}, "q_sql"}, // "FROM" must be the whole line
         {{QStringLiteral("select * from  t1")}, "q_sql"}, // the name follows "FROM " at once
         {{QStringLiteral("select current_date"), QStringLiteral("")}, "q_sql"},
@@ -550,4 +568,100 @@ TEST_F(DataScript, aValueTheEncodingCannotHoldLeavesTheFileAsItWas) {
         EXPECT_EQ(TextFileReader::readAllLines(path), QStringList{QStringLiteral("régi sor")});
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("jel.sql")});
     }
+}
+
+TEST_F(DataScript, valuesComeBackBitForBit) {
+    // The text holds what Windows-1250 cannot: this script is written in UTF-8.
+    setDefaultTextEncoding(QStringLiteral("UTF-8"));
+    const auto restoreEncoding = qScopeGuard([] { setDefaultTextEncoding(QString()); });
+    const QString columns =
+        QStringLiteral("(ID INTEGER NOT NULL PRIMARY KEY, D DOUBLE PRECISION, F FLOAT, B BLOB SUB_TYPE 0, "
+                       "T BLOB SUB_TYPE 1 CHARACTER SET UTF8, V VARCHAR(8191) CHARACTER SET UTF8, O CHAR(4) "
+                       "CHARACTER SET OCTETS)");
+    db.exec({QStringLiteral("CREATE TABLE SRC ") + columns, QStringLiteral("CREATE TABLE DST ") + columns});
+
+    const double dmax = std::numeric_limits<double>::max(), dmin = std::numeric_limits<double>::min();
+    const double doubles[] = {1.0 / 7,
+                              dmax,
+                              -dmax,
+                              dmin,
+                              std::numeric_limits<double>::denorm_min(),
+                              -0.0,
+                              0.1 + 0.2,
+                              3.141592653589793,
+                              1e15,
+                              123456789.12345679,
+                              1e-5,
+                              9007199254740993.0,
+                              1e300 / 3,
+                              -2.5e-7,
+                              1e23};
+    const float floats[] = {0.1f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min(),
+                            -0.0f,
+                            1.0f / 3,
+                            16777216.0f,
+                            3.4e-38f};
+    QByteArray everyByte;
+    for (int i = 0; i < 256; ++i)
+        everyByte += char(i);
+    // 100 KB of text: letters of several scripts, a surrogate pair across the first piece's end,
+    // line ends after ";", comment markers, quotes.
+    QString text = QString(3999, u'x') + QString::fromUtf8("😀");
+    while (text.size() < 100 * 1024)
+        text += QString::fromUtf8("Кириллица ελληνικά 漢字 ő 😀 it's;\r\n-- /* */ ;\n");
+    Query insert(QStringLiteral("ins"));
+    insert.setSql(QStringLiteral("INSERT INTO SRC VALUES (:ID, :D, :F, :B, :T, :V, :O)"));
+    const int rows = int(std::size(doubles));
+    for (int i = 0; i < rows; ++i) {
+        insert.paramByName(QStringLiteral("ID")).setValue(i);
+        insert.paramByName(QStringLiteral("D")).setValue(doubles[i]);
+        insert.paramByName(QStringLiteral("F")).setValue(double(floats[i % std::size(floats)]));
+        insert.paramByName(QStringLiteral("B"))
+            .setValue(i == 0   ? everyByte.repeated(400)
+                      : i == 1 ? everyByte
+                      : i == 2 ? QByteArray("")
+                               : QVariant());
+        insert.paramByName(QStringLiteral("T"))
+            .setValue(i == 0 ? QVariant(text) : QVariant(text.left(i * 500)));
+        insert.paramByName(QStringLiteral("V")).setValue(i == 0 ? text.left(8191) : QStringLiteral("ő"));
+        insert.paramByName(QStringLiteral("O")).setValue(QByteArray("\x00\x80\xFF\x0A", 4));
+        insert.execSql();
+    }
+
+    const QString path = file(QStringLiteral("exact.sql"));
+    Query source(QStringLiteral("q_sql"));
+    source.setSql(QStringLiteral("SELECT * FROM SRC ORDER BY ID"));
+    WriteInsertScript(source, path, QStringLiteral("DST"), false, false);
+    const QString script = TextFileReader::readAllLines(path).join(QLatin1Char('\n'));
+    EXPECT_TRUE(script.contains(
+        QStringLiteral("(0,CAST(2573485501354569 AS DOUBLE PRECISION) / 18014398509481984,0.1")))
+        << "1/7 and 0.1f: " << script.left(300).toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("x'000102"))) << "binary as hexadecimal";
+    EXPECT_EQ(runScript(path), rows);
+
+    Query a(QStringLiteral("a")), b(QStringLiteral("b"));
+    a.setSql(QStringLiteral("SELECT * FROM SRC ORDER BY ID"));
+    b.setSql(QStringLiteral("SELECT * FROM DST ORDER BY ID"));
+    a.open();
+    b.open();
+    ASSERT_EQ(b.recordCount(), a.recordCount());
+    for (qsizetype row = 0; row < a.recordCount(); ++row)
+        for (int col = 0; col < a.fieldCount(); ++col) {
+            const Field* x = a.field(col);
+            const Field* y = b.field(col);
+            SCOPED_TRACE(QStringLiteral("row %1 %2").arg(row).arg(x->fieldName()).toStdString());
+            ASSERT_EQ(y->isNullAt(row), x->isNullAt(row));
+            if (x->isNullAt(row))
+                continue;
+            if (x->def().storeKind == StoreKind::Double) {
+                const double u = x->floatAt(row), v = y->floatAt(row);
+                EXPECT_EQ(std::memcmp(&u, &v, sizeof u), 0) << u << " came back as " << v;
+            } else {
+                EXPECT_TRUE(x->bytesAt(row) == y->bytesAt(row))
+                    << x->bytesAt(row).size() << " bytes came back as " << y->bytesAt(row).size();
+            }
+        }
 }

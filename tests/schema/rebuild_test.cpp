@@ -272,25 +272,11 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
                                  << rebuilt.join(QLatin1Char('\n')).toStdString() << "\nscript:\n"
                                  << script.join(QLatin1Char('\n')).toStdString();
 
-    // The check of the rebuilt database against the script finds only the foreign keys it always
-    // drops and adds again.
+    // The check of the rebuilt database against the script finds nothing to do, the keys the
+    // engine named included.
     QStringList result;
     ASSERT_TRUE(CompareStructure(file, result));
-    QStringList drops, adds;
-    for (const auto& line : result) {
-        if (line.contains(QLatin1String(" DROP CONSTRAINT ")))
-            drops << line;
-        else if (line.contains(QLatin1String(" FOREIGN KEY ")))
-            adds << line;
-        else
-            ADD_FAILURE() << "unexpected: " << line.toStdString();
-    }
-    EXPECT_EQ(drops.size(), 2);
-    EXPECT_EQ(adds.size(), 2);
-    EXPECT_TRUE(result.contains(
-        QStringLiteral("ALTER TABLE CUSTOMER ADD FOREIGN KEY (REGION) REFERENCES REGION (ID) ON "
-                       "DELETE SET NULL;")))
-        << result.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result, QStringList()) << result.join(QLatin1Char('\n')).toStdString();
 
     // Update structure runs them and the database stays as it was.
     {

@@ -12,6 +12,7 @@
 #include "schema/td.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ protected:
 };
 } // namespace
 
-TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
+TEST_F(StructureCheck, roundTripIsCleanAndMendsWhatChanged) {
     FbTempDb source(QStringLiteral("source"));
     source.exec({
         QStringLiteral("CREATE DOMAIN D_NEV AS VARCHAR(60) NOT NULL"),
@@ -174,20 +175,13 @@ TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
     connectTo(target);
     ASSERT_EQ(RunScriptFile(copy, true, tdm.q_sql, {}, [](const QString&) {}).failed, 0);
 
-    const QStringList fkPairs{
-        "ALTER TABLE RENDELES DROP CONSTRAINT FK_REND_VEVO;",
-        "ALTER TABLE TETEL DROP CONSTRAINT FK_TETEL_REND;",
-        "ALTER TABLE RENDELES ADD CONSTRAINT FK_REND_VEVO FOREIGN KEY (VEVO) REFERENCES VEVO (AZON);",
-        "ALTER TABLE TETEL ADD CONSTRAINT FK_TETEL_REND FOREIGN KEY (EV,SZAM) REFERENCES RENDELES (EV,SZAM) "
-        "ON "
-        "DELETE CASCADE;"};
     auto sorted = [](QStringList l) {
         l.sort();
         return l;
     };
     QStringList result;
     ASSERT_TRUE(CompareStructure(file, result));
-    EXPECT_EQ(sorted(result), sorted(fkPairs));
+    EXPECT_EQ(result, QStringList());
 
     // Change the database and the definition: a removed column, a changed key, a wider column, a
     // NUMERIC with more digits.
@@ -210,15 +204,34 @@ TEST_F(StructureCheck, roundTripYieldsOnlyForeignKeyPairsAndMendsWhatChanged) {
         "ALTER TABLE VEVO ALTER COLUMN HITEL TYPE  NUMERIC(12,2);",
         "ALTER TABLE VEVO ADD IRSZ           CHAR(4);",
     };
-    QStringList expected{"ALTER TABLE RENDELES DROP CONSTRAINT FK_REND_VEVO;"};
-    expected << mend << fkPairs.mid(2);
+    // The key that references the changed primary key is gone already; the one that stays
+    // references an unchanged key, so it is neither dropped nor added.
+    QStringList expected = mend;
+    expected << "ALTER TABLE TETEL ADD CONSTRAINT FK_TETEL_REND FOREIGN KEY (EV,SZAM) REFERENCES RENDELES "
+                "(EV,SZAM) ON DELETE CASCADE;";
     EXPECT_EQ(sorted(result), sorted(expected));
-    // The foreign-key drops come first.
-    EXPECT_EQ(result.first(), QStringLiteral("ALTER TABLE RENDELES DROP CONSTRAINT FK_REND_VEVO;"));
 
     update(result);
     ASSERT_TRUE(CompareStructure(file, result));
-    EXPECT_EQ(sorted(result), sorted(fkPairs));
+    EXPECT_EQ(result, QStringList());
+
+    // A primary key that changes takes the foreign keys that reference it with it: dropped first,
+    // added again after the key.
+    target.exec({QStringLiteral("ALTER TABLE RENDELES DROP CONSTRAINT FK_REND_VEVO"),
+                 QStringLiteral("ALTER TABLE VEVO DROP CONSTRAINT PK_VEVO"),
+                 QStringLiteral("ALTER TABLE VEVO ADD CONSTRAINT PK_VEVO PRIMARY KEY (AZON)"),
+                 QStringLiteral("ALTER TABLE RENDELES ADD CONSTRAINT FK_REND_VEVO FOREIGN KEY (VEVO) "
+                                "REFERENCES VEVO (AZON)")});
+    for (auto& line : script)
+        line.replace(QStringLiteral("PK_VEVO PRIMARY KEY (AZON)"),
+                     QStringLiteral("PK_VEVO PRIMARY KEY (AZON,NEV)"));
+    TextFileWriter::writeAllLines(file, script);
+    ASSERT_TRUE(CompareStructure(file, result));
+    const QStringList changedKey{
+        "ALTER TABLE RENDELES DROP CONSTRAINT FK_REND_VEVO;", "ALTER TABLE VEVO DROP CONSTRAINT PK_VEVO;",
+        "ALTER TABLE VEVO ADD CONSTRAINT PK_VEVO PRIMARY KEY (AZON,NEV);",
+        "ALTER TABLE RENDELES ADD CONSTRAINT FK_REND_VEVO FOREIGN KEY (VEVO) REFERENCES VEVO (AZON);"};
+    EXPECT_EQ(result, changedKey) << result.join(QLatin1Char('\n')).toStdString();
 
     EXPECT_FALSE(CompareStructure(dir.path() + QStringLiteral("/nincs.sql"), result));
     EXPECT_EQ(fake.texts(QStringLiteral("information")),
@@ -270,4 +283,60 @@ TEST_F(StructureCheck, indexesAreComparedByNameKindAndColumnsAndAFailedRecreatio
     EXPECT_EQ(
         check({"CREATE DESCENDING INDEX REGION ON REGION(NAME);", "CREATE INDEX IX_ON ON REGION(ID,NAME);"}),
         QStringList());
+}
+
+TEST_F(StructureCheck, foreignKeysDeclaredAsTheDatabaseHasThemStayWhateverTheEngineNamedThem) {
+    FbTempDb db(QStringLiteral("target"));
+    db.exec(
+        {QStringLiteral("CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY)"),
+         QStringLiteral("CREATE TABLE \"c hild\" (ID INTEGER NOT NULL PRIMARY KEY, P1 INTEGER, P2 INTEGER, "
+                        "P3 INTEGER, P4 INTEGER, P5 INTEGER)"),
+         QStringLiteral("ALTER TABLE \"c hild\" ADD FOREIGN KEY (P1) REFERENCES P (ID)"),
+         QStringLiteral("ALTER TABLE \"c hild\" ADD CONSTRAINT FK_KEEP FOREIGN KEY (P2) REFERENCES P (ID) "
+                        "ON DELETE CASCADE"),
+         QStringLiteral("ALTER TABLE \"c hild\" ADD CONSTRAINT FK_OLD FOREIGN KEY (P3) REFERENCES P (ID)"),
+         QStringLiteral("ALTER TABLE \"c hild\" ADD FOREIGN KEY (P4) REFERENCES P (ID) ON UPDATE CASCADE"),
+         QStringLiteral("ALTER TABLE \"c hild\" ADD FOREIGN KEY (P5) REFERENCES P (ID)")});
+    connectTo(db);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/def.sql");
+    const QStringList definition{
+        // As the database has it, under the engine's name or under none.
+        "ALTER TABLE \"c hild\" ADD FOREIGN KEY (P1) REFERENCES P (ID);",
+        // The referenced key left to the engine, the rule spelt on two lines.
+        "ALTER TABLE \"c hild\" ADD CONSTRAINT FK_KEEP FOREIGN KEY (P2) REFERENCES P",
+        "  ON DELETE CASCADE;",
+        // Named differently: one drop, one add.
+        "ALTER TABLE \"c hild\" ADD CONSTRAINT FK_NEW FOREIGN KEY (P3) REFERENCES P (ID);",
+        // Another rule: the database's key goes, the declared one comes.
+        "ALTER TABLE \"c hild\" ADD FOREIGN KEY (P4) REFERENCES P (ID) ON UPDATE NO ACTION;",
+        // An engine-made name in the file is no name at all; NO ACTION is what RESTRICT does.
+        "ALTER TABLE \"c hild\" ADD CONSTRAINT INTEG_999 FOREIGN KEY (P5) REFERENCES P (ID) ON DELETE NO "
+        "ACTION;",
+    };
+    TextFileWriter::writeAllLines(file, definition);
+    QStringList result;
+    ASSERT_TRUE(CompareStructure(file, result));
+    for (auto& line : result)
+        line.replace(QRegularExpression(QStringLiteral("INTEG_\\d+;")), QStringLiteral("INTEG_n;"));
+    EXPECT_EQ(
+        result,
+        (QStringList{"ALTER TABLE \"c hild\" DROP CONSTRAINT FK_OLD;",
+                     "ALTER TABLE \"c hild\" DROP CONSTRAINT INTEG_n;",
+                     "ALTER TABLE \"c hild\" ADD CONSTRAINT FK_NEW FOREIGN KEY (P3) REFERENCES P (ID);",
+                     "ALTER TABLE \"c hild\" ADD FOREIGN KEY (P4) REFERENCES P (ID) ON UPDATE NO ACTION;"}))
+        << result.join(QLatin1Char('\n')).toStdString();
+
+    // After the update the check settles: nothing more, whatever names the engine gave.
+    ASSERT_TRUE(CompareStructure(file, result));
+    update(result);
+    ASSERT_TRUE(CompareStructure(file, result));
+    EXPECT_EQ(result, QStringList());
+
+    // A key the file does not declare is dropped.
+    TextFileWriter::writeAllLines(file, definition.mid(0, 3));
+    ASSERT_TRUE(CompareStructure(file, result));
+    EXPECT_EQ(result.size(), 3) << result.join(QLatin1Char('\n')).toStdString();
+    for (const auto& line : result)
+        EXPECT_TRUE(line.contains(QLatin1String(" DROP CONSTRAINT "))) << line.toStdString();
 }
