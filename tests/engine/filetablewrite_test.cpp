@@ -218,8 +218,10 @@ TEST_F(FileTableTest, TypesATableCannotHoldAreRefusedBeforeWriting) {
     };
     const Case cases[] = {
         // dBase takes timestamps and times as text (see the export tests).
-        {"dbf", DataType::Memo, StoreKind::LongText}, {"dbf", DataType::Blob, StoreKind::Binary},
-        {"db", DataType::Memo, StoreKind::LongText},  {"db", DataType::Blob, StoreKind::Binary},
+        {"dbf", DataType::Memo, StoreKind::LongText},
+        {"dbf", DataType::Blob, StoreKind::Binary},
+        {"db", DataType::Memo, StoreKind::LongText},
+        {"db", DataType::Blob, StoreKind::Binary},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(dataTypeName(c.type).toStdString() + " " + c.ext);
