@@ -172,11 +172,17 @@ public:
         finishSheetBody();
         spill(m_strings, m_stringBytes);
         QByteArray globals = globalRecords();
+        // The shared strings go to a file of their own, copied into the stream after globals.
+        QByteArray sstTail;
+        sharedStrings(sstTail);
+        record(sstTail, 0x000A, {}); // EOF of the globals
+        spill(m_sst, sstTail);
+        m_sstSize = m_sst.isOpen() ? m_sst.size() : 0;
         std::vector<std::pair<QByteArray, QByteArray>> frames; // each sheet's records around its cells
         for (size_t i = 0; i < m_sheets.size(); ++i)
             frames.push_back(sheetFrame(m_sheets[i], i == 0));
         // The sheets' stream positions go into their BOUNDSHEET records.
-        quint64 position = quint64(globals.size());
+        quint64 position = quint64(globals.size()) + quint64(m_sstSize);
         for (size_t i = 0; i < frames.size(); ++i) {
             const qsizetype at = m_boundSheetOffsets[i];
             if (position > 0xFFFFFFFFu)
@@ -256,6 +262,8 @@ private:
             record(out, first ? 0x00FC : 0x003C, rec);
             rec.clear();
             first = false;
+            if (out.size() > spillBytes)
+                spill(m_sst, out);
         };
         put32(rec, m_stringCount);
         put32(rec, m_stringCount);
@@ -329,8 +337,6 @@ private:
             m_boundSheetOffsets.push_back(out.size() + 4);
             record(out, 0x0085, d);
         }
-        sharedStrings(out);
-        record(out, 0x000A, {});
         return out;
     }
 
@@ -368,14 +374,17 @@ private:
     }
 
     // Copies a sheet's cell records from the bodies' file into the stream.
-    bool copyBody(GsfOutput* stream, const Sheet& s) {
-        if (s.bodySize == 0)
+    bool copyBody(GsfOutput* stream, const Sheet& s) { return copyFile(stream, m_bodies, s.bodyStart, s.bodySize); }
+
+    // Copies size bytes from start of a temporary file into the stream.
+    static bool copyFile(GsfOutput* stream, QTemporaryFile& file, qint64 start, qint64 size) {
+        if (size == 0)
             return true;
-        if (!m_bodies.seek(s.bodyStart))
+        if (!file.seek(start))
             return false;
-        qint64 left = s.bodySize;
+        qint64 left = size;
         while (left > 0) {
-            const QByteArray part = m_bodies.read(qMin<qint64>(left, spillBytes));
+            const QByteArray part = file.read(qMin<qint64>(left, spillBytes));
             if (part.isEmpty() || !gsf_output_write(stream, size_t(part.size()),
                                                     reinterpret_cast<const guint8*>(part.constData())))
                 return false;
@@ -404,6 +413,7 @@ private:
         if (ok)
             ok = gsf_output_write(stream, size_t(globals.size()),
                                   reinterpret_cast<const guint8*>(globals.constData()));
+        ok = ok && copyFile(stream, m_sst, 0, m_sstSize);
         const auto put = [&](const QByteArray& b) {
             ok = ok &&
                  gsf_output_write(stream, size_t(b.size()), reinterpret_cast<const guint8*>(b.constData()));
@@ -439,6 +449,8 @@ private:
     QTemporaryFile m_bodies;  // every sheet's cell records, one sheet after the other
     QByteArray m_body;        // the newest cell records, not yet in m_bodies
     QTemporaryFile m_strings; // the shared strings
+    QTemporaryFile m_sst;     // the shared string table's records, made by save()
+    qint64 m_sstSize = 0;
     QByteArray m_stringBytes; // the newest strings, not yet in m_strings
     quint32 m_stringCount = 0;
     QByteArray m_cell;

@@ -398,7 +398,7 @@ TEST_F(Cli, cloneCopiesTablesIntoAnEmptyDatabaseAndExportWritesEachFormat) {
     r = cli({"export", "NINCSILYEN", "SELECT 1 FROM RDB$DATABASE", "-o", nowhere});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.err.trimmed(),
-              QStringLiteral("Cannot write %1: the folder %2 cannot be used: No such file or "
+              QStringLiteral("velmor-cli: Cannot write %1: the folder %2 cannot be used: No such file or "
                              "directory (ENOENT)")
                   .arg(nowhere, work.filePath(QStringLiteral("nincs"))));
     r = cli({"structure", "NINCSILYEN", "-o", nowhere});

@@ -217,8 +217,10 @@ TEST_F(FileTableTest, TypesATableCannotHoldAreRefusedBeforeWriting) {
         StoreKind kind;
     };
     const Case cases[] = {
-        {"dbf", DataType::Memo, StoreKind::LongText},  {"dbf", DataType::Blob, StoreKind::Binary},
-        {"dbf", DataType::DateTime, StoreKind::Int64}, {"db", DataType::Memo, StoreKind::LongText},
+        // dBase takes timestamps and times as text (see the export tests).
+        {"dbf", DataType::Memo, StoreKind::LongText},
+        {"dbf", DataType::Blob, StoreKind::Binary},
+        {"db", DataType::Memo, StoreKind::LongText},
         {"db", DataType::Blob, StoreKind::Binary},
     };
     for (const Case& c : cases) {

@@ -161,8 +161,9 @@ TEST_F(ResultGrid, saveToCommandAreaPutsTheDataScriptThereAndNothingWithoutRows)
     w->e_sqlname->clear();
     const QString before = QDir::current().entryList(QDir::Files).join(QLatin1Char(','));
     // The typed text is replaced only when the user says so; No is the default.
+    const QString typed = w->m_parancs->toPlainText();
     w->action(QStringLiteral("SavetoCommandarea"))->trigger();
-    EXPECT_EQ(w->m_parancs->toPlainText(), QStringLiteral("the user's text"));
+    EXPECT_EQ(w->m_parancs->toPlainText(), typed);
     ASSERT_EQ(fake.shown.size(), 1);
     EXPECT_EQ(fake.shown[0].kind, QStringLiteral("confirm"));
     EXPECT_TRUE(fake.shown[0].defaultNo);
