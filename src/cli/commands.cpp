@@ -4,6 +4,7 @@
 #include "app/tablelist.h"
 #include "cli/clierror.h"
 #include "cli/resultwriter.h"
+#include "common/generatedscript.h"
 #include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
@@ -81,7 +82,9 @@ QStringList tablesOf(CliDatabase& db) {
 
 void writeLinesOut(const QStringList& lines, const QString& output) {
     if (!output.isEmpty()) {
-        TextFileWriter::writeAllLines(output, lines);
+        if (writeGeneratedScript(output, lines))
+            printErr(QStringLiteral("%1: written in UTF-8, as %2 cannot hold all of its text")
+                         .arg(output, defaultTextEncoding()));
         return;
     }
     const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
@@ -184,9 +187,13 @@ int runScripts(const CommandContext& c) {
 }
 
 int runStructure(const CommandContext& c) {
-    needArguments(c, 1, QStringLiteral("structure DB [-o FILE]"));
+    needArguments(c, 1, QStringLiteral("structure DB [--part before|after|all] [-o FILE]"));
+    StructurePart part = StructurePart::All;
+    if (!parseStructurePart(c.part, part))
+        throw CliError(ExitUsage, QStringLiteral("unknown part %1 (before, after or all)").arg(c.part));
     WorkingDatabase w(c);
     StructureInput in;
+    in.part = part;
     in.dbName = c.positional.first();
     in.driverName = w.db.driverName();
     in.infoLines = ConnectSteps::aliasInfoLines(in.dbName, in.driverName, w.db.connection().params());

@@ -1,4 +1,5 @@
 #include "common/textfile.h"
+#include "common/generatedscript.h"
 
 #include "common/durablefile.h"
 #include "engine/engineerror.h"
@@ -700,4 +701,20 @@ void TextFileWriter::writeAllLines(const QString& path, const QStringList& lines
     for (const auto& line : lines)
         writer.writeLine(line);
     writer.commit();
+}
+
+bool encodingHolds(const QStringList& lines, const QString& encoding) {
+    const std::unique_ptr<TextFileCodec> codec = codecFor(encoding);
+    QByteArray bytes;
+    qsizetype badChar = -1;
+    for (const auto& line : lines)
+        if (!codec->encode(line, bytes, badChar))
+            return false;
+    return true;
+}
+
+bool writeGeneratedScript(const QString& path, const QStringList& lines, const QString& encoding) {
+    const bool holds = encodingHolds(lines, encoding);
+    TextFileWriter::writeAllLines(path, lines, holds ? encoding : QStringLiteral("UTF-8"));
+    return !holds;
 }
