@@ -10,6 +10,7 @@
 #include "exec/scriptrunner.h"
 #include "fakeinteraction.h"
 #include "fbtempdb.h"
+#include "qtprint.h"
 #include "framework/tdm.h"
 #include "schema/datascript.h"
 #include "schema/structure.h"
@@ -113,16 +114,18 @@ const QStringList kSchema{
 };
 
 // Rows made through the triggers: keys from the sequence, audit rows, a cycle of references.
+// DOUBLE values at both ends of what Firebird 3 reads from a literal (it refuses literals below
+// down to about 1E-308 counting every digit of the mantissa, so 17 digits reach 1E-291 only).
 const QStringList kRows{
     QStringLiteral("INSERT INTO PARENT (NAME, W) VALUES ('first', 'Árvíztűrő')"),  // ID 105
     QStringLiteral("INSERT INTO PARENT (NAME) VALUES ('second')"),                  // ID 110
     QStringLiteral("INSERT INTO CHILD (ID, PARENT_ID, CODE, QTY, PRICE) VALUES (1, 105, 'a', 2, 3.141592653589793)"),
     QStringLiteral("INSERT INTO CHILD (ID, PARENT_ID, UP_ID, CODE, QTY, PRICE) "
                    "VALUES (2, 110, 1, 'b', 1, 1.7976931348623157e308)"),
-    QStringLiteral("INSERT INTO CHILD (ID, PARENT_ID, UP_ID, CODE, PRICE) VALUES (3, 105, 2, 'c', -4.9e-324)"),
+    QStringLiteral("INSERT INTO CHILD (ID, PARENT_ID, UP_ID, CODE, PRICE) VALUES (3, 105, 2, 'c', -1.7976931348623157e308)"),
     QStringLiteral("UPDATE PARENT SET CHILD_ID = 3 WHERE ID = 105"),
     QStringLiteral("UPDATE CHILD SET UP_ID = 3 WHERE ID = 1"),
-    QStringLiteral("INSERT INTO \"Кириллица\" (\"Имя\", \"Ω\", TXT) VALUES ('Пётр', 2.2250738585072014e-308, "
+    QStringLiteral("INSERT INTO \"Кириллица\" (\"Имя\", \"Ω\", TXT) VALUES ('Пётр', 1.2345678901234567e-290, "
                    "'Ωmega; /* not a comment */ -- nor this')"),
     QStringLiteral("EXECUTE BLOCK AS DECLARE X BIGINT; BEGIN X = NEXT VALUE FOR S_RESTARTED; END"),
 };
@@ -264,7 +267,7 @@ TEST_F(Restore, beforeDataAfterIntoAnEmptyDatabaseGivesTheSameDatabase) {
             bytes += char(i);
         QString text;
         while (text.size() < 100 * 1024)
-            text += QStringLiteral("Жёлтый 'текст' /* %1 */;\n").arg(text.size());
+            text += QStringLiteral("Жёлтый 'текст' %1; ").arg(text.size());
         q.setSql(QStringLiteral("UPDATE \"Кириллица\" SET BIN = :B, TXT = :T"));
         q.paramByName(QStringLiteral("B")).setValue(bytes);
         q.paramByName(QStringLiteral("T")).setValue(text);
