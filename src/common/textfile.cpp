@@ -1,7 +1,7 @@
 #include "common/textfile.h"
-#include "common/generatedscript.h"
 
 #include "common/durablefile.h"
+#include "common/generatedscript.h"
 #include "engine/engineerror.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "compare/compare.h"
 
+#include "common/generatedscript.h"
 #include "common/guard.h"
 #include "common/interaction.h"
-#include "common/generatedscript.h"
 #include "common/textfile.h"
 #include "compare/tablecompare.h"
 #include "engine/engineerror.h"

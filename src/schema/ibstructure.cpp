@@ -60,7 +60,8 @@ QString usingIndexClause(const Query& q, const QString& constraint) {
     const bool descending = !type->isNull() && type->asLargeInt() == 1;
     if (index.isEmpty() || index.startsWith(QLatin1String("RDB$")) || (index == constraint && !descending))
         return QString();
-    return (descending ? QStringLiteral("USING DESCENDING INDEX ") : QStringLiteral("USING INDEX ")) + sqlName(index);
+    return (descending ? QStringLiteral("USING DESCENDING INDEX ") : QStringLiteral("USING INDEX ")) +
+           sqlName(index);
 }
 
 struct Writer {
@@ -406,11 +407,12 @@ struct Writer {
             if (!(readsTables(source) ? reading : plain))
                 continue;
             const QString constraint = textOf(q, "CONSTRAINT_NAME");
-            const QString name = isEngineConstraintName(constraint)
-                                     ? QStringLiteral(" ADD ")
-                                     : QStringLiteral(" ADD CONSTRAINT ") + sqlName(constraint) + QLatin1Char(' ');
-            appendSource(lines, QStringLiteral("ALTER TABLE ") + sqlName(textOf(q, "TABLENAME")) + name, source,
-                         QStringLiteral(";"));
+            const QString name =
+                isEngineConstraintName(constraint)
+                    ? QStringLiteral(" ADD ")
+                    : QStringLiteral(" ADD CONSTRAINT ") + sqlName(constraint) + QLatin1Char(' ');
+            appendSource(lines, QStringLiteral("ALTER TABLE ") + sqlName(textOf(q, "TABLENAME")) + name,
+                         source, QStringLiteral(";"));
         }
         q.close();
         if (!lines.isEmpty())
@@ -552,12 +554,16 @@ namespace {
 QStringList partNote(StructurePart part) {
     switch (part) {
     case StructurePart::BeforeData:
-        return {QStringLiteral("/* Before the data: run this into an empty database, then the data scripts of every */"),
-                QStringLiteral("/* table, then the part after the data. Tables have no foreign keys, triggers or */"),
+        return {QStringLiteral(
+                    "/* Before the data: run this into an empty database, then the data scripts of every */"),
+                QStringLiteral(
+                    "/* table, then the part after the data. Tables have no foreign keys, triggers or */"),
                 QStringLiteral("/* indexes yet, so rows go in as they are and in any order. */")};
     case StructurePart::AfterData:
-        return {QStringLiteral("/* After the data: foreign keys, indexes, triggers, sequence values, rights and */"),
-                QStringLiteral("/* comments, for a database built by the part before the data and loaded. */")};
+        return {
+            QStringLiteral(
+                "/* After the data: foreign keys, indexes, triggers, sequence values, rights and */"),
+            QStringLiteral("/* comments, for a database built by the part before the data and loaded. */")};
     case StructurePart::All:
         break;
     }
@@ -581,10 +587,12 @@ void writeInterBaseStructure(const QStringList& tables, StructurePart part, QStr
     const QStringList generators = section([&] { w.generators(); });
     const QStringList exceptions = section([&] { w.exceptions(); });
     const QStringList tableDefinitions = section([&] { w.tableDefinitions(); });
-    const QStringList primaryKeys = section(
-        [&] { w.keyConstraints(QStringLiteral("PRIMARY KEY"), QStringLiteral("/* Primary Keys */"), false); });
-    const QStringList uniques = section(
-        [&] { w.keyConstraints(QStringLiteral("UNIQUE"), QStringLiteral("/* Unique constraints */"), true); });
+    const QStringList primaryKeys = section([&] {
+        w.keyConstraints(QStringLiteral("PRIMARY KEY"), QStringLiteral("/* Primary Keys */"), false);
+    });
+    const QStringList uniques = section([&] {
+        w.keyConstraints(QStringLiteral("UNIQUE"), QStringLiteral("/* Unique constraints */"), true);
+    });
     const QStringList headers = section([&] {
         ibstructure::functionHeaders(w.meta, w.out);
         ibstructure::procedureHeaders(w.meta, w.out);

@@ -166,17 +166,18 @@ void triggers(QStringList& out, TriggerKind kind) {
         const QString position = QStringLiteral(" POSITION %1").arg(intOf(q, "RDB$TRIGGER_SEQUENCE"));
         QString head;
         if (!relation.isEmpty()) {
-            head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + QStringLiteral(" FOR ") + sqlName(relation) +
-                   activity + triggerTypeSuffix(int(type)) + position;
+            head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + QStringLiteral(" FOR ") +
+                   sqlName(relation) + activity + triggerTypeSuffix(int(type)) + position;
         } else if (!onDdl) {
             head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + activity + QStringLiteral(" ON ") +
                    databaseTriggerEvent(int(type)) + position;
         } else if (!ddlEvents.isEmpty()) {
-            head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + activity + QLatin1Char(' ') + ddlEvents +
-                   position;
+            head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + activity + QLatin1Char(' ') +
+                   ddlEvents + position;
         } else {
             lines << QString()
-                  << QStringLiteral("/* Trigger ") + name + QStringLiteral(" on events not known here is not written */");
+                  << QStringLiteral("/* Trigger ") + name +
+                         QStringLiteral(" on events not known here is not written */");
             continue;
         }
         QStringList body = sourceLines(sourceText(q, "RDB$TRIGGER_SOURCE"));

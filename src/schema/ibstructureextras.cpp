@@ -24,8 +24,9 @@ void collations(QStringList& out) {
         const int attributes =
             c.fieldByName(QStringLiteral("ATTRIBUTES"))->isNull() ? 0 : intOf(c, "ATTRIBUTES");
         QString line = QStringLiteral("CREATE COLLATION ") + sqlName(textOf(c, "COLLATION_NAME")) +
-                       QStringLiteral(" FOR ") + textOf(c, "CHARACTER_SET_NAME") + QStringLiteral(" FROM EXTERNAL (") +
-                       sqlStringLiteral(textOf(c, "BASE_NAME")) + QLatin1Char(')');
+                       QStringLiteral(" FOR ") + textOf(c, "CHARACTER_SET_NAME") +
+                       QStringLiteral(" FROM EXTERNAL (") + sqlStringLiteral(textOf(c, "BASE_NAME")) +
+                       QLatin1Char(')');
         line += (attributes & 1) ? QStringLiteral(" PAD SPACE") : QStringLiteral(" NO PAD");
         if (attributes & 2)
             line += QStringLiteral(" CASE INSENSITIVE");

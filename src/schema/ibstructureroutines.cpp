@@ -38,7 +38,8 @@ QList<Function> readFunctions(const IbMetadata& meta) {
         returnPosition.insert(name, q.fieldByName(QStringLiteral("RETURN_ARGUMENT"))->isNull()
                                         ? 0
                                         : intOf(q, "RETURN_ARGUMENT"));
-        functions.append({name, text(q, "FUNCTION_SOURCE"),
+        functions.append({name,
+                          text(q, "FUNCTION_SOURCE"),
                           !q.fieldByName(QStringLiteral("DETERMINISTIC_FLAG"))->isNull() &&
                               intOf(q, "DETERMINISTIC_FLAG") == 1,
                           {},
@@ -58,7 +59,8 @@ QList<Function> readFunctions(const IbMetadata& meta) {
         if (intOf(a, "ARG_POSITION") == returnPosition.value(owner))
             f.returns = parameterDeclaration(meta, a, false);
         else
-            f.arguments << sqlName(textOf(a, "PARAMETER_NAME")) + QLatin1Char(' ') + parameterDeclaration(meta, a);
+            f.arguments << sqlName(textOf(a, "PARAMETER_NAME")) + QLatin1Char(' ') +
+                               parameterDeclaration(meta, a);
     }
     a.close();
     return functions;
@@ -70,7 +72,8 @@ QStringList functionHead(const QString& verb, const Function& f) {
     if (!f.arguments.isEmpty())
         first += QStringLiteral(" (") + f.arguments.join(QStringLiteral(", ")) + QLatin1Char(')');
     return {first,
-            QStringLiteral("RETURNS ") + f.returns + (f.deterministic ? QStringLiteral(" DETERMINISTIC") : QString()),
+            QStringLiteral("RETURNS ") + f.returns +
+                (f.deterministic ? QStringLiteral(" DETERMINISTIC") : QString()),
             QStringLiteral("AS")};
 }
 
@@ -93,7 +96,8 @@ void functionHeaders(const IbMetadata& meta, QStringList& out) {
     QStringList lines;
     // An empty body returns NULL: enough for a view, a check or another routine to be created.
     for (const auto& f : readFunctions(meta))
-        lines << QString() << functionHead(QStringLiteral("CREATE FUNCTION"), f) << QStringLiteral("BEGIN END!!");
+        lines << QString() << functionHead(QStringLiteral("CREATE FUNCTION"), f)
+              << QStringLiteral("BEGIN END!!");
     block(out, QStringLiteral("/* Function headers */"), lines);
 }
 
@@ -119,12 +123,17 @@ void packages(QStringList& out, bool bodies) {
               << withTerminator(source);
     }
     q.close();
-    block(out, bodies ? QStringLiteral("/* Package bodies */") : QStringLiteral("/* Package headers */"), lines);
+    block(out, bodies ? QStringLiteral("/* Package bodies */") : QStringLiteral("/* Package headers */"),
+          lines);
 }
 } // namespace
 
-void packageHeaders(QStringList& out) { packages(out, false); }
+void packageHeaders(QStringList& out) {
+    packages(out, false);
+}
 
-void packageBodies(QStringList& out) { packages(out, true); }
+void packageBodies(QStringList& out) {
+    packages(out, true);
+}
 
 } // namespace ibstructure

@@ -395,8 +395,10 @@ TEST_F(MainWindow, saveDatabaseWritesTheTickedTablesAsInsertScripts) {
 // letters for turns the file into UTF-8, and the window says so.
 TEST_F(MainWindow, saveStructureWritesThePartChosenOnTheOptionsPage) {
     FbTempDb db(QStringLiteral("fixture"));
-    db.exec({QStringLiteral("CREATE TABLE \"Кот\" (ID INTEGER NOT NULL PRIMARY KEY, UP INTEGER REFERENCES \"Кот\")")});
-    addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=") + db.path()});
+    db.exec({QStringLiteral(
+        "CREATE TABLE \"Кот\" (ID INTEGER NOT NULL PRIMARY KEY, UP INTEGER REFERENCES \"Кот\")")});
+    addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"),
+             {QStringLiteral("SERVER NAME=") + db.path()});
     start();
     choose(QStringLiteral("BOLT"));
     QTemporaryDir dir;

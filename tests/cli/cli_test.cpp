@@ -147,8 +147,9 @@ TEST_F(Cli, structureThenCheckFindsNothingUntilTheDatabaseDiffersAndUpdateBrings
 // same rows and sequence values, with the key-filling trigger back but not fired on the rows.
 TEST_F(Cli, dumpWritesScriptsThatRebuildTheDatabaseInAnEmptyOne) {
     for (const char* statement :
-         {"CREATE SEQUENCE S_VEVO START WITH 10", "CREATE TABLE TAG (ID INTEGER NOT NULL PRIMARY KEY, "
-                                                  "UP INTEGER REFERENCES TAG, VEVO INTEGER REFERENCES VEVO)",
+         {"CREATE SEQUENCE S_VEVO START WITH 10",
+          "CREATE TABLE TAG (ID INTEGER NOT NULL PRIMARY KEY, "
+          "UP INTEGER REFERENCES TAG, VEVO INTEGER REFERENCES VEVO)",
           "CREATE TRIGGER TAG_BI FOR TAG BEFORE INSERT AS BEGIN NEW.ID = NEXT VALUE FOR S_VEVO; END",
           "INSERT INTO TAG (UP, VEVO) VALUES (NULL, 1)", "INSERT INTO TAG (UP, VEVO) VALUES (11, 2)"}) {
         const CliRun r = cli({"sql", "PROBA", QString::fromLatin1(statement)});
@@ -163,15 +164,16 @@ TEST_F(Cli, dumpWritesScriptsThatRebuildTheDatabaseInAnEmptyOne) {
 
     FbTempDb target(QStringLiteral("cli_target"));
     target.connection().close();
-    r = cli({"run", target.database(), folder + QStringLiteral("/1_before.sql"), folder + QStringLiteral("/2_data.sql"),
-             folder + QStringLiteral("/3_after.sql"), "--keep-name"});
+    r = cli({"run", target.database(), folder + QStringLiteral("/1_before.sql"),
+             folder + QStringLiteral("/2_data.sql"), folder + QStringLiteral("/3_after.sql"), "--keep-name"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(cli({"sql", target.database(), select, "--quiet"}).out, expectedTags);
     EXPECT_EQ(cli({"sql", target.database(), "SELECT * FROM VEVO ORDER BY ID", "--quiet"}).out, expectedVevo);
     // The trigger is there again: a new row takes the next key.
     r = cli({"sql", target.database(), "INSERT INTO TAG (VEVO) VALUES (1)"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(cli({"sql", target.database(), "SELECT MAX(ID) FROM TAG", "--quiet"}).out.contains(QStringLiteral("13")));
+    EXPECT_TRUE(cli({"sql", target.database(), "SELECT MAX(ID) FROM TAG", "--quiet"})
+                    .out.contains(QStringLiteral("13")));
 
     r = cli({"structure", "PROBA", "--part", "middle"});
     EXPECT_EQ(r.exitCode, 2);

@@ -1,6 +1,5 @@
-#include "common/textfile.h"
 #include "common/generatedscript.h"
-
+#include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "qtprint.h"
 
