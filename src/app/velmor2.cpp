@@ -9,6 +9,7 @@
 #include "common/guard.h"
 #include "common/interaction.h"
 #include "common/sqlnames.h"
+#include "common/generatedscript.h"
 #include "common/textfile.h"
 #include "exec/errorreport.h"
 #include "exec/history.h"
@@ -300,6 +301,17 @@ QWidget* Tvelmor2fm::buildOptionsPage() {
     cb_noopentmp = option(page, right, "cb_noopentmp", QStringLiteral("No TMP_ tables"), true);
     cb_perstar = option(page, right, "cb_perstar", QStringLiteral("Enable /* */"), false);
     cb_clear = option(page, right, "cb_clear", QStringLiteral("Clear command before"), true);
+    {
+        // A restore runs the part before the data, the data scripts, then the part after them.
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(tr("Save structure:"), page));
+        cbx_structurepart = named(new QComboBox(page), "cbx_structurepart");
+        cbx_structurepart->addItems(
+            {tr("whole structure"), tr("part before the data (restore)"), tr("part after the data (restore)")});
+        row->addWidget(cbx_structurepart);
+        row->addStretch();
+        right->addLayout(row);
+    }
     left->addStretch();
     right->addStretch();
     grid->addLayout(left, 0, 0);
@@ -865,6 +877,8 @@ void Tvelmor2fm::SavestructureClick() {
     in.tables = readTableList(driver_name, db_name, tables, cb_noopentmp->isChecked()).tables;
     in.tables.sort(Qt::CaseInsensitive);
     in.driverName = driver_name;
+    static const StructurePart parts[] = {StructurePart::All, StructurePart::BeforeData, StructurePart::AfterData};
+    in.part = parts[qBound(0, cbx_structurepart->currentIndex(), 2)];
     m_dbstru->clear();
     const QStringList lines = BuildStructureScript(in, q_tabla);
     m_dbstru->setPlainText(lines.join(QLatin1Char('\n')));
@@ -873,8 +887,11 @@ void Tvelmor2fm::SavestructureClick() {
     d.title = QStringLiteral("Adja meg az SQL file nevét!");
     d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
     d.defaultExtension = QStringLiteral("SQL");
-    if (const auto file = ui().saveFile(d))
-        TextFileWriter::writeAllLines(*file, lines);
+    if (const auto file = ui().saveFile(d)) {
+        if (writeGeneratedScript(*file, lines))
+            ui().information(tr("%1 was written in UTF-8: %2 cannot hold all of its names and texts.")
+                                 .arg(*file, defaultTextEncoding()));
+    }
     pc_result->setFocus();
 }
 

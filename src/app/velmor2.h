@@ -223,6 +223,8 @@ public:
     QCheckBox* cb_noopentmp = nullptr;
     QCheckBox* cb_perstar = nullptr;
     QCheckBox* cb_clear = nullptr;
+    // Which part of the structure Save structure writes: all, before the data, after the data.
+    class QComboBox* cbx_structurepart = nullptr;
 
     QListWidget* cb_selecttable = nullptr;
     QWidget* p_saveall = nullptr;

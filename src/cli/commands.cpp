@@ -4,6 +4,7 @@
 #include "app/tablelist.h"
 #include "cli/clierror.h"
 #include "cli/resultwriter.h"
+#include "common/generatedscript.h"
 #include "common/sqlnames.h"
 #include "common/textfile.h"
 #include "common/writecheck.h"
@@ -85,7 +86,9 @@ QStringList tablesOf(CliDatabase& db) {
 
 void writeLinesOut(const QStringList& lines, const QString& output) {
     if (!output.isEmpty()) {
-        TextFileWriter::writeAllLines(output, lines);
+        if (writeGeneratedScript(output, lines))
+            printErr(QStringLiteral("%1: written in UTF-8, as %2 cannot hold all of its text")
+                         .arg(output, defaultTextEncoding()));
         return;
     }
     const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
@@ -188,13 +191,17 @@ int runScripts(const CommandContext& c) {
 }
 
 int runStructure(const CommandContext& c) {
-    needArguments(c, 1, QStringLiteral("structure DB [-o FILE]"));
+    needArguments(c, 1, QStringLiteral("structure DB [--part before|after|all] [-o FILE]"));
+    StructurePart part = StructurePart::All;
+    if (!parseStructurePart(c.part, part))
+        throw CliError(ExitUsage, QStringLiteral("unknown part %1 (before, after or all)").arg(c.part));
     // A script of a big database takes long: an output it cannot go to is refused first.
     if (!c.output.isEmpty())
         if (const QString why = writeProblem(c.output); !why.isEmpty())
             throw CliError(ExitError, QStringLiteral("Cannot write %1: %2").arg(c.output, why));
     WorkingDatabase w(c);
     StructureInput in;
+    in.part = part;
     in.dbName = c.positional.first();
     in.driverName = w.db.driverName();
     in.infoLines = ConnectSteps::aliasInfoLines(in.dbName, in.driverName, w.db.connection().params());

@@ -18,6 +18,7 @@ struct CommandContext {
     bool createFields = false; // clone --create-fields
     QString sheet;             // import --sheet
     bool tempTable = false;    // import --temp-table
+    QString part;              // structure --part
     Verbosity verbosity = Verbosity::Normal;
     DatabaseOptions database;
 };
@@ -33,6 +34,7 @@ int runCompare(const CommandContext& c);
 int runClone(const CommandContext& c);
 int runExport(const CommandContext& c);
 int runImport(const CommandContext& c);
+int runDump(const CommandContext& c);
 
 // Lines to the file (the configured text encoding, written whole or not at all) or, without one,
 // to stdout in UTF-8.

@@ -45,10 +45,20 @@ const std::map<QString, CommandDef>& commands() {
           {QStringLiteral("keep-name")},
           runScripts}},
         {QStringLiteral("structure"),
-         {QStringLiteral("structure DB [-o FILE]"),
-          QStringLiteral("Writes the database's structure script (to stdout without -o)."),
-          {QStringLiteral("o")},
+         {QStringLiteral("structure DB [--part before|after|all] [-o FILE]"),
+          QStringLiteral("Writes the database's structure script (to stdout without -o). --part before\n"
+                         "writes what a restore needs before the rows (no foreign keys, indexes or\n"
+                         "triggers), --part after the rest; all (the default) writes the whole."),
+          {QStringLiteral("o"), QStringLiteral("part")},
           runStructure}},
+        {QStringLiteral("dump"),
+         {QStringLiteral("dump DB -o FOLDER"),
+          QStringLiteral("Writes a Firebird database as scripts that rebuild it in an empty database:\n"
+                         "1_before.sql (structure before the data), 2_data.sql (the rows of every table),\n"
+                         "3_after.sql (foreign keys, indexes, triggers, sequence values, rights, comments).\n"
+                         "Run them in that order, e.g. velmor-cli run NEWDB 1_before.sql 2_data.sql 3_after.sql."),
+          {QStringLiteral("o")},
+          runDump}},
         {QStringLiteral("check"),
          {QStringLiteral("check DB FILE [--update] [-o FILE]"),
           QStringLiteral("Compares the database with a structure script and prints the statements that\n"
@@ -146,8 +156,9 @@ int dispatch(const QStringList& args) {
     const QCommandLineOption createFields(QStringLiteral("create-fields"));
     const QCommandLineOption sheet(QStringLiteral("sheet"), QString(), QStringLiteral("N"));
     const QCommandLineOption tempTable(QStringLiteral("temp-table"));
+    const QCommandLineOption part(QStringLiteral("part"), QString(), QStringLiteral("PART"));
     parser.addOptions({help, quiet, verbose, user, passwordFile, output, format, update, oneFile, withDelete,
-                       keepName, createTables, createFields, sheet, tempTable});
+                       keepName, createTables, createFields, sheet, tempTable, part});
     QStringList commandArgs = args;
     commandArgs.removeAt(1);
     if (!parser.parse(commandArgs))
@@ -181,6 +192,7 @@ int dispatch(const QStringList& args) {
     c.createFields = parser.isSet(createFields);
     c.sheet = parser.value(sheet);
     c.tempTable = parser.isSet(tempTable);
+    c.part = parser.value(part);
     c.verbosity = parser.isSet(quiet)     ? Verbosity::Quiet
                   : parser.isSet(verbose) ? Verbosity::Verbose
                                           : Verbosity::Normal;

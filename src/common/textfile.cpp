@@ -1,6 +1,7 @@
 #include "common/textfile.h"
 
 #include "common/durablefile.h"
+#include "common/generatedscript.h"
 #include "common/writecheck.h"
 #include "engine/engineerror.h"
 #include "engine/fileerror.h"
@@ -779,4 +780,20 @@ void TextFileWriter::writeAllLines(const QString& path, const QStringList& lines
     for (const auto& line : lines)
         writer.writeLine(line);
     writer.commit();
+}
+
+bool encodingHolds(const QStringList& lines, const QString& encoding) {
+    const std::unique_ptr<TextFileCodec> codec = codecFor(encoding);
+    QByteArray bytes;
+    qsizetype badChar = -1;
+    for (const auto& line : lines)
+        if (!codec->encode(line, bytes, badChar))
+            return false;
+    return true;
+}
+
+bool writeGeneratedScript(const QString& path, const QStringList& lines, const QString& encoding) {
+    const bool holds = encodingHolds(lines, encoding);
+    TextFileWriter::writeAllLines(path, lines, holds ? encoding : QStringLiteral("UTF-8"));
+    return !holds;
 }

@@ -1,5 +1,6 @@
 #include "compare/compare.h"
 
+#include "common/generatedscript.h"
 #include "common/guard.h"
 #include "common/interaction.h"
 #include "common/textfile.h"
@@ -256,6 +257,9 @@ void TcompareFm::saveresultClick() {
     const std::optional<QString> file = ui().saveFile(d);
     if (!file)
         return;
-    TextFileWriter::writeAllLines(*file, Memo1->toPlainText().split(QLatin1Char('\n')));
+    const bool utf8 = writeGeneratedScript(*file, Memo1->toPlainText().split(QLatin1Char('\n')));
     ui().information(QStringLiteral("Az eredmény mentve a ") + *file + QStringLiteral(" file-ba"));
+    if (utf8)
+        ui().information(tr("%1 was written in UTF-8: %2 cannot hold all of its names and texts.")
+                             .arg(*file, defaultTextEncoding()));
 }

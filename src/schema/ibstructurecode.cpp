@@ -7,6 +7,8 @@
 #include "schema/structure.h"
 #include "schema/td.h"
 
+#include <QHash>
+
 namespace ibstructure {
 
 namespace {
@@ -16,19 +18,15 @@ QString sourceText(const Query& q, const char* field) {
     return f->isNull() ? QString() : f->asString();
 }
 
-// Lines of a stored PSQL or SQL text, without the CR of CR LF line ends.
-QStringList sourceLines(QString text) {
-    text.remove(QLatin1Char('\r'));
-    return text.split(QLatin1Char('\n'));
-}
-
 struct Parameter {
     QString name;
     QString declaration;
     bool output = false;
 };
 
-QString parameterDeclaration(const IbMetadata& meta, const Query& q) {
+} // namespace
+
+QString parameterDeclaration(const IbMetadata& meta, const Query& q, bool withDefault) {
     const QString source = textOf(q, "FIELD_SOURCE");
     const IbFieldSource* s = meta.source(source);
     const bool typeOf = !q.fieldByName(QStringLiteral("MECHANISM"))->isNull() && intOf(q, "MECHANISM") == 1;
@@ -50,11 +48,21 @@ QString parameterDeclaration(const IbMetadata& meta, const Query& q) {
     const Field* collation = q.fieldByName(QStringLiteral("COLLATION"));
     if (s && !collation->isNull() && (!s->isUserDomain() || int(collation->asLargeInt()) != s->collation))
         text += meta.collateClause(s->characterSet, int(collation->asLargeInt()));
-    const QString def = sourceText(q, "DEFAULT_SOURCE").trimmed();
+    const QString def = withDefault ? sourceText(q, "DEFAULT_SOURCE").trimmed() : QString();
     if (!def.isEmpty())
         text += QLatin1Char(' ') + def;
     return text;
 }
+
+QStringList sourceLines(QString text) {
+    text.remove(QLatin1Char('\r'));
+    return text.split(QLatin1Char('\n'));
+}
+
+const char* const kTerm = "SET TERM !! ;";
+const char* const kTermBack = "SET TERM ; !!";
+
+namespace {
 
 struct Procedure {
     QString name;
@@ -105,9 +113,6 @@ QStringList procedureHead(const QString& verb, const Procedure& proc) {
     return lines;
 }
 
-const char* const kTerm = "SET TERM !! ;";
-const char* const kTermBack = "SET TERM ; !!";
-
 } // namespace
 
 QString paddedName(const QString& name) {
@@ -143,42 +148,49 @@ void procedureBodies(const IbMetadata& meta, QStringList& out) {
     out << QString::fromLatin1(kTermBack);
 }
 
-void triggers(QStringList& out) {
+void triggers(QStringList& out, TriggerKind kind) {
     Query& q = Td::instance()->query(QStringLiteral("q_IBtriggers"));
     q.open();
-    if (!q.isEmpty()) {
-        out << QString() << QStringLiteral("/* Trigger definitions */") << QString::fromLatin1(kTerm);
-        for (q.first(); !q.eof(); q.next()) {
-            const QString name = textOf(q, "RDB$TRIGGER_NAME");
-            const QString relation = textOf(q, "RDB$RELATION_NAME");
-            const int type = intOf(q, "RDB$TRIGGER_TYPE");
-            const bool inactive = !q.fieldByName(QStringLiteral("RDB$TRIGGER_INACTIVE"))->isNull() &&
-                                  intOf(q, "RDB$TRIGGER_INACTIVE") == 1;
-            const QString activity = inactive ? QStringLiteral(" INACTIVE") : QStringLiteral(" ACTIVE");
-            const QString position = QStringLiteral(" POSITION %1").arg(intOf(q, "RDB$TRIGGER_SEQUENCE"));
-            QString head;
-            if (!relation.isEmpty()) {
-                head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + QStringLiteral(" FOR ") +
-                       sqlName(relation) + activity + triggerTypeSuffix(type) + position;
-            } else {
-                const QString event = databaseTriggerEvent(type);
-                if (event.isEmpty()) {
-                    // Triggers on DDL events are left out: they would fire on the script itself.
-                    out << QString()
-                        << QStringLiteral("/* Trigger ") + name +
-                               QStringLiteral(" on DDL events is not written */");
-                    continue;
-                }
-                head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + activity + QStringLiteral(" ON ") +
-                       event + position;
-            }
-            QStringList body = sourceLines(sourceText(q, "RDB$TRIGGER_SOURCE"));
-            body.last() += QStringLiteral("!!");
-            out << QString() << head << body;
+    QStringList lines;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString name = textOf(q, "RDB$TRIGGER_NAME");
+        const QString relation = textOf(q, "RDB$RELATION_NAME");
+        const qint64 type = q.fieldByName(QStringLiteral("RDB$TRIGGER_TYPE"))->asLargeInt();
+        const QString ddlEvents = ddlTriggerEvents(type);
+        const bool onDdl = relation.isEmpty() && databaseTriggerEvent(int(type)).isEmpty();
+        if (onDdl != (kind == TriggerKind::OnDdl))
+            continue;
+        const bool inactive = !q.fieldByName(QStringLiteral("RDB$TRIGGER_INACTIVE"))->isNull() &&
+                              intOf(q, "RDB$TRIGGER_INACTIVE") == 1;
+        const QString activity = inactive ? QStringLiteral(" INACTIVE") : QStringLiteral(" ACTIVE");
+        const QString position = QStringLiteral(" POSITION %1").arg(intOf(q, "RDB$TRIGGER_SEQUENCE"));
+        QString head;
+        if (!relation.isEmpty()) {
+            head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + QStringLiteral(" FOR ") +
+                   sqlName(relation) + activity + triggerTypeSuffix(int(type)) + position;
+        } else if (!onDdl) {
+            head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + activity + QStringLiteral(" ON ") +
+                   databaseTriggerEvent(int(type)) + position;
+        } else if (!ddlEvents.isEmpty()) {
+            head = QStringLiteral("CREATE TRIGGER ") + sqlName(name) + activity + QLatin1Char(' ') +
+                   ddlEvents + position;
+        } else {
+            lines << QString()
+                  << QStringLiteral("/* Trigger ") + name +
+                         QStringLiteral(" on events not known here is not written */");
+            continue;
         }
-        out << QString::fromLatin1(kTermBack);
+        QStringList body = sourceLines(sourceText(q, "RDB$TRIGGER_SOURCE"));
+        body.last() += QStringLiteral("!!");
+        lines << QString() << head << body;
     }
     q.close();
+    if (lines.isEmpty())
+        return;
+    out << QString()
+        << (kind == TriggerKind::OnDdl ? QStringLiteral("/* Triggers on DDL statements */")
+                                       : QStringLiteral("/* Trigger definitions */"))
+        << QString::fromLatin1(kTerm) << lines << QString::fromLatin1(kTermBack);
 }
 
 void generatorValues(const QStringList& tables, QStringList& out) {
@@ -225,9 +237,8 @@ void generatorValues(const QStringList& tables, QStringList& out) {
                    sqlName(id.column) + QStringLiteral(" RESTART WITH %1;").arg(current(id.generator));
 }
 
-void rolesAndGrants(QStringList& out) {
-    Td* d = Td::instance();
-    Query& roles = d->query(QStringLiteral("q_IBroles"));
+void roles(QStringList& out) {
+    Query& roles = Td::instance()->query(QStringLiteral("q_IBroles"));
     roles.open();
     if (!roles.isEmpty()) {
         out << QString() << QStringLiteral("/* Roles */") << QString();
@@ -235,14 +246,94 @@ void rolesAndGrants(QStringList& out) {
             out << QStringLiteral("CREATE ROLE ") + sqlName(textOf(roles, "ROLE_NAME")) + QLatin1Char(';');
     }
     roles.close();
+}
 
-    Query& q = d->query(QStringLiteral("q_IBgrants"));
+namespace {
+
+// "TRIGGER T", "ROLE R", "USER U", "PUBLIC": who a right was granted to; "" for grantees that
+// cannot be named in a GRANT.
+QString granteeText(int userType, const QString& grantee) {
+    switch (userType) {
+    case 1:
+        return QStringLiteral("VIEW ") + sqlName(grantee);
+    case 2:
+        return QStringLiteral("TRIGGER ") + sqlName(grantee);
+    case 5:
+        return QStringLiteral("PROCEDURE ") + sqlName(grantee);
+    case 13:
+        return QStringLiteral("ROLE ") + sqlName(grantee);
+    case 15:
+        return QStringLiteral("FUNCTION ") + sqlName(grantee);
+    case 18:
+        return QStringLiteral("PACKAGE ") + sqlName(grantee);
+    case 8:
+        return grantee == QLatin1String("PUBLIC") ? grantee : QStringLiteral("USER ") + sqlName(grantee);
+    default:
+        return QString();
+    }
+}
+
+// The object word of a right to create, alter or drop metadata of a kind (GRANT CREATE TABLE).
+QString metadataKind(const QString& objectName) {
+    static const QHash<QString, QString> kinds{
+        {QStringLiteral("SQL$TABLES"), QStringLiteral("TABLE")},
+        {QStringLiteral("SQL$VIEWS"), QStringLiteral("VIEW")},
+        {QStringLiteral("SQL$PROCEDURES"), QStringLiteral("PROCEDURE")},
+        {QStringLiteral("SQL$FUNCTIONS"), QStringLiteral("FUNCTION")},
+        {QStringLiteral("SQL$PACKAGES"), QStringLiteral("PACKAGE")},
+        {QStringLiteral("SQL$GENERATORS"), QStringLiteral("SEQUENCE")},
+        {QStringLiteral("SQL$DOMAINS"), QStringLiteral("DOMAIN")},
+        {QStringLiteral("SQL$EXCEPTIONS"), QStringLiteral("EXCEPTION")},
+        {QStringLiteral("SQL$ROLES"), QStringLiteral("ROLE")},
+        {QStringLiteral("SQL$CHARSETS"), QStringLiteral("CHARACTER SET")},
+        {QStringLiteral("SQL$COLLATIONS"), QStringLiteral("COLLATION")},
+        {QStringLiteral("SQL$FILTERS"), QStringLiteral("FILTER")},
+    };
+    return kinds.value(objectName);
+}
+
+// " ON PROCEDURE P", " ON SEQUENCE S" ...: what a right is on, by the catalogue's object type.
+QString onObject(int objectType, const QString& object) {
+    switch (objectType) {
+    case 0:
+        return QStringLiteral(" ON ") + object;
+    case 5:
+        return QStringLiteral(" ON PROCEDURE ") + object;
+    case 7:
+        return QStringLiteral(" ON EXCEPTION ") + object;
+    case 14:
+        return QStringLiteral(" ON SEQUENCE ") + object;
+    case 15:
+        return QStringLiteral(" ON FUNCTION ") + object;
+    case 18:
+        return QStringLiteral(" ON PACKAGE ") + object;
+    default:
+        return QString();
+    }
+}
+
+QString privilegeWord(const QString& privilege) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("S"), QStringLiteral("SELECT")},     {QStringLiteral("I"), QStringLiteral("INSERT")},
+        {QStringLiteral("U"), QStringLiteral("UPDATE")},     {QStringLiteral("D"), QStringLiteral("DELETE")},
+        {QStringLiteral("R"), QStringLiteral("REFERENCES")}, {QStringLiteral("X"), QStringLiteral("EXECUTE")},
+        {QStringLiteral("G"), QStringLiteral("USAGE")},
+    };
+    return words.value(privilege);
+}
+
+} // namespace
+
+void grants(QStringList& out) {
+    Query& q = Td::instance()->query(QStringLiteral("q_IBgrants"));
     q.open();
     QStringList grants;
     for (q.first(); !q.eof(); q.next()) {
         const QString privilege = textOf(q, "PRIVILEGE");
-        const QString object = sqlName(textOf(q, "OBJECT_NAME"));
+        const QString objectName = textOf(q, "OBJECT_NAME");
+        const QString object = sqlName(objectName);
         const QString grantee = textOf(q, "GRANTEE");
+        const int objectType = intOf(q, "OBJECT_TYPE");
         const int option =
             q.fieldByName(QStringLiteral("GRANT_OPTION"))->isNull() ? 0 : intOf(q, "GRANT_OPTION");
         if (privilege == QLatin1String("M")) {
@@ -250,49 +341,31 @@ void rolesAndGrants(QStringList& out) {
                           (option > 0 ? QStringLiteral(" WITH ADMIN OPTION;") : QStringLiteral(";"));
             continue;
         }
-        QString granteeText;
-        switch (intOf(q, "USER_TYPE")) {
-        case 1:
-            granteeText = QStringLiteral("VIEW ") + sqlName(grantee);
-            break;
-        case 2:
-            granteeText = QStringLiteral("TRIGGER ") + sqlName(grantee);
-            break;
-        case 5:
-            granteeText = QStringLiteral("PROCEDURE ") + sqlName(grantee);
-            break;
-        case 13:
-            granteeText = QStringLiteral("ROLE ") + sqlName(grantee);
-            break;
-        case 8:
-            granteeText =
-                grantee == QLatin1String("PUBLIC") ? grantee : QStringLiteral("USER ") + sqlName(grantee);
-            break;
-        default:
+        const QString to = granteeText(intOf(q, "USER_TYPE"), grantee);
+        if (to.isEmpty())
+            continue;
+        const QString withOption = option > 0 ? QStringLiteral(" WITH GRANT OPTION;") : QStringLiteral(";");
+        if (objectType >= 20) {
+            const QString kind = metadataKind(objectName);
+            QString verb;
+            if (privilege == QLatin1String("C"))
+                verb = QStringLiteral("CREATE ");
+            else if (privilege == QLatin1String("L"))
+                verb = QStringLiteral("ALTER ANY ");
+            else if (privilege == QLatin1String("O"))
+                verb = QStringLiteral("DROP ANY ");
+            if (!kind.isEmpty() && !verb.isEmpty())
+                grants << QStringLiteral("GRANT ") + verb + kind + QStringLiteral(" TO ") + to + withOption;
             continue;
         }
-        QString what;
-        if (privilege == QLatin1String("S"))
-            what = QStringLiteral("SELECT");
-        else if (privilege == QLatin1String("I"))
-            what = QStringLiteral("INSERT");
-        else if (privilege == QLatin1String("U"))
-            what = QStringLiteral("UPDATE");
-        else if (privilege == QLatin1String("D"))
-            what = QStringLiteral("DELETE");
-        else if (privilege == QLatin1String("R"))
-            what = QStringLiteral("REFERENCES");
-        else if (privilege == QLatin1String("X"))
-            what = QStringLiteral("EXECUTE");
-        else
+        QString what = privilegeWord(privilege);
+        const QString on = onObject(objectType, object);
+        if (what.isEmpty() || on.isEmpty())
             continue;
         const QString field = textOf(q, "FIELD_NAME");
         if (!field.isEmpty())
             what += QStringLiteral(" (") + sqlName(field) + QLatin1Char(')');
-        const QString on =
-            intOf(q, "OBJECT_TYPE") == 5 ? QStringLiteral(" ON PROCEDURE ") : QStringLiteral(" ON ");
-        grants << QStringLiteral("GRANT ") + what + on + object + QStringLiteral(" TO ") + granteeText +
-                      (option > 0 ? QStringLiteral(" WITH GRANT OPTION;") : QStringLiteral(";"));
+        grants << QStringLiteral("GRANT ") + what + on + QStringLiteral(" TO ") + to + withOption;
     }
     q.close();
     if (!grants.isEmpty())

@@ -129,13 +129,101 @@ QString databaseTriggerEvent(int type) {
     }
 }
 
+QString ddlTriggerEvents(qint64 type) {
+    // A DDL trigger's type: bit 0 after/before, bits 13 and 14 the kind (DDL), one bit per event
+    // from bit 1, bits 13 to 15 left out.
+    constexpr qint64 kindMask = 0x6000;
+    constexpr qint64 ddlKind = 0x4000;
+    if (type < 0 || (type & kindMask) != ddlKind)
+        return QString();
+    static const char* const events[] = {nullptr,
+                                         "CREATE TABLE",
+                                         "ALTER TABLE",
+                                         "DROP TABLE",
+                                         "CREATE PROCEDURE",
+                                         "ALTER PROCEDURE",
+                                         "DROP PROCEDURE",
+                                         "CREATE FUNCTION",
+                                         "ALTER FUNCTION",
+                                         "DROP FUNCTION",
+                                         "CREATE TRIGGER",
+                                         "ALTER TRIGGER",
+                                         "DROP TRIGGER",
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         "CREATE EXCEPTION",
+                                         "ALTER EXCEPTION",
+                                         "DROP EXCEPTION",
+                                         "CREATE VIEW",
+                                         "ALTER VIEW",
+                                         "DROP VIEW",
+                                         "CREATE DOMAIN",
+                                         "ALTER DOMAIN",
+                                         "DROP DOMAIN",
+                                         "CREATE ROLE",
+                                         "ALTER ROLE",
+                                         "DROP ROLE",
+                                         "CREATE INDEX",
+                                         "ALTER INDEX",
+                                         "DROP INDEX",
+                                         "CREATE SEQUENCE",
+                                         "ALTER SEQUENCE",
+                                         "DROP SEQUENCE",
+                                         "CREATE USER",
+                                         "ALTER USER",
+                                         "DROP USER",
+                                         "CREATE COLLATION",
+                                         "DROP COLLATION",
+                                         "ALTER CHARACTER SET",
+                                         "CREATE PACKAGE",
+                                         "ALTER PACKAGE",
+                                         "DROP PACKAGE",
+                                         "CREATE PACKAGE BODY",
+                                         "DROP PACKAGE BODY",
+                                         "CREATE MAPPING",
+                                         "ALTER MAPPING",
+                                         "DROP MAPPING"};
+    constexpr int eventCount = int(sizeof(events) / sizeof(events[0]));
+    const QString when = (type & 1) ? QStringLiteral("AFTER ") : QStringLiteral("BEFORE ");
+    const qint64 eventBits = type & ~(kindMask | qint64(1));
+    constexpr qint64 anyEvent = 0x7FFFFFFFFFFFFFFFLL & ~(kindMask | qint64(1));
+    if (eventBits == anyEvent)
+        return when + QStringLiteral("ANY DDL STATEMENT");
+    QStringList names;
+    for (int bit = 1; bit < 63; ++bit) {
+        if (!(eventBits & (qint64(1) << bit)))
+            continue;
+        if (bit >= eventCount || !events[bit])
+            return QString(); // an event this program does not know: better no trigger than a wrong one
+        names << QString::fromLatin1(events[bit]);
+    }
+    return names.isEmpty() ? QString() : when + names.join(QStringLiteral(" OR "));
+}
+
+bool parseStructurePart(const QString& text, StructurePart& part) {
+    const QString t = text.trimmed().toLower();
+    if (t.isEmpty() || t == QLatin1String("all"))
+        part = StructurePart::All;
+    else if (t == QLatin1String("before"))
+        part = StructurePart::BeforeData;
+    else if (t == QLatin1String("after"))
+        part = StructurePart::AfterData;
+    else
+        return false;
+    return true;
+}
+
 QStringList BuildStructureScript(const StructureInput& input, Query& probe) {
     QStringList out{header(input)};
-    if (input.driverName == QLatin1String("INTRBASE"))
-        writeInterBaseStructure(input.tables, out);
-    else if (input.driverName == QLatin1String("SQL Server"))
-        sqlServer(input, out);
-    else
-        other(input, probe, out);
+    if (input.driverName == QLatin1String("INTRBASE")) {
+        writeInterBaseStructure(input.tables, input.part, out);
+    } else if (input.part != StructurePart::AfterData) {
+        // Other engines' scripts hold tables only, which all belong before the data.
+        if (input.driverName == QLatin1String("SQL Server"))
+            sqlServer(input, out);
+        else
+            other(input, probe, out);
+    }
     return out;
 }

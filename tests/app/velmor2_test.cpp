@@ -391,6 +391,36 @@ TEST_F(MainWindow, saveDatabaseWritesTheTickedTablesAsInsertScripts) {
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/mentes_URES.sql"))); // no rows, no file
 }
 
+// The part chosen on the Options page is what Save structure writes; a name Windows-1250 has no
+// letters for turns the file into UTF-8, and the window says so.
+TEST_F(MainWindow, saveStructureWritesThePartChosenOnTheOptionsPage) {
+    FbTempDb db(QStringLiteral("fixture"));
+    db.exec({QStringLiteral(
+        "CREATE TABLE \"Кот\" (ID INTEGER NOT NULL PRIMARY KEY, UP INTEGER REFERENCES \"Кот\")")});
+    addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"),
+             {QStringLiteral("SERVER NAME=") + db.path()});
+    start();
+    choose(QStringLiteral("BOLT"));
+    QTemporaryDir dir;
+    const struct {
+        int index;
+        const char* has;
+        const char* hasNot;
+    } cases[] = {{1, "CREATE TABLE \"Кот\"", "FOREIGN KEY"}, {2, "FOREIGN KEY", "CREATE TABLE"}};
+    for (const auto& c : cases) {
+        w->cbx_structurepart->setCurrentIndex(c.index);
+        const QString file = dir.path() + QStringLiteral("/part%1.sql").arg(c.index);
+        fake.fileAnswers.enqueue(file);
+        w->action(QStringLiteral("Savestructure"))->trigger();
+        const QString text = TextFileReader::readAllLines(file).join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.has))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(c.hasNot))) << text.toStdString();
+    }
+    const QStringList infos = fake.texts(QStringLiteral("information"));
+    ASSERT_EQ(infos.size(), 2);
+    EXPECT_TRUE(infos.first().contains(QStringLiteral("UTF-8"))) << infos.first().toStdString();
+}
+
 TEST_F(MainWindow, saveStructureThenUpdateStructureMendsTheDatabase) {
     FbTempDb db(QStringLiteral("fixture"));
     db.exec({QStringLiteral("CREATE TABLE ARU (KOD VARCHAR(6) NOT NULL, NEV VARCHAR(40), "

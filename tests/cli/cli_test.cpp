@@ -143,6 +143,42 @@ TEST_F(Cli, structureThenCheckFindsNothingUntilTheDatabaseDiffersAndUpdateBrings
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
 }
 
+// dump writes the three scripts of a restore; run in order into an empty database they give the
+// same rows and sequence values, with the key-filling trigger back but not fired on the rows.
+TEST_F(Cli, dumpWritesScriptsThatRebuildTheDatabaseInAnEmptyOne) {
+    for (const char* statement :
+         {"CREATE SEQUENCE S_VEVO START WITH 10",
+          "CREATE TABLE TAG (ID INTEGER NOT NULL PRIMARY KEY, "
+          "UP INTEGER REFERENCES TAG, VEVO INTEGER REFERENCES VEVO)",
+          "CREATE TRIGGER TAG_BI FOR TAG BEFORE INSERT AS BEGIN NEW.ID = NEXT VALUE FOR S_VEVO; END",
+          "INSERT INTO TAG (UP, VEVO) VALUES (NULL, 1)", "INSERT INTO TAG (UP, VEVO) VALUES (11, 2)"}) {
+        const CliRun r = cli({"sql", "PROBA", QString::fromLatin1(statement)});
+        ASSERT_EQ(r.exitCode, 0) << statement << r.err.toStdString();
+    }
+    const QString folder = work.filePath(QStringLiteral("dump"));
+    CliRun r = cli({"dump", "PROBA", "-o", folder});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString select = QStringLiteral("SELECT T.*, GEN_ID(S_VEVO, 0) FROM TAG T ORDER BY ID");
+    const QString expectedTags = cli({"sql", "PROBA", select, "--quiet"}).out;
+    const QString expectedVevo = cli({"sql", "PROBA", "SELECT * FROM VEVO ORDER BY ID", "--quiet"}).out;
+
+    FbTempDb target(QStringLiteral("cli_target"));
+    target.connection().close();
+    r = cli({"run", target.database(), folder + QStringLiteral("/1_before.sql"),
+             folder + QStringLiteral("/2_data.sql"), folder + QStringLiteral("/3_after.sql"), "--keep-name"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(cli({"sql", target.database(), select, "--quiet"}).out, expectedTags);
+    EXPECT_EQ(cli({"sql", target.database(), "SELECT * FROM VEVO ORDER BY ID", "--quiet"}).out, expectedVevo);
+    // The trigger is there again: a new row takes the next key.
+    r = cli({"sql", target.database(), "INSERT INTO TAG (VEVO) VALUES (1)"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(cli({"sql", target.database(), "SELECT MAX(ID) FROM TAG", "--quiet"})
+                    .out.contains(QStringLiteral("13")));
+
+    r = cli({"structure", "PROBA", "--part", "middle"});
+    EXPECT_EQ(r.exitCode, 2);
+}
+
 TEST_F(Cli, dataWritesInsertScriptsThatRunBack) {
     CliRun r = cli({"data", "PROBA", "vevo", "--with-delete"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -1,5 +1,5 @@
+#include "common/generatedscript.h"
 #include "common/textfile.h"
-
 #include "engine/engineerror.h"
 #include "engine/fileerror.h"
 #include "qtprint.h"
@@ -88,6 +88,28 @@ TEST_F(TextFileTest, HungarianTextRoundTripsThroughWindows1250WithExactBytes) {
                                 "select '\xC1RV\xCDZT\xDBR\xD5 t\xFCk\xF6rf\xFAr\xF3g\xE9p \x80';\r\n";
     EXPECT_EQ(hex(readBytes(file())), hex(expected));
     EXPECT_EQ(TextFileReader::readAllLines(file()), lines);
+}
+
+// A generated script keeps the code page while it holds the text, and turns to UTF-8 (no mark,
+// so isql reads it too) for a name the code page has no letter for; both read back the same.
+TEST_F(TextFileTest, GeneratedScriptFallsBackToUtf8OnlyWhenTheCodePageCannotHoldIt) {
+    const struct {
+        QStringList lines;
+        bool utf8;
+        QByteArray bytes;
+    } cases[] = {
+        {{u8("CREATE TABLE \"Árvíz\" (A INTEGER);")}, false, "CREATE TABLE \"\xC1rv\xEDz\" (A INTEGER);\r\n"},
+        {{u8("CREATE TABLE \"Кот\" (A INTEGER);"), u8("COMMENT ON TABLE \"Кот\" IS 'ő';")},
+         true,
+         "CREATE TABLE \"\xD0\x9A\xD0\xBE\xD1\x82\" (A INTEGER);\r\n"
+         "COMMENT ON TABLE \"\xD0\x9A\xD0\xBE\xD1\x82\" IS '\xC5\x91';\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(encodingHolds(c.lines), !c.utf8);
+        EXPECT_EQ(writeGeneratedScript(file(), c.lines), c.utf8);
+        EXPECT_EQ(hex(readBytes(file())), hex(c.bytes));
+        EXPECT_EQ(TextFileReader::readAllLines(file()), c.lines);
+    }
 }
 
 TEST_F(TextFileTest, EachEncodingWritesItsOwnBytesAndReadsThemBack) {

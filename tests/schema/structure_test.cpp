@@ -123,3 +123,18 @@ TEST(StructureText, triggerTypesNameTheirEvents) {
     for (const auto& c : cases)
         EXPECT_EQ(triggerTypeSuffix(c.type), QString::fromLatin1(c.suffix)) << c.type;
 }
+
+TEST(StructureText, ddlTriggerTypesNameTheirStatements) {
+    const struct {
+        qint64 type;
+        const char* events;
+    } cases[] = {{0x7FFFFFFFFFFFDFFELL, "BEFORE ANY DDL STATEMENT"},
+                 {0x7FFFFFFFFFFFDFFFLL, "AFTER ANY DDL STATEMENT"},
+                 {16391, "AFTER CREATE TABLE OR ALTER TABLE"},
+                 {0x4000 | (qint64(1) << 16) | (qint64(1) << 47), "BEFORE CREATE EXCEPTION OR DROP MAPPING"},
+                 {0x4000 | (qint64(1) << 48), ""}, // an event this program does not know
+                 {1, ""},
+                 {8192, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ddlTriggerEvents(c.type), QString::fromLatin1(c.events)) << c.type;
+}
