@@ -102,7 +102,7 @@ QString programHelp() {
     for (const auto& [name, def] : commands())
         text += QStringLiteral("  %1\n").arg(def.synopsis);
     text +=
-        QStringLiteral("\ncommon options: --user NAME, --password-file FILE, --quiet, --verbose, --help\n"
+        QStringLiteral("\ncommon options: --user NAME, --password-file FILE, --quiet, --verbose, --help (-h)\n"
                        "exit codes: 0 done, 1 statements failed or structures differ, 2 bad command line,\n"
                        "3 a database or file could not be reached\n"
                        "'velmor-cli COMMAND --help' describes one command; 'velmor-cli --version' prints the\n"
