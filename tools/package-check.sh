@@ -70,8 +70,8 @@ check "lintian finds no error" lintian --fail-on error "$deb"
 
 step "install it with apt"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall --no-install-recommends "$deb"
-check "velmor-cli --version names version $version" bash -c '/usr/bin/velmor-cli --version | tee /dev/stderr | grep -q "^velmor-cli $1\b"' _ "$version"
-check "velmor --version names version $version" bash -c '/usr/bin/velmor --version | tee /dev/stderr | grep -q "^velmor $1\b"' _ "$version"
+check "velmor-cli --version names version $version" bash -c 'v=$(/usr/bin/velmor-cli --version); echo "$v"; [[ $v == "velmor-cli $1"* ]]' _ "$version"
+check "velmor --version names version $version" bash -c 'v=$(/usr/bin/velmor --version); echo "$v"; [[ $v == "velmor $1"* ]]' _ "$version"
 check "bash completion is registered for velmor-cli" \
     bash -c '. /usr/share/bash-completion/completions/velmor-cli && complete -p velmor-cli >/dev/null'
 
