@@ -11,8 +11,10 @@ cli=$1 gui=$2 mandir=$3
 failures=0
 fail() { echo "$*" >&2; failures=$((failures + 1)); }
 
-# The man page as plain text, and its troff source with the escapes taken out of option names.
+# The man page's troff source with the escapes taken out of option names. (Searched as a
+# variable: a grep -q that stops early would fail the pipeline under pipefail.)
 plain_source() { sed -e 's/\\-/-/g; s/\\f[BIRP]//g; s/\\e/\\/g' "$1"; }
+described() { grep -qE -- "(^|[^a-z-])$2([^a-z0-9-]|$)" <<<"$1"; }
 # Options a man page marks in bold: .B/.BR/.BI lines and \fB...\fR runs.
 bold_options() {
     sed -n -e 's/\\-/-/g' -e '/^\.\(B\|BR\|BI\|IR\|RB\|SS\)\b/p' -e '/\\fB/p' "$1" |
@@ -25,18 +27,19 @@ section() { awk -v want="$2" '/^\.SH /{on = ($0 ~ "^\\.SH \"?" want)} on' "$1"; 
 # ---- velmor-cli --------------------------------------------------------------------------------
 page=$mandir/velmor-cli.1
 help=$("$cli" --help)
+cli_text=$(plain_source "$page")
 commands=$(printf '%s\n' "$help" | awk '/^commands:/{on=1; next} on && /^$/{exit} on {print $1}')
 [ -n "$commands" ] || fail "velmor-cli --help lists no commands (its layout changed: update $0)"
 
 all_help=$help
 for c in $commands; do
     all_help+=$'\n'$("$cli" "$c" --help)
-    section "$page" COMMANDS | grep -qE "^\.SS \"?$c( |\"|$)" ||
+    grep -qE "^\.SS \"?$c( |\"|$)" <<<"$(section "$page" COMMANDS)" ||
         fail "velmor-cli.1: the command '$c' has no '.SS $c ...' entry under COMMANDS"
 done
 help_options=$(printf '%s\n' "$all_help" | options_in)
 for o in $help_options; do
-    plain_source "$page" | grep -qE -- "(^|[^a-z-])$o([^a-z0-9-]|$)" ||
+    described "$cli_text" "$o" ||
         fail "velmor-cli.1: the option $o of --help is not described"
 done
 for o in $(bold_options "$page"); do
@@ -51,20 +54,21 @@ done
 codes=$(printf '%s\n' "$help" | awk '/^exit codes:/{on=1} on && /^$/{exit} on' | grep -oE '(^|[ :,])[0-9]+ ' | tr -dc '0-9\n' | sort -u)
 [ -n "$codes" ] || fail "velmor-cli --help names no exit codes (its layout changed: update $0)"
 for n in $codes; do
-    section "$page" "EXIT STATUS" | grep -qxE "\.B $n" || fail "velmor-cli.1: exit code $n is not under EXIT STATUS"
+    grep -qxE "\.B $n" <<<"$(section "$page" "EXIT STATUS")" || fail "velmor-cli.1: exit code $n is not under EXIT STATUS"
 done
 for v in $(printf '%s\n' "$all_help" | grep -oE '\bVELMOR_[A-Z_]+' | sort -u); do
-    section "$page" ENVIRONMENT | grep -qxE "\.B $v" || fail "velmor-cli.1: $v is not under ENVIRONMENT"
+    grep -qxE "\.B $v" <<<"$(section "$page" ENVIRONMENT)" || fail "velmor-cli.1: $v is not under ENVIRONMENT"
 done
 
 # ---- velmor -------------------------------------------------------------------------------------
 page=$mandir/velmor.1
 gui_help=$("$gui" --help)
-"$gui" --version | grep -qE '^velmor [0-9]' || fail "velmor --version does not print 'velmor VERSION'"
-"$cli" --version | grep -qE '^velmor-cli [0-9]' || fail "velmor-cli --version does not print 'velmor-cli VERSION'"
+gui_text=$(plain_source "$page")
+grep -qE '^velmor [0-9]' <<<"$("$gui" --version)" || fail "velmor --version does not print 'velmor VERSION'"
+grep -qE '^velmor-cli [0-9]' <<<"$("$cli" --version)" || fail "velmor-cli --version does not print 'velmor-cli VERSION'"
 gui_options=$(printf '%s\n' "$gui_help" | options_in)
 for o in $gui_options; do
-    plain_source "$page" | grep -qE -- "(^|[^a-z-])$o([^a-z0-9-]|$)" || fail "velmor.1: the option $o of --help is not described"
+    described "$gui_text" "$o" || fail "velmor.1: the option $o of --help is not described"
 done
 for o in $(section "$page" OPTIONS | bold_options /dev/stdin); do
     grep -qxF -- "$o" <<<"$gui_options" || fail "velmor.1: describes the option $o, which velmor --help does not name"

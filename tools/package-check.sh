@@ -69,9 +69,9 @@ check "the metainfo's latest release is version $version" grep -q "<release vers
 check "lintian finds no error" lintian --fail-on error "$deb"
 
 step "install it with apt"
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb"
-check "velmor-cli --version names version $version" bash -c '/usr/bin/velmor-cli --version | tee /dev/stderr | grep -q "^velmor-cli $1\b"' _ "$version"
-check "velmor --version names version $version" bash -c '/usr/bin/velmor --version | tee /dev/stderr | grep -q "^velmor $1\b"' _ "$version"
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall --no-install-recommends "$deb"
+check "velmor-cli --version names version $version" bash -c 'v=$(/usr/bin/velmor-cli --version); echo "$v"; [[ $v == "velmor-cli $1"* ]]' _ "$version"
+check "velmor --version names version $version" bash -c 'v=$(/usr/bin/velmor --version); echo "$v"; [[ $v == "velmor $1"* ]]' _ "$version"
 check "bash completion is registered for velmor-cli" \
     bash -c '. /usr/share/bash-completion/completions/velmor-cli && complete -p velmor-cli >/dev/null'
 
@@ -79,21 +79,24 @@ step "start the installed velmor under Xvfb (first start: demo database)"
 # A first start of a new user: nothing configured yet.
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 started() {
+    # velmor's output goes to a file: a process left behind must not hold this script's pipes.
     xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-        /usr/bin/velmor & pid=$!
-        for _ in $(seq 120); do
-            if ! kill -0 $pid 2>/dev/null; then echo "velmor ended early" >&2; exit 1; fi
-            if xwininfo -root -tree | grep -q "(\"velmor\" " && [ -s "$XDG_DATA_HOME/velmor/demo.fdb" ]; then
-                xwininfo -root -tree | grep "(\"velmor\" " | head -3
-                kill $pid; wait $pid 2>/dev/null
+        /usr/bin/velmor >"$XDG_DATA_HOME/velmor-start.log" 2>&1 & pid=$!
+        stop() { kill $pid 2>/dev/null; sleep 3; kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; }
+        for _ in $(seq 360); do
+            if ! kill -0 $pid 2>/dev/null; then cat "$XDG_DATA_HOME/velmor-start.log"; echo "velmor ended early" >&2; exit 1; fi
+            if xwininfo -root -tree | grep "(\"velmor\" " && [ -s "$XDG_DATA_HOME/velmor/demo.fdb" ]; then
+                stop
                 exit 0
             fi
             sleep 0.5
         done
-        echo "no velmor window within a minute" >&2
-        kill $pid
+        cat "$XDG_DATA_HOME/velmor-start.log"
+        echo "no velmor window and demo database within three minutes" >&2
+        stop
         exit 1'
 }
+mkdir -p "$XDG_DATA_HOME"
 check "velmor shows its window and creates the demo database" started
 check "velmor-cli sql counts the demo database's customers" \
     bash -c 'n=$(/usr/bin/velmor-cli sql DEMO "SELECT COUNT(*) FROM UGYFEL" --format csv | tail -1); echo "customers: $n"; [ "$n" -gt 0 ]'

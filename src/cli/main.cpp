@@ -112,9 +112,12 @@ QString programHelp() {
     for (const auto& [name, def] : commands())
         text += QStringLiteral("  %1\n").arg(def.synopsis);
     text +=
-        QStringLiteral("\ncommon options: --user NAME, --password-file FILE, --quiet, --verbose, --help\n") +
+        QStringLiteral("
+common options: --user NAME, --password-file FILE, --quiet, --verbose, --help (-h)
+") +
         exitCodeHelp() +
-        QStringLiteral("'velmor-cli COMMAND --help' describes one command; 'velmor-cli --version' prints the\n"
+        QStringLiteral("'velmor-cli COMMAND --help' describes one command; 'velmor-cli --version' prints the
+"
                        "version.\n");
     return text;
 }
