@@ -2,6 +2,7 @@
 
 #include "common/durablefile.h"
 #include "engine/engineerror.h"
+#include "engine/fileerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ bool readLines(const QString& path, QVector<RawLine>& lines, QVector<ConfigProbl
 }
 
 [[noreturn]] void writeFailed(const QString& path, const QString& reason) {
-    throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    throw FileError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 // What the system said: the failing call's errno when Qt's text says nothing, and never the

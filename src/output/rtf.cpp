@@ -2,6 +2,7 @@
 
 #include "common/durablefile.h"
 #include "engine/engineerror.h"
+#include "engine/fileerror.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -49,13 +50,13 @@ QByteArray rtfDocument(const QStringList& lines, const RtfFont& font) {
 void WriteRtf(const QString& path, const QStringList& lines, const RtfFont& font) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw AppError(
+        throw FileError(
             QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     const QByteArray doc = rtfDocument(lines, font);
     if (file.write(doc) != doc.size() || !file.commit())
-        throw AppError(
+        throw FileError(
             QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     // QSaveFile syncs the new file before its rename, but not the folder after it.
     if (const QString reason = durable::syncFoldersOf({path}); !reason.isEmpty())
-        throw AppError(durable::describeFailure({durable::Failure::SyncFolder, reason}, path));
+        throw FileError(durable::describeFailure({durable::Failure::SyncFolder, reason}, path));
 }

@@ -4,6 +4,7 @@
 #include "common/interaction.h"
 #include "common/writecheck.h"
 #include "engine/engineerror.h"
+#include "engine/fileerror.h"
 #include "output/export.h"
 #include "output/exportfile.h"
 #include "output/listing.h"
@@ -133,7 +134,7 @@ void TRtfViewfm::b_pdfClick() {
     if (exportExtension(name) != QLatin1String(".PDF"))
         name += QStringLiteral(".pdf");
     if (const QString why = writeProblem(name); !why.isEmpty())
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(name, why));
+        throw FileError(QStringLiteral("Cannot write %1: %2").arg(name, why));
     // Qt writes the PDF itself: no printer and no print system is involved.
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);

@@ -6,6 +6,7 @@
 // in the table (looking for a repeated string would need them all in memory).
 #include "common/writecheck.h"
 #include "engine/engineerror.h"
+#include "engine/fileerror.h"
 #include "output/workbook.h"
 
 #include <QByteArray>
@@ -186,7 +187,7 @@ public:
         for (size_t i = 0; i < frames.size(); ++i) {
             const qsizetype at = m_boundSheetOffsets[i];
             if (position > 0xFFFFFFFFu)
-                throw AppError(QStringLiteral("Cannot write %1: the workbook would be larger than 4 GB")
+                throw FileError(QStringLiteral("Cannot write %1: the workbook would be larger than 4 GB")
                                    .arg(QDir::toNativeSeparators(m_shown)));
             for (int k = 0; k < 4; ++k)
                 globals[at + k] = char((position >> (8 * k)) & 0xFF);
@@ -213,10 +214,10 @@ private:
             return;
         errno = 0;
         if (!file.isOpen() && !file.open())
-            throw AppError(QStringLiteral("Cannot write %1: its temporary file cannot be created: %2")
+            throw FileError(QStringLiteral("Cannot write %1: its temporary file cannot be created: %2")
                                .arg(QDir::toNativeSeparators(m_shown), systemReason(errno)));
         if (file.write(buffer) != buffer.size())
-            throw AppError(QStringLiteral("Cannot write %1: %2")
+            throw FileError(QStringLiteral("Cannot write %1: %2")
                                .arg(QDir::toNativeSeparators(m_shown),
                                     errno ? systemReason(errno) : file.errorString()));
         buffer.resize(0);
@@ -242,13 +243,13 @@ private:
     QString nextString(QIODevice& in) const {
         QByteArray length = in.read(4);
         if (length.size() != 4)
-            throw AppError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
+            throw FileError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
                                .arg(QDir::toNativeSeparators(m_shown)));
         const quint32 n = quint32(uchar(length[0])) | quint32(uchar(length[1])) << 8 |
                           quint32(uchar(length[2])) << 16 | quint32(uchar(length[3])) << 24;
         const QByteArray units = in.read(qint64(n) * 2);
         if (units.size() != qsizetype(n) * 2)
-            throw AppError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
+            throw FileError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
                                .arg(QDir::toNativeSeparators(m_shown)));
         return QString(reinterpret_cast<const QChar*>(units.constData()), qsizetype(n));
     }
@@ -268,7 +269,7 @@ private:
         put32(rec, m_stringCount);
         put32(rec, m_stringCount);
         if (m_strings.isOpen() && !m_strings.seek(0))
-            throw AppError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
+            throw FileError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
                                .arg(QDir::toNativeSeparators(m_shown)));
         for (quint32 i = 0; i < m_stringCount; ++i) {
             const QString s = nextString(m_strings);
@@ -405,7 +406,7 @@ private:
                 error ? QString::fromUtf8(error->message) : QStringLiteral("cannot create the file");
             if (error)
                 g_error_free(error);
-            throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_shown), why));
+            throw FileError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_shown), why));
         }
         GsfOutfile* container = gsf_outfile_msole_new(sink);
         GsfOutput* stream = gsf_outfile_new_child(container, "Workbook", FALSE);
@@ -435,7 +436,7 @@ private:
         g_object_unref(sink);
         if (!ok) {
             const int err = errno;
-            throw AppError(QStringLiteral("Cannot write %1: %2")
+            throw FileError(QStringLiteral("Cannot write %1: %2")
                                .arg(QDir::toNativeSeparators(m_shown),
                                     err ? systemReason(err)
                                         : QStringLiteral("the workbook could not be written whole")));

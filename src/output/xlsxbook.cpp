@@ -2,6 +2,7 @@
 // temporary file as they come, so memory stays flat however many rows are written.
 #include "common/writecheck.h"
 #include "engine/engineerror.h"
+#include "engine/fileerror.h"
 #include "output/workbook.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@
 namespace {
 
 [[noreturn]] void fail(const QString& path, const QString& what) {
-    throw AppError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), what));
+    throw FileError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), what));
 }
 
 // The system's reason when the library's failure left one (a full disk, a read-only folder),
