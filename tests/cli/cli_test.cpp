@@ -13,7 +13,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -116,6 +120,57 @@ TEST_F(Cli, runExecutesScriptsKeepsTheFailedStatementsAndSaysSoInItsExitCode) {
 
     r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO", "--format", "csv", "--quiet"});
     EXPECT_EQ(r.out, QStringLiteral("COUNT\n5\n"));
+}
+
+TEST_F(Cli, runSaysWhyAStatementFailedBailStopsAtTheFirstAndCtrlCStopsCleanly) {
+    const QString twice = file(QStringLiteral("ketszer.sql"), {"INSERT INTO VEVO (ID) VALUES (20);",
+                                                               "INSERT INTO VEVO (ID) VALUES (20);",
+                                                               "INSERT INTO VEVO (ID) VALUES (21);"});
+    CliRun r = cli({"run", "PROBA", twice, "--keep-name"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("failed: INSERT INTO VEVO (ID) VALUES (20);\n  SQL error -803: ")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 db végrehajtva"))) << r.err.toStdString();
+    const QStringList bad = TextFileReader::readAllLines(twice + QStringLiteral("_BAD.TXT"));
+    ASSERT_EQ(bad.size(), 2);
+    EXPECT_TRUE(bad[0].startsWith(QStringLiteral("/* SQL error -803: "))) << bad[0].toStdString();
+
+    const QString bail = file(QStringLiteral("bail.sql"), {"INSERT INTO VEVO (ID) VALUES (30);",
+                                                           "INSERT INTO VEVO (ID) VALUES (30);",
+                                                           "INSERT INTO VEVO (ID) VALUES (31);"});
+    r = cli({"run", "PROBA", bail, "--bail"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("(--bail): a 3. sortól"))) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(bail)); // not done: not renamed
+    r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO WHERE ID >= 30", "--format", "csv", "--quiet"});
+    EXPECT_EQ(r.out, QStringLiteral("COUNT\n1\n"));
+
+    // Minutes of single-row commits; Ctrl+C after a moment.
+    QStringList many;
+    for (int i = 1000; i < 101000; ++i)
+        many << QStringLiteral("INSERT INTO VEVO (ID) VALUES (%1);").arg(i);
+    const QString big = file(QStringLiteral("sok.sql"), many);
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    e.insert(QStringLiteral("XDG_DATA_HOME"), config.path());
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(VELMOR_CLI_PATH), {"run", "PROBA", big});
+    ASSERT_TRUE(p.waitForStarted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_EQ(p.state(), QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Leállítva (Halt): a "))) << err.toStdString();
+    EXPECT_TRUE(QFile::exists(big));
+    r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO WHERE ID >= 1000", "--format", "csv", "--quiet"});
+    const qint64 stored = r.out.section(QLatin1Char('\n'), 1, 1).toLongLong();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 100000);
+    EXPECT_TRUE(err.contains(QStringLiteral("%1 db végrehajtva").arg(stored))) << err.toStdString();
 }
 
 TEST_F(Cli, structureThenCheckFindsNothingUntilTheDatabaseDiffersAndUpdateBringsItBack) {
