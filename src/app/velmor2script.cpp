@@ -10,6 +10,7 @@
 #include "exec/executor.h"
 #include "exec/scriptrunner.h"
 #include "framework/tdm.h"
+#include "output/querymodel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -69,6 +70,11 @@ void Tvelmor2fm::runScriptFile(const QString& file) {
     const bool history = cb_history->isChecked();
     const bool justTheSql = cb_justthesql->isChecked();
     Query& query = Tdm::instance()->q_sql;
+    // The grid's SELECT keeps its statement prepared, and a prepared statement holds its tables:
+    // a DROP or RECREATE in the script would find them in use.
+    if (ds_grid->query() == &q_sql)
+        ds_grid->setQuery(nullptr);
+    q_sql.setSql(QStringList());
 
     ScriptFeed feed;
     ScriptRunHooks hooks;

@@ -88,6 +88,8 @@ TEST_F(MainWindow, aTableSelectedInTheWindowCanBeDroppedAndMadeAgain) {
     FbTempDb db(QStringLiteral("fixture"));
     db.exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"),
              QStringLiteral("INSERT INTO T VALUES (1)")});
+    // The fixture's own attachment would hold the table as any other user of the database does.
+    db.connection().close();
     addAlias(QStringLiteral("BOLT"), QStringLiteral("INTRBASE"),
              {QStringLiteral("SERVER NAME=") + db.path()});
     start();
@@ -102,4 +104,18 @@ TEST_F(MainWindow, aTableSelectedInTheWindowCanBeDroppedAndMadeAgain) {
     QTest::mouseClick(w->sb_execute, Qt::LeftButton);
     EXPECT_EQ(w->l_error->text(), QStringLiteral("0")) << w->m_error->toPlainText().toStdString();
     EXPECT_EQ(rowsOf(db), 1);
+    db.connection().close();
+
+    // The same through Open && Exec, right after a SELECT shown in the grid.
+    w->m_parancs->setPlainText(QStringLiteral("select * from T;"));
+    QTest::mouseClick(w->sb_execute, Qt::LeftButton);
+    ASSERT_EQ(w->DBGrid1->model()->rowCount(), 1);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/ujra.sql");
+    TextFileWriter::writeAllLines(file, {"drop table T;", "recreate table T (ID integer);",
+                                         "insert into T values (1);", "insert into T values (2);"});
+    fake.fileAnswers.enqueue(file);
+    QTest::mouseClick(w->sb_openexec, Qt::LeftButton);
+    EXPECT_EQ(w->l_error->text(), QStringLiteral("0")) << w->m_error->toPlainText().toStdString();
+    EXPECT_EQ(rowsOf(db), 2);
 }
