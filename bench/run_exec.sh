@@ -9,9 +9,77 @@
 #      open of the same SELECT in the same process.
 #   bench/run_exec.sh [ROWS] [RUNS] [STATEMENTS] [BIG]   defaults: 1000000 3 100000 400000
 # bench/run.sh calls it; it can run alone.
+#
+#   bench/run_exec.sh transactions [RUNS] [MB]   defaults: 3 300
+# runs only the scripts with their own transactions, the same file through the script runner and
+# through isql-fb, each on a new database file (forced writes on, Firebird's default):
+#   1. 200,000 single-row INSERTs with a COMMIT after every 1,000;
+#   2. MB megabytes of INSERTs of about 4 KB each, a COMMIT after every 1,000, with the runner's
+#      peak resident memory beside its memory before the run.
+# VELMOR_BENCH_BUILD=build takes the programs from that build instead of a Release build-bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
+
+field() { grep -o "$1=[0-9.]*" "$2" | cut -d= -f2; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+if [ "${1:-}" = transactions ]; then
+    runs=${2:-3}
+    mb=${3:-300}
+    work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
+    mkdir -p "$work"
+    use_bench_build bench_exec_script
+    bin=$build/bench
+    small="$work/insert_200000_every_1000.sql"
+    big="$work/big_$mb.sql"
+    [ -f "$small" ] || "$bin/bench_exec_script" write-commit "$work" 200000 1000
+    [ -f "$big" ] || "$bin/bench_exec_script" write-big "$work" "$mb"
+    db="$work/tx.fdb"
+    : > "$work/tx_runner.txt"
+    : > "$work/tx_isql.txt"
+    isql_run() { # SCRIPT TABLE KIND
+        "$bin/bench_exec_script" newdb "$db" > /dev/null
+        local start end landed want
+        want=$(grep -c '^INSERT' "$1")
+        start=$(date +%s%N)
+        /usr/bin/time -f "%M" -o "$work/isql_rss.txt" isql-fb -q -ch UTF8 -user SYSDBA "$db" -i "$1" > /dev/null
+        end=$(date +%s%N)
+        landed=$("$bin/bench_exec_script" count "$db" "$2" | cut -d= -f2)
+        echo "isql kind=$3 statements=$want seconds=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}')" \
+            "per_s=$(awk -v a="$start" -v b="$end" -v n="$want" 'BEGIN {printf "%.1f", n / ((b - a) / 1e9)}')" \
+            "peak_mb=$(awk '{printf "%.1f", $1 / 1024}' "$work/isql_rss.txt") rows=$landed" \
+            "$([ "$landed" = "$want" ] && echo ok || echo MISMATCH)" | tee -a "$work/tx_isql.txt"
+    }
+    runner_run() { # SCRIPT TABLE KIND
+        "$bin/bench_exec_script" newdb "$db" > /dev/null
+        "$bin/bench_exec_script" runfile "$db" "$1" "$2" | head -1 | sed "s/^runfile /runfile kind=$3 /" |
+            tee -a "$work/tx_runner.txt"
+    }
+    for r in $(seq 1 "$runs"); do
+        echo "run $r, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+        if [ $((r % 2)) = 1 ]; then
+            runner_run "$small" T_INS small; isql_run "$small" T_INS small
+            isql_run "$big" T_BIG big; runner_run "$big" T_BIG big
+        else
+            isql_run "$small" T_INS small; runner_run "$small" T_INS small
+            runner_run "$big" T_BIG big; isql_run "$big" T_BIG big
+        fi
+    done
+    rm -f "$db"
+    if grep -q MISMATCH "$work/tx_runner.txt" "$work/tx_isql.txt"; then echo "a run went wrong" >&2; exit 1; fi
+    for kind in small big; do
+        grep "kind=$kind " "$work/tx_runner.txt" > "$work/tx_r_$kind.txt"
+        grep "kind=$kind " "$work/tx_isql.txt" > "$work/tx_i_$kind.txt"
+        rr=$(field per_s "$work/tx_r_$kind.txt" | median)
+        ii=$(field per_s "$work/tx_i_$kind.txt" | median)
+        echo "$kind: runner ${rr}/s ($(field seconds "$work/tx_r_$kind.txt" | median) s)," \
+            "isql-fb ${ii}/s ($(field seconds "$work/tx_i_$kind.txt" | median) s), ratio $(ratio "$rr" "$ii");" \
+            "runner memory before $(field rss_before_mb "$work/tx_r_$kind.txt" | median) MB," \
+            "peak $(field peak_mb "$work/tx_r_$kind.txt" | median) MB; isql-fb peak $(field peak_mb "$work/tx_i_$kind.txt" | median) MB"
+    done
+    exit 0
+fi
 rows=${1:-1000000}
 runs=${2:-3}
 statements=${3:-100000}
@@ -34,8 +102,6 @@ script="$work/insert_$statements.sql"
 isqlscript="$work/insert_commit_$statements.sql"
 db="$work/insert.fdb"
 
-field() { grep -o "$1=[0-9.]*" "$2" | cut -d= -f2; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 check() { if grep -q 'MISMATCH\|ROWS-TEXT-MISSING' "$1"; then echo "a run went wrong, see $1" >&2; exit 1; fi; }
 
 : > "$work/exec.txt"

@@ -797,10 +797,7 @@ void Tvelmor2fm::OpenSQLClick(bool andExecute) {
     }
     ClearClick();
     m_parancs->appendPlainText(QStringLiteral("Loading and Executing:") + *file);
-    RunScriptFile(
-        *file, true, Tdm::instance()->q_sql,
-        [this](const QStringList& lines) { m_error->appendPlainText(lines.join(QLatin1Char('\n'))); },
-        [](const QString& text) { ui().information(text); }, [this](const QString&) { schemaChanged(); });
+    runScriptFile(*file);
 }
 
 void Tvelmor2fm::schemaChanged() {

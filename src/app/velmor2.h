@@ -111,6 +111,8 @@ public:
     // The application-wide error reporter: builds err_lines, saves and shows them per the options.
     void ReportError(QObject* sender, std::exception_ptr error);
     void OpenSQLClick(bool andExecute);
+    // Open && Exec's run of a script file, on another thread, filling the logs and counters.
+    void runScriptFile(const QString& file);
     void SaveSQLClick(bool history);
     void PreviousSQLClick(bool back);
     void ClearhistoryClick();

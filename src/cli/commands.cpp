@@ -8,12 +8,14 @@
 #include "common/sqlnames.h"
 #include "common/textfile.h"
 #include "common/writecheck.h"
+#include "engine/connection.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
 #include "engine/session.h"
 #include "exec/errorreport.h"
 #include "exec/executor.h"
 #include "exec/scriptrunner.h"
+#include "exec/scriptsteps.h"
 #include "framework/tdm.h"
 #include "schema/dataorder.h"
 #include "schema/datascript.h"
@@ -26,7 +28,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +81,47 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     bool m_shown = false;
+};
+
+// Ctrl+C while scripts run: the run stops before its next statement, a statement working on
+// the server is cancelled there, the summary is printed. A second Ctrl+C ends the program at once.
+std::atomic<bool> interruptRequested{false};
+
+extern "C" void onInterrupt(int) {
+    interruptRequested.store(true);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+class ScriptInterrupt {
+public:
+    explicit ScriptInterrupt(Connection& connection) : m_connection(connection) {
+        interruptRequested.store(false);
+        m_previous = std::signal(SIGINT, onInterrupt);
+        // Cancelling talks to the client library, which a signal handler must not do.
+        m_watcher = std::thread([this] {
+            while (!m_over.load()) {
+                if (interruptRequested.load()) {
+                    m_connection.cancelRunningStatement();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~ScriptInterrupt() {
+        m_over.store(true);
+        m_watcher.join();
+        std::signal(SIGINT, m_previous == SIG_ERR ? SIG_DFL : m_previous);
+    }
+    ScriptInterrupt(const ScriptInterrupt&) = delete;
+    ScriptInterrupt& operator=(const ScriptInterrupt&) = delete;
+    const std::atomic<bool>& requested() const { return interruptRequested; }
+
+private:
+    Connection& m_connection;
+    void (*m_previous)(int) = SIG_DFL;
+    std::atomic<bool> m_over{false};
+    std::thread m_watcher;
 };
 
 QStringList tablesOf(CliDatabase& db) {
@@ -155,13 +202,38 @@ int runScripts(const CommandContext& c) {
     needArguments(c, 2, QStringLiteral("run DB SCRIPT..."));
     WorkingDatabase w(c);
     Query q(QStringLiteral("q_cliscript"));
+    const ScriptInterrupt interrupt(Tdm::instance()->d_alap);
     int exitCode = ExitOk;
     for (const auto& script : c.positional.mid(1)) {
-        const auto log = [&](const QStringList& statement) {
-            if (c.verbosity != Verbosity::Quiet)
-                printErr(QStringLiteral("failed: ") + statement.join(QLatin1Char('\n')));
+        ScriptRunHooks hooks;
+        hooks.quiet = true;
+        hooks.bail = c.bail;
+        hooks.halt = &interrupt.requested();
+        hooks.renameWhenDone = !c.keepName;
+        hooks.failed = [&](const QStringList& statement, std::exception_ptr error, bool unknown) {
+            if (c.verbosity == Verbosity::Quiet)
+                return;
+            printErr((unknown ? QStringLiteral("unknown: ") : QStringLiteral("failed: ")) +
+                     statement.join(QLatin1Char('\n')));
+            for (const auto& line : ScriptSteps::errorLines(error))
+                printErr(QStringLiteral("  ") + line);
+            if (unknown)
+                printErr(QStringLiteral("  the connection was lost while it ran: it may have been stored"));
         };
-        const auto show = [&](const QString& text) {
+        hooks.note = [&](const QString& line) {
+            if (c.verbosity != Verbosity::Quiet)
+                printErr(line);
+        };
+        if (c.verbosity == Verbosity::Verbose)
+            hooks.done = [](const ScriptStatement& s) {
+                const QString head = s.lines.join(QLatin1Char(' ')).simplified().left(60);
+                const QString what =
+                    s.outcome.rows >= 0       ? QStringLiteral("%1 rows selected").arg(s.outcome.rows)
+                    : s.outcome.affected >= 0 ? QStringLiteral("%1 rows affected").arg(s.outcome.affected)
+                                              : QStringLiteral("done");
+                printErr(QStringLiteral("ok: %1 (%2)").arg(head, what));
+            };
+        hooks.show = [&](const QString& text) {
             if (c.verbosity != Verbosity::Quiet) {
                 QString t = text;
                 t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -171,8 +243,8 @@ int runScripts(const CommandContext& c) {
         ScriptRunResult r;
         try {
             ProgressLine line(c.verbosity, script);
-            r = RunScriptFile(script, true, q, log, show, {}, QString(), !c.keepName,
-                              [&line](const ScriptRunResult& so) { line.show(so.executed, so.failed); });
+            hooks.progress = [&line](const ScriptRunResult& so) { line.show(so.executed, so.failed); };
+            r = RunScriptFile(script, q, hooks);
             line.done();
         } catch (const AppError& e) {
             printErr(QStringLiteral("%1: %2").arg(script, e.message()));
@@ -184,8 +256,15 @@ int runScripts(const CommandContext& c) {
             exitCode = ExitError;
             continue;
         }
-        if (r.failed > 0 && exitCode == ExitOk)
+        const bool failed = r.failed > 0 || r.unknown > 0 || r.halted || !r.finishError.isEmpty();
+        if (failed && exitCode == ExitOk)
             exitCode = ExitFailed;
+        // Ctrl+C and --bail stop the whole job: later scripts are not started.
+        if (r.halted) {
+            for (const auto& rest : c.positional.mid(c.positional.indexOf(script) + 1))
+                printErr(QStringLiteral("%1: not run").arg(rest));
+            break;
+        }
     }
     return exitCode;
 }

@@ -14,6 +14,7 @@ struct CommandContext {
     bool oneFile = false;      // data --one-file
     bool withDelete = false;   // data --with-delete
     bool keepName = false;     // run --keep-name
+    bool bail = false;         // run --bail
     bool createTables = false; // clone --create-tables
     bool createFields = false; // clone --create-fields
     QString sheet;             // import --sheet

@@ -37,12 +37,18 @@ const std::map<QString, CommandDef>& commands() {
           {QStringLiteral("format")},
           runSql}},
         {QStringLiteral("run"),
-         {QStringLiteral("run DB SCRIPT... [--keep-name]"),
+         {QStringLiteral("run DB SCRIPT... [--keep-name] [--bail]"),
           QStringLiteral(
-              "Runs script files statement by statement; failing statements go to SCRIPT_BAD.TXT,\n"
-              "the script is renamed ..._done_<time>.sql (not with --keep-name).\n"
-              "Exit 1 when statements failed."),
-          {QStringLiteral("keep-name")},
+              "Runs script files statement by statement as isql (or the mysql client) runs them: the\n"
+              "script's COMMIT, ROLLBACK and SAVEPOINT are kept, SELECTs are read to their end.\n"
+              "A failing statement is printed after 'failed:' with the database's message on stderr\n"
+              "and goes to SCRIPT_BAD.TXT; one whose outcome a lost connection left unknown after\n"
+              "'unknown:'. The script is renamed ..._done_<time>.sql when it ran to its end (not with\n"
+              "--keep-name). --bail stops at the first failed statement. Ctrl+C stops the run before\n"
+              "its next statement, rolls back the script's open transaction and prints the summary.\n"
+              "Exit 0 done, 1 a statement failed or the run was stopped, 3 a file could not be read\n"
+              "or the database reached."),
+          {QStringLiteral("keep-name"), QStringLiteral("bail")},
           runScripts}},
         {QStringLiteral("structure"),
          {QStringLiteral("structure DB [--part before|after|all] [-o FILE]"),
@@ -92,10 +98,11 @@ const std::map<QString, CommandDef>& commands() {
           runExport}},
         {QStringLiteral("import"),
          {QStringLiteral("import DB MODULE/TABLE FILE [--sheet N|NAME] [--temp-table] [-o FILE]"),
-          QStringLiteral("Imports a worksheet (.xlsx or .xls) into TABLE by the definitions BEOVEZ holds for\n"
-                         "MODULE and TABLE. Processed rows go to stdout (or FILE), refused rows to stderr.\n"
-                         "--temp-table copies the rows into the table only when no row was refused.\n"
-                         "Exit 0 when every row was imported, 1 when rows were refused or the import stopped."),
+          QStringLiteral(
+              "Imports a worksheet (.xlsx or .xls) into TABLE by the definitions BEOVEZ holds for\n"
+              "MODULE and TABLE. Processed rows go to stdout (or FILE), refused rows to stderr.\n"
+              "--temp-table copies the rows into the table only when no row was refused.\n"
+              "Exit 0 when every row was imported, 1 when rows were refused or the import stopped."),
           {QStringLiteral("sheet"), QStringLiteral("temp-table"), QStringLiteral("o")},
           runImport}},
     };
@@ -155,13 +162,14 @@ int dispatch(const QStringList& args) {
     const QCommandLineOption oneFile(QStringLiteral("one-file"));
     const QCommandLineOption withDelete(QStringLiteral("with-delete"));
     const QCommandLineOption keepName(QStringLiteral("keep-name"));
+    const QCommandLineOption bail(QStringLiteral("bail"));
     const QCommandLineOption createTables(QStringLiteral("create-tables"));
     const QCommandLineOption createFields(QStringLiteral("create-fields"));
     const QCommandLineOption sheet(QStringLiteral("sheet"), QString(), QStringLiteral("N"));
     const QCommandLineOption tempTable(QStringLiteral("temp-table"));
     const QCommandLineOption part(QStringLiteral("part"), QString(), QStringLiteral("PART"));
     parser.addOptions({help, quiet, verbose, user, passwordFile, output, format, update, oneFile, withDelete,
-                       keepName, createTables, createFields, sheet, tempTable, part});
+                       keepName, bail, createTables, createFields, sheet, tempTable, part});
     QStringList commandArgs = args;
     commandArgs.removeAt(1);
     if (!parser.parse(commandArgs))
@@ -191,6 +199,7 @@ int dispatch(const QStringList& args) {
     c.oneFile = parser.isSet(oneFile);
     c.withDelete = parser.isSet(withDelete);
     c.keepName = parser.isSet(keepName);
+    c.bail = parser.isSet(bail);
     c.createTables = parser.isSet(createTables);
     c.createFields = parser.isSet(createFields);
     c.sheet = parser.value(sheet);

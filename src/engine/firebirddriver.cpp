@@ -255,7 +255,9 @@ public:
         ISC_STATUS_ARRAY status;
         if (m_tr)
             isc_rollback_transaction(status, &m_tr);
-        m_tr = 0;
+        if (m_parked)
+            isc_rollback_transaction(status, &m_parked);
+        m_tr = m_parked = 0;
         m_explicit = false;
         m_alive->value = false;
         m_cancelHandle.store(0);
@@ -285,14 +287,45 @@ public:
         m_explicit = true;
     }
     void commit() override {
+        resumeTransaction();
         m_explicit = false;
         endTransaction(true);
     }
     void rollback() override {
+        resumeTransaction();
         m_explicit = false;
         endTransaction(false);
     }
-    bool inTransaction() const override { return m_explicit; }
+    bool inTransaction() const override { return m_explicit || m_parked; }
+    void startTransactionAs(const QString& statement) {
+        if (m_explicit)
+            return;
+        endTransaction(false);
+        // The engine starts the transaction the statement describes and hands back its handle.
+        const QByteArray text = statement.toUtf8();
+        ISC_STATUS_ARRAY status;
+        if (isc_dsql_execute_immediate(status, &m_db, &m_tr, 0, text.constData(), SQL_DIALECT_V6, nullptr))
+            throw errorFromStatus(status);
+        if (!m_tr)
+            ensureTransaction();
+        m_explicit = true;
+    }
+    void suspendTransaction() {
+        if (!m_explicit || m_parked)
+            return;
+        ensureTransaction();
+        m_parked = m_tr;
+        m_tr = 0;
+        m_explicit = false;
+    }
+    void resumeTransaction() {
+        if (!m_parked)
+            return;
+        endTransaction(false); // whatever ran apart has been committed or undone already
+        m_tr = m_parked;
+        m_parked = 0;
+        m_explicit = true;
+    }
     void finishStatement(bool succeeded) override {
         if (!m_explicit)
             endTransaction(succeeded);
@@ -335,6 +368,7 @@ private:
     isc_db_handle m_db = 0;
     std::atomic<isc_db_handle> m_cancelHandle{0}; // read by the thread that cancels
     isc_tr_handle m_tr = 0;
+    isc_tr_handle m_parked = 0; // the explicit transaction while a statement runs apart
     bool m_explicit = false;
     std::shared_ptr<Alive> m_alive;
 };
@@ -923,6 +957,23 @@ QByteArray quoted(const QString& s) {
 }
 
 } // namespace
+
+void firebirdStartTransactionAs(DriverConnection* d, const QString& statement) {
+    if (auto* f = dynamic_cast<FirebirdConnection*>(d))
+        f->startTransactionAs(statement);
+    else if (d)
+        d->startTransaction();
+}
+
+void firebirdSuspendTransaction(DriverConnection* d) {
+    if (auto* f = dynamic_cast<FirebirdConnection*>(d))
+        f->suspendTransaction();
+}
+
+void firebirdResumeTransaction(DriverConnection* d) {
+    if (auto* f = dynamic_cast<FirebirdConnection*>(d))
+        f->resumeTransaction();
+}
 
 std::unique_ptr<DriverConnection> createFirebirdDriver() {
     return std::make_unique<FirebirdConnection>();

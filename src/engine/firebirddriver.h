@@ -11,3 +11,11 @@ std::unique_ptr<DriverConnection> createFirebirdDriver();
 // Throws EngineError with the server's SQLCODE when it cannot.
 void createFirebirdDatabase(const QString& database, const QString& user, const QString& password,
                             int pageSize = 8192);
+
+// isql's own transaction steps, which no other driver has (they do nothing on another driver):
+// start the explicit transaction with the options of a SET TRANSACTION statement; let it step
+// aside so that each statement runs in a transaction of its own, committed when it succeeds
+// (isql runs DDL so under AUTODDL), and take it back.
+void firebirdStartTransactionAs(DriverConnection* d, const QString& statement);
+void firebirdSuspendTransaction(DriverConnection* d);
+void firebirdResumeTransaction(DriverConnection* d);

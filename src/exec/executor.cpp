@@ -29,6 +29,9 @@ RunEnd CommandExecutor::run(const QStringList& commandLines, bool allMode, const
     cut.runLeftover = true;
     StatementCutter cutter(cut);
     QList<CutPiece> pieces;
+    ScriptTransaction transaction(
+        m_query, dialect, dialect == ScriptDialect::Firebird && scriptControlsTransactions(commandLines));
+    m_transaction = &transaction;
 
     const int count = int(commandLines.size());
     m_sink.progressStart(1, count);
@@ -43,7 +46,7 @@ RunEnd CommandExecutor::run(const QStringList& commandLines, bool allMode, const
         if (i == count - 1)
             cutter.finish(pieces);
         for (const auto& piece : std::as_const(pieces)) {
-            if (!handle(piece, dialect, options)) {
+            if (!handle(piece, options)) {
                 end = RunEnd::Aborted;
                 break;
             }
@@ -55,18 +58,36 @@ RunEnd CommandExecutor::run(const QStringList& commandLines, bool allMode, const
     }
     m_sink.progressEnd();
     m_buffer.clear();
+    finishTransaction(transaction, end);
+    m_transaction = nullptr;
     return end;
 }
 
-bool CommandExecutor::handle(const CutPiece& piece, ScriptDialect dialect, const ExecutorOptions& options) {
+void CommandExecutor::finishTransaction(ScriptTransaction& transaction, RunEnd end) {
+    QString error;
+    // Only the script's own transaction has a commit to wait for at the end.
+    if (transaction.ownTransactions())
+        m_sink.runStatement([&] { error = transaction.finish(end == RunEnd::Halted, false); });
+    else
+        error = transaction.finish(end == RunEnd::Halted, false);
+    if (!error.isEmpty()) {
+        m_sink.appendErrorLog({QStringLiteral("/* The last COMMIT failed: %1 */").arg(error)});
+        m_sink.showResultPage(1);
+    }
+    if (transaction.ownTransactions() || transaction.rolledBack() > 0)
+        m_sink.appendArchive({QStringLiteral("/* Transactions: %1 */").arg(transactionSummary(transaction))});
+}
+
+bool CommandExecutor::handle(const CutPiece& piece, const ExecutorOptions& options) {
     switch (piece.kind) {
     case PieceKind::Statement:
     case PieceKind::Commit:
     case PieceKind::Rollback:
-        return execute(piece, dialect, options);
+        return execute(piece, options);
     case PieceKind::Directive:
         // A terminator change has always been the cutter's own business; other client settings
         // are worth a line, since they were not sent.
+        m_transaction->directive(piece);
         if (piece.terminator.isEmpty())
             m_sink.appendArchive(
                 {ScriptSteps::notSentLine(piece, QStringLiteral("Client setting, not sent"))});
@@ -84,7 +105,7 @@ bool CommandExecutor::handle(const CutPiece& piece, ScriptDialect dialect, const
     return true;
 }
 
-bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, const ExecutorOptions& options) {
+bool CommandExecutor::execute(const CutPiece& piece, const ExecutorOptions& options) {
     m_buffer = piece.lines;
     if (m_buffer.isEmpty())
         return true;
@@ -105,6 +126,7 @@ bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, cons
         if (select) {
             m_query.setParamCheck(false);
             m_query.setSql(m_buffer);
+            m_transaction->enter();
             m_sink.runSelect(m_query);
             m_sink.selectOpened();
             m_query.first();
@@ -117,15 +139,23 @@ bool CommandExecutor::execute(const CutPiece& piece, ScriptDialect dialect, cons
                      QStringLiteral(", end:  ") + endTime + QStringLiteral(" */");
         } else {
             qint64 affected = 0;
-            m_sink.runStatement([this, &affected, &piece, dialect] { affected = ScriptSteps::run(m_query, piece, dialect); });
+            StepOutcome outcome;
+            m_sink.runStatement([this, &outcome, &piece] { outcome = m_transaction->run(piece); });
+            affected = outcome.affected;
             const QString endTime = logTime();
-            m_sink.setRowsAffected(QString::number(std::max<qint64>(affected, 0)));
+            m_sink.setRowsAffected(
+                QString::number(std::max<qint64>(outcome.rows >= 0 ? outcome.rows : affected, 0)));
             if (kind == QLatin1String("UPDATE") || kind == QLatin1String("INSERT")) {
                 result = QStringLiteral("/* ") + QString::number(affected) +
                          QStringLiteral(" rows affected, end: ") + endTime + QStringLiteral(" */");
                 if (options.reportUnaffected && affected <= 0)
                     m_sink.appendErrorLog(QStringList{QStringLiteral("/* #%1. command */").arg(number)} +
                                           logged);
+            } else if (outcome.rows >= 0) {
+                // A statement that gives rows without beginning with SELECT (WITH, a selectable
+                // procedure, EXECUTE PROCEDURE): read to the end, as a script runs it.
+                result = QStringLiteral("/* ") + QString::number(outcome.rows) +
+                         QStringLiteral(" rows selected, end:  ") + endTime + QStringLiteral(" */");
             } else {
                 result = QStringLiteral("/* Done, end: ") + endTime + QStringLiteral(" */");
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exec/scripttransaction.h"
 #include "exec/statementcut.h"
 
 #include <QStringList>
@@ -69,15 +70,17 @@ public:
     RunEnd run(const QStringList& commandLines, bool allMode, const ExecutorOptions& options);
 
 private:
-    bool handle(const CutPiece& piece, ScriptDialect dialect, const ExecutorOptions& options);
-    bool execute(const CutPiece& piece, ScriptDialect dialect, const ExecutorOptions& options);
+    bool handle(const CutPiece& piece, const ExecutorOptions& options);
+    bool execute(const CutPiece& piece, const ExecutorOptions& options);
     bool fail(qint32 number, std::exception_ptr error, bool outcomeUnknown, const ExecutorOptions& options);
+    void finishTransaction(ScriptTransaction& transaction, RunEnd end);
 
     Query& m_query;
     CommandCounters& m_counters;
     const bool& m_halt;
     ExecutorSink& m_sink;
     QStringList m_buffer;
+    ScriptTransaction* m_transaction = nullptr; // the script's own transactions, for one run
 };
 
 // The time stamp of the logs: yyyy.mm.dd hh:nn:ss

@@ -3,6 +3,7 @@
 #include "common/textfile.h"
 #include "engine/engineerror.h"
 #include "engine/query.h"
+#include "exec/executor.h"
 #include "exec/scriptsteps.h"
 #include "exec/statementcut.h"
 
@@ -72,11 +73,37 @@ QString summaryOf(const QString& fileName, const ScriptRunResult& r) {
     if (r.unsupported > 0)
         s += QString::number(r.unsupported) +
              QStringLiteral(" db szkriptben nem támogatott parancs kihagyva.") + cr;
+    if (r.ownTransactions || r.rolledBack > 0)
+        s += QStringLiteral("Tranzakciók: %1 utasítás véglegesítve (commit), %2 visszavonva (rollback).")
+                 .arg(r.committed)
+                 .arg(r.rolledBack) +
+             cr;
+    if (!r.finishError.isEmpty())
+        s += QStringLiteral("A záró commit nem sikerült: ") + r.finishError + cr;
+    if (r.halted)
+        s += (r.bailed ? QStringLiteral("Az első hibás utasításnál megállt (--bail)")
+                       : QStringLiteral("Leállítva (Halt)")) +
+             QStringLiteral(
+                 ": a %1. sortól a szkript többi része nem futott le, a szkript nem lett átnevezve.")
+                 .arg(r.stoppedAtLine) +
+             cr;
     if (!r.companionError.isEmpty())
         s += r.companionError + cr + QStringLiteral("A szkript nem lett átnevezve: ") + fileName + cr;
     if (!r.readingNotice.isEmpty())
         s += r.readingNotice + cr;
     return s;
+}
+
+// Reads the whole file once before anything runs: a file that will not decode is found out
+// first, and the lines are counted for the progress and looked over for transaction statements.
+void lookOver(const QString& fileName, const QString& encoding, ScriptRunResult& r) {
+    TextFileReader in(fileName, encoding);
+    QString line;
+    while (in.readLine(line)) {
+        ++r.lines;
+        if (!r.ownTransactions && isTransactionLine(line))
+            r.ownTransactions = true;
+    }
 }
 
 } // namespace
@@ -87,92 +114,188 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
                               const std::function<void(const QString&)>& schemaChanged,
                               const QString& encoding, bool renameWhenDone,
                               const std::function<void(const ScriptRunResult&)>& progress) {
+    ScriptRunHooks hooks;
+    hooks.quiet = quiet;
+    hooks.log = log;
+    hooks.show = show;
+    hooks.schemaChanged = schemaChanged;
+    hooks.encoding = encoding;
+    hooks.renameWhenDone = renameWhenDone;
+    hooks.progress = progress;
+    return RunScriptFile(fileName, query, hooks);
+}
+
+namespace {
+
+// One run of a script file: the pieces the cutter hands out, one after another.
+class ScriptRun {
+public:
+    ScriptRun(const QString& fileName, Query& query, const ScriptRunHooks& hooks, ScriptRunResult& r,
+              Companion& bad)
+        : m_fileName(fileName), m_query(query), m_hooks(hooks), m_r(r), m_bad(bad),
+          m_dialect(ScriptSteps::dialectOf(query)), m_transaction(query, m_dialect, r.ownTransactions) {}
+
+    // False when the run stops here (halted, or bail after a failure).
+    bool handle(const CutPiece& piece) {
+        if (m_hooks.halt && m_hooks.halt->load(std::memory_order_relaxed)) {
+            stop(piece.line, false);
+            return false;
+        }
+        switch (piece.kind) {
+        case PieceKind::Statement:
+        case PieceKind::Commit:
+        case PieceKind::Rollback:
+            return statement(piece);
+        case PieceKind::Directive:
+            m_transaction.directive(piece);
+            if (piece.terminator.isEmpty())
+                ++m_r.directives;
+            return true;
+        case PieceKind::Unsupported:
+            ++m_r.unsupported;
+            if (m_hooks.note)
+                m_hooks.note(ScriptSteps::notSentLine(piece, QStringLiteral("Not run: ") + piece.note));
+            else if (m_hooks.log)
+                m_hooks.log(
+                    QStringList{ScriptSteps::notSentLine(piece, QStringLiteral("Not run: ") + piece.note)});
+            return true;
+        case PieceKind::Unterminated:
+            ++m_r.failed;
+            report(piece,
+                   QStringList{QStringLiteral("/* ") + piece.note + QStringLiteral(" */")} + piece.lines,
+                   piece.note, std::make_exception_ptr(AppError(piece.note)), false);
+            return !m_hooks.bail || (stop(piece.line, true), false);
+        }
+        return true;
+    }
+
+    void finish() {
+        m_r.finishError = m_transaction.finish(m_r.halted, true);
+        m_r.committed = m_transaction.committed();
+        m_r.rolledBack = m_transaction.rolledBack();
+    }
+
+private:
+    bool statement(const CutPiece& piece) {
+        ScriptStatement done;
+        done.start = logTime();
+        bool ok = true;
+        try {
+            done.outcome = m_transaction.run(piece);
+            ++m_r.executed;
+            if (!piece.schema.isEmpty() && m_hooks.schemaChanged)
+                m_hooks.schemaChanged(piece.schema);
+        } catch (...) {
+            ok = false;
+            const std::exception_ptr error = std::current_exception();
+            // A statement cancelled by a halt was undone: it is one of those not run.
+            if (m_hooks.halt && m_hooks.halt->load()) {
+                m_query.close();
+                m_query.setSql(QStringList());
+                stop(piece.line, false);
+                return false;
+            }
+            // Only the statement under which the connection died is in doubt; later ones
+            // never reached the server.
+            if (!m_connectionDead && ScriptSteps::connectionLost(error)) {
+                m_connectionDead = true;
+                ++m_r.unknown;
+                report(piece, ScriptSteps::unknownOutcomeLines(piece.lines), piece.lines.join(QString()),
+                       error, true);
+            } else {
+                ++m_r.failed;
+                report(piece, QStringList{ScriptSteps::errorComment(error)} + piece.lines,
+                       piece.lines.join(QString()), error, false);
+            }
+        }
+        m_query.close();
+        m_query.setSql(QStringList());
+        if (ok && m_hooks.done) {
+            done.end = logTime();
+            done.lines = piece.lines;
+            m_hooks.done(done);
+        }
+        m_r.committed = m_transaction.committed();
+        m_r.rolledBack = m_transaction.rolledBack();
+        if (m_hooks.progress)
+            m_hooks.progress(m_r);
+        if (!ok && m_hooks.bail) {
+            stop(piece.line + piece.lines.size(), true);
+            return false;
+        }
+        return true;
+    }
+
+    void report(const CutPiece& piece, const QStringList& fileLines, const QString& message,
+                std::exception_ptr error, bool unknown) {
+        if (!m_hooks.quiet && m_hooks.show)
+            m_hooks.show(m_fileName + QStringLiteral(" : Hibás SQL utasítás:") + QLatin1Char('\r') + message);
+        if (m_hooks.log)
+            m_hooks.log(piece.lines);
+        if (m_hooks.failed)
+            m_hooks.failed(piece.lines, error, unknown);
+        m_bad.write(fileLines);
+    }
+
+    void stop(qint64 line, bool bailed) {
+        m_r.halted = true;
+        m_r.bailed = bailed;
+        m_r.stoppedAtLine = std::max<qint64>(line, 1);
+    }
+
+    const QString& m_fileName;
+    Query& m_query;
+    const ScriptRunHooks& m_hooks;
+    ScriptRunResult& m_r;
+    Companion& m_bad;
+    ScriptDialect m_dialect;
+    ScriptTransaction m_transaction;
+    bool m_connectionDead = false;
+};
+
+} // namespace
+
+ScriptRunResult RunScriptFile(const QString& fileName, Query& query, const ScriptRunHooks& hooks) {
     ScriptRunResult r;
     if (!QFileInfo::exists(fileName))
         return r;
     r.found = true;
     // A file that will not decode is found out before anything runs.
-    r.readingNotice = TextFileReader::validate(fileName, encoding);
-    TextFileReader in(fileName, encoding);
+    r.readingNotice = TextFileReader::validate(fileName, hooks.encoding);
+    lookOver(fileName, hooks.encoding, r);
+    TextFileReader in(fileName, hooks.encoding);
     const QString badName = fileName + QStringLiteral("_BAD.TXT");
     Companion bad(badName, in.format());
 
     query.close();
     query.setParamCheck(false);
     query.setSql(QStringList());
-    const ScriptDialect dialect = ScriptSteps::dialectOf(query);
     CutOptions cut;
-    cut.dialect = dialect;
+    cut.dialect = ScriptSteps::dialectOf(query);
     StatementCutter cutter(cut);
-    bool connectionDead = false;
-
-    const auto report = [&](const CutPiece& piece, const QStringList& fileLines, const QString& message) {
-        if (!quiet)
-            show(fileName + QStringLiteral(" : Hibás SQL utasítás:") + QLatin1Char('\r') + message);
-        if (log)
-            log(piece.lines);
-        bad.write(fileLines);
-    };
-    const auto handle = [&](const CutPiece& piece) {
-        switch (piece.kind) {
-        case PieceKind::Statement:
-        case PieceKind::Commit:
-        case PieceKind::Rollback:
-            try {
-                ScriptSteps::run(query, piece, dialect);
-                ++r.executed;
-                if (!piece.schema.isEmpty() && schemaChanged)
-                    schemaChanged(piece.schema);
-            } catch (...) {
-                // Only the statement under which the connection died is in doubt; later ones
-                // never reached the server.
-                if (!connectionDead && ScriptSteps::connectionLost(std::current_exception())) {
-                    connectionDead = true;
-                    ++r.unknown;
-                    report(piece, ScriptSteps::unknownOutcomeLines(piece.lines), piece.lines.join(QString()));
-                } else {
-                    ++r.failed;
-                    report(piece, piece.lines, piece.lines.join(QString()));
-                }
-            }
-            query.close();
-            query.setSql(QStringList());
-            if (progress)
-                progress(r);
-            break;
-        case PieceKind::Directive:
-            if (piece.terminator.isEmpty())
-                ++r.directives;
-            break;
-        case PieceKind::Unsupported:
-            ++r.unsupported;
-            if (log)
-                log(QStringList{ScriptSteps::notSentLine(piece, QStringLiteral("Not run: ") + piece.note)});
-            break;
-        case PieceKind::Unterminated:
-            ++r.failed;
-            report(piece,
-                   QStringList{QStringLiteral("/* ") + piece.note + QStringLiteral(" */")} + piece.lines,
-                   piece.note);
-            break;
-        }
-    };
+    ScriptRun run(fileName, query, hooks, r, bad);
 
     QList<CutPiece> pieces;
     QString raw;
-    while (in.readLine(raw)) {
+    bool going = true;
+    while (going && in.readLine(raw)) {
+        r.line = in.lineNumber();
         cutter.addLine(raw, pieces);
-        for (const auto& piece : std::as_const(pieces))
-            handle(piece);
+        for (qsizetype i = 0; going && i < pieces.size(); ++i)
+            going = run.handle(pieces[i]);
         pieces.clear();
     }
-    cutter.finish(pieces);
-    for (const auto& piece : std::as_const(pieces))
-        handle(piece);
+    if (going) {
+        cutter.finish(pieces);
+        for (qsizetype i = 0; going && i < pieces.size(); ++i)
+            going = run.handle(pieces[i]);
+    }
+    run.finish();
 
     bad.close(badName);
     r.companionError = bad.error();
-    if (r.companionError.isEmpty() && renameWhenDone) {
+    // A script stopped half way is not done: it keeps its name, to be run again once mended.
+    if (r.companionError.isEmpty() && hooks.renameWhenDone && !r.halted) {
         r.renamedTo = fileName.left(fileName.size() - 4) + QStringLiteral("_done_") +
                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) +
                       QStringLiteral(".sql");
@@ -180,6 +303,7 @@ ScriptRunResult RunScriptFile(const QString& fileName, bool quiet, Query& query,
             throw AppError(QStringLiteral("Cannot rename %1 to %2").arg(fileName, r.renamedTo));
     }
     r.summary = summaryOf(fileName, r);
-    show(r.summary);
+    if (hooks.show)
+        hooks.show(r.summary);
     return r;
 }

@@ -20,23 +20,40 @@ ScriptDialect dialectOf(const Query& query) {
     return ScriptDialect::Firebird;
 }
 
-qint64 run(Query& query, const CutPiece& piece, ScriptDialect dialect) {
-    const bool control = piece.kind == PieceKind::Commit || piece.kind == PieceKind::Rollback;
-    if (!control || dialect == ScriptDialect::MySql) {
-        query.close();
-        query.setParamCheck(false);
-        query.setSql(piece.lines);
-        return query.execSql();
+QStringList errorLines(std::exception_ptr error) {
+    QStringList out;
+    const auto add = [&out](const QString& text, const QString& prefix = QString()) {
+        bool first = true;
+        for (const auto& line : text.split(QLatin1Char('\n'))) {
+            const QString t = line.trimmed();
+            if (t.isEmpty())
+                continue;
+            out << (first ? prefix : QString()) + t;
+            first = false;
+        }
+    };
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const EngineError& e) {
+        for (const auto& entry : e.entries())
+            add(entry.message,
+                entry.nativeCode != 0 ? QStringLiteral("SQL error %1: ").arg(entry.nativeCode) : QString());
+    } catch (const AppError& e) {
+        add(e.message());
+    } catch (const std::exception& e) {
+        add(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
     }
-    query.close();
-    Connection* c = query.connection();
-    if (c && c->inTransaction()) {
-        if (piece.kind == PieceKind::Commit)
-            c->commit();
-        else
-            c->rollback();
-    }
-    return 0;
+    if (out.isEmpty())
+        out << QStringLiteral("unknown error");
+    return out;
+}
+
+QString errorComment(std::exception_ptr error) {
+    QString text = errorLines(error).join(QLatin1Char(' '));
+    text.replace(QLatin1String("*/"), QLatin1String("* /"));
+    return QStringLiteral("/* ") + text + QStringLiteral(" */");
 }
 
 bool connectionLost(std::exception_ptr error) {

@@ -14,12 +14,12 @@ namespace ScriptSteps {
 // The dialect of the connection the query runs on; Firebird's when it cannot be told.
 ScriptDialect dialectOf(const Query& query);
 
-// Runs a piece that goes to the database: a statement, or COMMIT/ROLLBACK. isql commits and
-// rolls back its own transaction, so on Firebird these end the connection's explicit transaction
-// (statements outside one are committed each on its own); the mysql client sends them to the
-// server, whose session holds the transaction. Returns the rows affected; throws what the
-// engine throws.
-qint64 run(Query& query, const CutPiece& piece, ScriptDialect dialect);
+// The engine's message of a failed statement, one line per line of it (SQLCODE or the
+// server's error number first), as a user reads it under the statement.
+QStringList errorLines(std::exception_ptr error);
+
+// The same on one line, made safe to stand inside a /* */ comment of a script.
+QString errorComment(std::exception_ptr error);
 
 // Whether an error says the connection broke down: a statement running then may have been
 // stored or not, nobody can tell.

@@ -13,7 +13,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <thread>
 
 namespace {
 
@@ -116,6 +120,58 @@ TEST_F(Cli, runExecutesScriptsKeepsTheFailedStatementsAndSaysSoInItsExitCode) {
 
     r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO", "--format", "csv", "--quiet"});
     EXPECT_EQ(r.out, QStringLiteral("COUNT\n5\n"));
+}
+
+TEST_F(Cli, runSaysWhyAStatementFailedBailStopsAtTheFirstAndCtrlCStopsCleanly) {
+    const QString twice = file(QStringLiteral("ketszer.sql"),
+                               {"INSERT INTO VEVO (ID) VALUES (20);", "INSERT INTO VEVO (ID) VALUES (20);",
+                                "INSERT INTO VEVO (ID) VALUES (21);"});
+    CliRun r = cli({"run", "PROBA", twice, "--keep-name"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("failed: INSERT INTO VEVO (ID) VALUES (20);\n  SQL error -803: ")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 db végrehajtva"))) << r.err.toStdString();
+    const QStringList bad = TextFileReader::readAllLines(twice + QStringLiteral("_BAD.TXT"));
+    ASSERT_EQ(bad.size(), 2);
+    EXPECT_TRUE(bad[0].startsWith(QStringLiteral("/* SQL error -803: "))) << bad[0].toStdString();
+
+    const QString bail = file(QStringLiteral("bail.sql"),
+                              {"INSERT INTO VEVO (ID) VALUES (30);", "INSERT INTO VEVO (ID) VALUES (30);",
+                               "INSERT INTO VEVO (ID) VALUES (31);"});
+    r = cli({"run", "PROBA", bail, "--bail"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("(--bail): a 3. sortól"))) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(bail)); // not done: not renamed
+    r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO WHERE ID >= 30", "--format", "csv", "--quiet"});
+    EXPECT_EQ(r.out, QStringLiteral("COUNT\n1\n"));
+
+    // Minutes of single-row commits; Ctrl+C after a moment.
+    QStringList many;
+    for (int i = 1000; i < 101000; ++i)
+        many << QStringLiteral("INSERT INTO VEVO (ID) VALUES (%1);").arg(i);
+    const QString big = file(QStringLiteral("sok.sql"), many);
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    e.insert(QStringLiteral("XDG_DATA_HOME"), config.path());
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(VELMOR_CLI_PATH), {"run", "PROBA", big});
+    ASSERT_TRUE(p.waitForStarted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_EQ(p.state(), QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Leállítva (Halt): a "))) << err.toStdString();
+    EXPECT_TRUE(QFile::exists(big));
+    r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO WHERE ID >= 1000", "--format", "csv", "--quiet"});
+    const qint64 stored = r.out.section(QLatin1Char('\n'), 1, 1).toLongLong();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 100000);
+    EXPECT_TRUE(err.contains(QStringLiteral("%1 db végrehajtva").arg(stored))) << err.toStdString();
 }
 
 TEST_F(Cli, structureThenCheckFindsNothingUntilTheDatabaseDiffersAndUpdateBringsItBack) {
@@ -511,17 +567,19 @@ TEST(CliServerPath, passwordsComeFromTheEnvironmentAndAreCheckedByTheServer) {
 // value's command-line text, quoted or escaped, for every kind of value.
 TEST(CliText, csvAndTsvWriteEachValuesTextQuotedOrEscaped) {
     FbTempDb db(QStringLiteral("cli_values"));
-    db.exec({QStringLiteral("CREATE TABLE W (ID INTEGER, S SMALLINT, B BIGINT, N NUMERIC(18,4), M NUMERIC(9,2), "
-                            "D DOUBLE PRECISION, F FLOAT, DT DATE, T TIME, TS TIMESTAMP, L BOOLEAN, "
-                            "V VARCHAR(40), C CHAR(6), X BLOB SUB_TYPE 1, Y BLOB SUB_TYPE 0)"),
-             QString::fromUtf8("INSERT INTO W VALUES (1, -32768, -9223372036854775807, -0.0005, 0.05, "
-                               "0.1, 1.5, '0001-01-01', '13:45:10.1234', '2024-02-29 23:59:59.9990', TRUE, "
-                               "'a,\"b\" Ő', 'x\\y', 'line1' || ASCII_CHAR(10) || 'l2' || ASCII_CHAR(9) || 'end', "
-                               "x'00FF10')"),
-             QStringLiteral("INSERT INTO W VALUES (2, 7, 1152921504606846976, 99999999999999.9999, -12.30, "
-                            "1.234567e-7, -3.25e20, '9999-12-31', '00:00:00', '1899-12-31 00:00:00', FALSE, "
-                            "'', '', '', NULL)"),
-             QStringLiteral("INSERT INTO W (ID) VALUES (3)")});
+    db.exec(
+        {QStringLiteral("CREATE TABLE W (ID INTEGER, S SMALLINT, B BIGINT, N NUMERIC(18,4), M NUMERIC(9,2), "
+                        "D DOUBLE PRECISION, F FLOAT, DT DATE, T TIME, TS TIMESTAMP, L BOOLEAN, "
+                        "V VARCHAR(40), C CHAR(6), X BLOB SUB_TYPE 1, Y BLOB SUB_TYPE 0)"),
+         QString::fromUtf8(
+             "INSERT INTO W VALUES (1, -32768, -9223372036854775807, -0.0005, 0.05, "
+             "0.1, 1.5, '0001-01-01', '13:45:10.1234', '2024-02-29 23:59:59.9990', TRUE, "
+             "'a,\"b\" Ő', 'x\\y', 'line1' || ASCII_CHAR(10) || 'l2' || ASCII_CHAR(9) || 'end', "
+             "x'00FF10')"),
+         QStringLiteral("INSERT INTO W VALUES (2, 7, 1152921504606846976, 99999999999999.9999, -12.30, "
+                        "1.234567e-7, -3.25e20, '9999-12-31', '00:00:00', '1899-12-31 00:00:00', FALSE, "
+                        "'', '', '', NULL)"),
+         QStringLiteral("INSERT INTO W (ID) VALUES (3)")});
     for (const ResultFormat format : {ResultFormat::Csv, ResultFormat::Tsv}) {
         Query q(QStringLiteral("w"), QStringLiteral("cli_values"));
         q.setSql(QStringLiteral("SELECT * FROM W ORDER BY ID"));
@@ -555,7 +613,8 @@ TEST(CliText, csvAndTsvWriteEachValuesTextQuotedOrEscaped) {
                 "2024-02-29 23:59:59.999,TRUE,\"a,\"\"b\"\" Ő\",x\\y   ,\"line1\nl2\tend\",00ff10")))
                 << all.toStdString();
         } else {
-            EXPECT_TRUE(all.contains(QStringLiteral("x\\\\y   \tline1\\nl2\\tend\t00ff10"))) << all.toStdString();
+            EXPECT_TRUE(all.contains(QStringLiteral("x\\\\y   \tline1\\nl2\\tend\t00ff10")))
+                << all.toStdString();
         }
         EXPECT_TRUE(all.endsWith(QStringLiteral("\n3") + QString(14, separator) + QLatin1Char('\n')))
             << all.toStdString();

@@ -1,8 +1,6 @@
-#include "exec/executor.h"
-
 #include "engine/engineerror.h"
 #include "engine/query.h"
-
+#include "exec/executor.h"
 #include "fbtempdb.h"
 #include "qtprint.h"
 
@@ -71,7 +69,8 @@ protected:
     void SetUp() override {
         db = std::make_unique<FbTempDb>();
         db->exec({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, N VARCHAR(20))"),
-                  QStringLiteral("INSERT INTO T VALUES (1, 'egy')"), QStringLiteral("INSERT INTO T VALUES (2, 'kettő')")});
+                  QStringLiteral("INSERT INTO T VALUES (1, 'egy')"),
+                  QStringLiteral("INSERT INTO T VALUES (2, 'kettő')")});
     }
     RunEnd run(const QStringList& lines, bool allMode = false) {
         CommandExecutor e(q, counters, halt, sink);
@@ -103,43 +102,82 @@ TEST_F(Executor, cutsStatementsByTheLineRules) {
         int errors;
     } cases[] = {
         {"two statements on two lines",
-         {"select * from T where ID = 1;", "select * from T where ID = 2;"}, false, false,
-         {"select * from T where ID = 1;", "select * from T where ID = 2;"}, 0},
+         {"select * from T where ID = 1;", "select * from T where ID = 2;"},
+         false,
+         false,
+         {"select * from T where ID = 1;", "select * from T where ID = 2;"},
+         0},
         {"several lines up to the ;, the last line runs without one and gets one in the log",
-         {"select *", "  from T", "  where ID = 1;", "select * from T"}, false, false,
-         {"select *|from T|where ID = 1;", "select * from T;"}, 0},
+         {"select *", "  from T", "  where ID = 1;", "select * from T"},
+         false,
+         false,
+         {"select *|from T|where ID = 1;", "select * from T;"},
+         0},
         {"a ; followed by a comment ends the statement, also one after the comment",
-         {"update T set N = 'a' where ID = 1; /* megjegyzés */", "update T set N = 'b' where ID = 2 /* c */;"},
-         false, false, {"update T set N = 'a' where ID = 1;", "update T set N = 'b' where ID = 2 ;"}, 0},
+         {"update T set N = 'a' where ID = 1; /* megjegyzés */",
+          "update T set N = 'b' where ID = 2 /* c */;"},
+         false,
+         false,
+         {"update T set N = 'a' where ID = 1;", "update T set N = 'b' where ID = 2 ;"},
+         0},
         {"two statements on one line, a ; inside a text and in comments",
-         {"select * from T where N = ';'; select * from T where ID = 2; -- x;", "/* a; */ select 1 from rdb$database;"},
-         false, false,
-         {"select * from T where N = ';';", "select * from T where ID = 2;", "select 1 from rdb$database;"}, 0},
+         {"select * from T where N = ';'; select * from T where ID = 2; -- x;",
+          "/* a; */ select 1 from rdb$database;"},
+         false,
+         false,
+         {"select * from T where N = ';';", "select * from T where ID = 2;", "select 1 from rdb$database;"},
+         0},
         {"a comment over several lines is dropped, text around it is kept",
-         {"select ID /* első", "sor, második", "sor */ from T where ID = 1;"}, false, false,
-         {"select ID | from T where ID = 1;"}, 0},
+         {"select ID /* első", "sor, második", "sor */ from T where ID = 1;"},
+         false,
+         false,
+         {"select ID | from T where ID = 1;"},
+         0},
         {"an unclosed comment on the last line is reported, its statement is not run",
-         {"select * from T where ID = 1;", "select * from T", "/* nincs vége"}, false, false,
-         {"select * from T where ID = 1;"}, 1},
+         {"select * from T where ID = 1;", "select * from T", "/* nincs vége"},
+         false,
+         false,
+         {"select * from T where ID = 1;"},
+         1},
         {"comments go to the server when enabled",
-         {"select /* x */ ID from T where ID = 1;"}, true, false, {"select /* x */ ID from T where ID = 1;"}, 0},
+         {"select /* x */ ID from T where ID = 1;"},
+         true,
+         false,
+         {"select /* x */ ID from T where ID = 1;"},
+         0},
         {"Exec All runs the whole text as one statement",
-         {"execute block as", "declare variable i integer;", "begin", "  i = 1;", "end"}, false, true,
-         {"execute block as|declare variable i integer;|begin|i = 1;|end;"}, 0},
+         {"execute block as", "declare variable i integer;", "begin", "  i = 1;", "end"},
+         false,
+         true,
+         {"execute block as|declare variable i integer;|begin|i = 1;|end;"},
+         0},
         {"a trigger body runs as one statement up to its END, statements after it run on their own",
          {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS", "BEGIN", "  NEW.N = UPPER(NEW.N);", "END;",
           "select * from T where ID = 1;", ""},
-         false, false,
-         {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS|BEGIN|  NEW.N = UPPER(NEW.N);|END;", "select * from T where ID = 1;"},
+         false,
+         false,
+         {"CREATE TRIGGER T_BI FOR T BEFORE INSERT AS|BEGIN|  NEW.N = UPPER(NEW.N);|END;",
+          "select * from T where ID = 1;"},
          0},
         {"Exec All cuts at the terminators when the text holds SET TERM",
-         {"update T set N = 'c' where ID = 1;", "SET TERM ^ ;", "EXECUTE BLOCK AS BEGIN END^", "SET TERM ; ^"}, false,
-         true, {"update T set N = 'c' where ID = 1;", "EXECUTE BLOCK AS BEGIN END;"}, 0},
+         {"update T set N = 'c' where ID = 1;", "SET TERM ^ ;", "EXECUTE BLOCK AS BEGIN END^",
+          "SET TERM ; ^"},
+         false,
+         true,
+         {"update T set N = 'c' where ID = 1;", "EXECUTE BLOCK AS BEGIN END;"},
+         0},
         {"deactivating a trigger does not switch",
-         {"ALTER TRIGGER NINCS INACTIVE;", "select * from T where ID = 1;"}, false, false,
-         {"select * from T where ID = 1;"}, 1},
+         {"ALTER TRIGGER NINCS INACTIVE;", "select * from T where ID = 1;"},
+         false,
+         false,
+         {"select * from T where ID = 1;"},
+         1},
         {"trailing empty lines run nothing more",
-         {"select * from T where ID = 1;", "", ""}, false, false, {"select * from T where ID = 1;"}, 0},
+         {"select * from T where ID = 1;", "", ""},
+         false,
+         false,
+         {"select * from T where ID = 1;"},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +233,8 @@ TEST_F(Executor, optionsShapeTheLogsAndStopTheRun) {
     sink = VectorSink();
     options = ExecutorOptions();
     options.abortAfterError = true;
-    EXPECT_EQ(run({"insert into T values (5, 'a');", "insert into T values (5, 'b');", "insert into T values (6, 'c');"}),
+    EXPECT_EQ(run({"insert into T values (5, 'a');", "insert into T values (5, 'b');",
+                   "insert into T values (6, 'c');"}),
               RunEnd::Aborted);
     EXPECT_EQ(count(QStringLiteral("where ID >= 5")), 1);
     EXPECT_EQ(sink.progressEnds, 1);
@@ -235,14 +274,16 @@ TEST_F(Executor, setTermLinesSetTheStatementEnd) {
 TEST_F(Executor, quotedTextsRunBackExactlyWhateverTheyHold) {
     db->exec({QStringLiteral("CREATE TABLE V (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(200))")});
     const QString value = QStringLiteral("end;\n/* not a comment\n\n  -- nor this; */\n  lead ");
-    QStringList lines = (QStringLiteral("insert into V values (1, '") + value + QStringLiteral("'); insert into V values (2, ';');"))
+    QStringList lines = (QStringLiteral("insert into V values (1, '") + value +
+                         QStringLiteral("'); insert into V values (2, ';');"))
                             .split(QLatin1Char('\n'));
     lines << QStringLiteral("  update V set S = S || '*/' where ID = 2 /* the last */;");
     for (const bool allMode : {false, true}) {
         SCOPED_TRACE(allMode ? "Exec All" : "Exec");
         db->exec({QStringLiteral("DELETE FROM V")});
         counters = CommandCounters();
-        run(allMode ? QStringList{QStringLiteral("execute block as begin")} + lines + QStringList{QStringLiteral("end")}
+        run(allMode ? QStringList{QStringLiteral("execute block as begin")} + lines +
+                          QStringList{QStringLiteral("end")}
                     : lines);
         EXPECT_EQ(counters.error, 0) << sink.errorLog.join(QLatin1Char('\n')).toStdString();
         Query c(QStringLiteral("c"));
@@ -259,7 +300,10 @@ TEST_F(Executor, clientCommandsAreLoggedNotSentAndTheRunGoesOn) {
     EXPECT_EQ(counters.total, 2); // the SELECT and the COMMIT
     EXPECT_EQ(counters.error, 0);
     EXPECT_EQ(sink.archive.takeFirst(), QStringLiteral("/* Client setting, not sent: SET SQL DIALECT 3 */"));
+    // A text with a transaction statement of its own ends with what its transactions did.
+    EXPECT_EQ(sink.archive.takeLast(), QStringLiteral("/* Transactions: 0 committed, 0 rolled back */"));
     EXPECT_EQ(sink.executed(), (QStringList{"select * from T where ID = 1;", "commit;"}));
-    EXPECT_EQ(sink.errorLog, QStringList{"/* Not run: CREATE DATABASE is not supported in a script: connect to the "
-                                         "database first.: CREATE DATABASE 'x.fdb' */"});
+    EXPECT_EQ(sink.errorLog,
+              QStringList{"/* Not run: CREATE DATABASE is not supported in a script: connect to the "
+                          "database first.: CREATE DATABASE 'x.fdb' */"});
 }

@@ -56,9 +56,13 @@ TEST_F(ScriptRunner, failingStatementGoesToTheCompanionFileAndTheRunGoesOn) {
     EXPECT_EQ(ids(), (QStringList{"1", "3"}));
     EXPECT_EQ(log, (QStringList{"insert into T values (1, 'megint');", "insert into T values (4, 'nincs vége')"}));
     const QString unsent = QStringLiteral("Line 5: the statement that begins here does not end with \";\"; it was not run.");
-    EXPECT_EQ(TextFileReader::readAllLines(path + QStringLiteral("_BAD.TXT")),
-              (QStringList{"insert into T values (1, 'megint');", "/* " + unsent + " */",
-                           "insert into T values (4, 'nincs vége')"}));
+    // Each failed statement under the engine's message, so the file can be mended and run again.
+    const QStringList bad = TextFileReader::readAllLines(path + QStringLiteral("_BAD.TXT"));
+    ASSERT_EQ(bad.size(), 4);
+    EXPECT_TRUE(bad[0].startsWith(QStringLiteral("/* SQL error -803: violation of PRIMARY or UNIQUE KEY")))
+        << bad[0].toStdString();
+    EXPECT_EQ(bad.mid(1), (QStringList{"insert into T values (1, 'megint');", "/* " + unsent + " */",
+                                       "insert into T values (4, 'nincs vége')"}));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/harom_done_\\d{8}_\\d{6}\\.sql$")).match(r.renamedTo).hasMatch());
     EXPECT_TRUE(QFile::exists(r.renamedTo));
