@@ -202,7 +202,6 @@ TEST_F(DictionaryWindow, aCodeTheDictionaryDoesNotHoldIsMarkedAndLosesItsInfoTex
     typeAndLeave(edit("IRSZ"), QStringLiteral("8888"), control<QWidget>(QStringLiteral("cb_sorrend")));
     EXPECT_EQ(answer.opened, 1);
     EXPECT_TRUE(HasUnknownCode(edit("IRSZ")));
-
 }
 
 TEST_F(DictionaryWindow, infoTextsFollowTheCurrentRow) {
