@@ -282,28 +282,29 @@ TEST_F(TextFileTest, Utf8ByteOrderMarkSwitchesTheFileToUtf8) {
 
 TEST_F(TextFileTest, TheMarkIsTakenOffOnceAndAZeroWidthNoBreakSpaceAfterItStays) {
     // U+FEFF right after the mark, and at the start of a later line, is text.
-    writeBytes(file(), "\xEF\xBB\xBF\xEF\xBB\xBFa\r\n\xEF\xBB\xBF\xC5\x91\r\n");
-    EXPECT_EQ(TextFileReader::readAllLines(file()), (QStringList{u8("\uFEFFa"), u8("\uFEFFő")}));
+    writeBytes(file(), "\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF\xC5\x91\r\n");
+    const QString mark(QChar(0xFEFF)); // QString::fromUtf8 would drop it here as well
+    EXPECT_EQ(TextFileReader::readAllLines(file()), (QStringList{mark + u8("a"), mark + u8("ő")}));
     // Without a mark, valid UTF-8: the same.
     writeBytes(file(), "x\r\n\xEF\xBB\xBF\xC5\x91\r\n");
-    EXPECT_EQ(TextFileReader::readAllLines(file()), (QStringList{u8("x"), u8("\uFEFFő")}));
+    EXPECT_EQ(TextFileReader::readAllLines(file()), (QStringList{u8("x"), mark + u8("ő")}));
 }
 
 TEST_F(TextFileTest, ACodePageFileWithOtherLettersInIso88592SaysHowItWasRead) {
     // "Šťastný" and "śląsk" in ISO-8859-2 decode as Windows-1250 without an error, to other letters.
-    writeBytes(file(), "els\xF5 sor\r\n\xA9\xBBastn\xFD\r\n\xB6l\xB1sk\r\n");
+    writeBytes(file(), "els\xF5 sor\r\n\xA9\xBB" "astn\xFD\r\n\xB6l\xB1sk\r\n");
     QString notice;
     const QStringList lines = TextFileReader::readAllLines(file(), QString(), &notice);
     EXPECT_EQ(lines.value(1), u8("©»astný")); // read as asked: nothing is changed
     expectMentions(notice,
-                   {file(), QStringLiteral("Windows-1250"), QStringLiteral("line 2"), QStringLiteral("0xA9"),
+                   {file(), QStringLiteral("Windows-1250"), QStringLiteral("Line 2"), QStringLiteral("0xA9"),
                     u8("\"©\""), u8("\"Š\""), QStringLiteral("ISO-8859-2"), QStringLiteral("textEncoding")});
     EXPECT_EQ(TextFileReader::validate(file()), notice);
 
     // Hungarian text has none of those bytes; read as ISO-8859-2 nothing is said either.
     writeBytes(file(), "\xE1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p\r\n");
     EXPECT_TRUE(TextFileReader::validate(file()).isEmpty());
-    writeBytes(file(), "\xA9\xBBastn\xFD\r\n");
+    writeBytes(file(), "\xA9\xBB" "astn\xFD\r\n");
     TextFileReader latin2(file(), QStringLiteral("ISO-8859-2"));
     QString line;
     ASSERT_TRUE(latin2.readLine(line));

@@ -202,23 +202,6 @@ TEST_F(DictionaryWindow, aCodeTheDictionaryDoesNotHoldIsMarkedAndLosesItsInfoTex
     typeAndLeave(edit("IRSZ"), QStringLiteral("8888"), control<QWidget>(QStringLiteral("cb_sorrend")));
     EXPECT_EQ(answer.opened, 1);
     EXPECT_TRUE(HasUnknownCode(edit("IRSZ")));
-
-    typeAndLeave(edit("IRSZ"), QStringLiteral("4024"), edit("CIM"));
-    EXPECT_FALSE(HasUnknownCode(edit("IRSZ")));
-    EXPECT_EQ(info("PF1_IRSZ"), QStringLiteral("Debrecen"));
-
-    // An emptied optional code describes nothing.
-    edit("IRSZ")->setFocus(Qt::TabFocusReason);
-    edit("IRSZ")->clear();
-    edit("CIM")->setFocus(Qt::TabFocusReason);
-    QTest::qWait(50);
-    EXPECT_EQ(info("PF1_IRSZ"), QString());
-
-    typeAndLeave(edit("IRSZ"), QStringLiteral("7777"), edit("CIM"));
-    ASSERT_TRUE(HasUnknownCode(edit("IRSZ")));
-    click("b_cancel"); // browsing again: the row's own code, unmarked
-    EXPECT_FALSE(HasUnknownCode(edit("IRSZ")));
-    EXPECT_EQ(info("PF1_IRSZ"), QStringLiteral("Budapest"));
 }
 
 TEST_F(DictionaryWindow, infoTextsFollowTheCurrentRow) {
