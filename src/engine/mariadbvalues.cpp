@@ -1,7 +1,6 @@
 #include "engine/mariadbvalues.h"
 
 #include "engine/decimalcolumn.h"
-
 #include "engine/errormap.h"
 #include "engine/temporal.h"
 

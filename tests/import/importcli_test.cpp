@@ -114,26 +114,30 @@ TEST_F(ImportCli, aSheetCutHalfWayLeavesTheTableAsItWasAndTheSummarySaysSo) {
                      .toUtf8();
     sheet += "</row>";
     for (int r = 2; r <= 2001; ++r)
-        sheet += QStringLiteral(R"(<row r="%1"><c r="A%1"><v>%2</v></c><c r="B%1" t="inlineStr"><is><t>Vevő %1</t></is></c></row>)")
-                     .arg(r)
-                     .arg(r + 100)
-                     .toUtf8();
+        sheet +=
+            QStringLiteral(
+                R"(<row r="%1"><c r="A%1"><v>%2</v></c><c r="B%1" t="inlineStr"><is><t>Vevő %1</t></is></c></row>)")
+                .arg(r)
+                .arg(r + 100)
+                .toUtf8();
     sheet.truncate(sheet.size() / 2);
     const QString cut = dir.filePath(QStringLiteral("csonka.xlsx"));
-    writeZip(cut,
-             {{QStringLiteral("xl/workbook.xml"),
-               R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-               R"(<sheets><sheet name="Ugyfelek" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-              {QStringLiteral("xl/_rels/workbook.xml.rels"),
-               R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-               R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-               R"(</Relationships>)"},
-              {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
+    writeZip(
+        cut,
+        {{QStringLiteral("xl/workbook.xml"),
+          R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+          R"(<sheets><sheet name="Ugyfelek" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+          R"(</Relationships>)"},
+         {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
     const QStringList before = rows(QStringLiteral("SELECT COUNT(*) FROM UGYFEL"));
     const CliRun r = cli({QStringLiteral("import"), demo, QStringLiteral("UGYFEL/UGYFEL"), cut});
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("0 rows inserted, 0 updated, 0 refused; the import stopped early "
-                                              "and UGYFEL was left as it was (")))
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("0 rows inserted, 0 updated, 0 refused; the import stopped early "
+                                      "and UGYFEL was left as it was (")))
         << r.err.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM UGYFEL")), before);
 }
