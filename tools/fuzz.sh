@@ -47,6 +47,23 @@ printf '\002VEVO\000TMP_VEVO\000KOD\000nev 2\000"x"\000select' > "$corpus/fuzz_i
 printf 'CREATE DOMAIN D AS VARCHAR(10) NOT NULL;\nCREATE TABLE "a b"\n(\nID INTEGER NOT NULL,\nCONSTRAINT K FOREIGN KEY (ID) REFERENCES P (ID) ON DELETE SET NULL\n);\nALTER TABLE T ADD FOREIGN KEY (A,B) REFERENCES "P q" (X,Y)\n ON UPDATE CASCADE;\nCREATE UNIQUE DESCENDING INDEX I ON T COMPUTED BY (UPPER(N));\n' \
     > "$corpus/fuzz_definition/keys.seed"
 
+# An .xls with formula cells (numbers, texts, booleans, errors, a date), saved by LibreOffice
+# when it is there: the cached results the reader takes from FORMULA and STRING records.
+if command -v soffice >/dev/null; then
+    seeddir=$(mktemp -d)
+    cat > "$seeddir/formulas.fods" <<'FODS'
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles><number:date-style style:name="N1"><number:year number:style="long"/><number:text>-</number:text><number:month number:style="long"/><number:text>-</number:text><number:day number:style="long"/></number:date-style><style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/></office:automatic-styles>
+<office:body><office:spreadsheet><table:table table:name="F">
+<table:table-row><table:table-cell office:value-type="float" office:value="2.5"/><table:table-cell table:formula="of:=[.A1]*2"/><table:table-cell table:formula="of:=REPT(&quot;Árvíz&quot;;2)"/><table:table-cell table:formula="of:=[.A1]&gt;1"/><table:table-cell table:formula="of:=1/0"/><table:table-cell table:style-name="ce1" table:formula="of:=DATE(2024;2;29)"/></table:table-row>
+</table:table></office:spreadsheet></office:body></office:document>
+FODS
+    soffice "-env:UserInstallation=file://$seeddir/profile" --headless --convert-to xls --outdir "$seeddir" \
+        "$seeddir/formulas.fods" >/dev/null 2>&1 && cp "$seeddir/formulas.xls" "$corpus/fuzz_xls/libreoffice-formulas" || true
+    rm -rf "$seeddir"
+fi
+
 status=0
 for target in "$build"/fuzz/fuzz_*; do
     [ -f "$target" ] && [ -x "$target" ] || continue

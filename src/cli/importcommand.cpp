@@ -112,15 +112,22 @@ int runImport(const CommandContext& c) {
         return ExitError;
     if (!c.output.isEmpty())
         writeLinesOut(sink.done(), c.output);
-    if (c.verbosity != Verbosity::Quiet)
+    if (c.verbosity != Verbosity::Quiet) {
+        // What the table holds now: rows undone by a failure or kept out by refused rows are
+        // counted apart, never as inserted.
+        QString note;
+        if (outcome.result == ImportResult::Failed)
+            note = QStringLiteral("; the import stopped early and %1 was left as it was (%2 rows undone)")
+                       .arg(params.SqlTable)
+                       .arg(outcome.heldBack);
+        else if (outcome.result == ImportResult::RowErrors && c.tempTable)
+            note = QStringLiteral("; nothing was copied into the table (%1 rows held back)")
+                       .arg(outcome.heldBack);
         printErr(QStringLiteral("%1 rows inserted, %2 updated, %3 refused%4")
                      .arg(outcome.inserted)
                      .arg(outcome.updated)
                      .arg(outcome.errorRows)
-                     .arg(outcome.result == ImportResult::Failed
-                              ? QStringLiteral("; the import stopped early")
-                          : outcome.result == ImportResult::RowErrors && c.tempTable
-                              ? QStringLiteral("; nothing was copied into the table")
-                              : QString()));
+                     .arg(note));
+    }
     return outcome.result == ImportResult::Done ? ExitOk : ExitFailed;
 }

@@ -4,6 +4,7 @@
 #include "engine/temporal.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 Field::Field(const FieldDef& def, int index, const ResultStore* store, const qsizetype* currentRow)
@@ -67,10 +68,14 @@ QVariant Field::valueAt(qsizetype row) const {
     case DataType::BCD:
         if (isBytesKind(m_def.storeKind) && m_def.scale == 0) {
             // A wide whole number kept as text: exact as an integer while one holds it.
+            const QString digits = m_store->textAt(row, m_index);
             bool ok = false;
-            const qlonglong v = m_store->textAt(row, m_index).toLongLong(&ok);
+            const qlonglong v = digits.toLongLong(&ok);
             if (ok)
                 return QVariant(v);
+            const qulonglong u = digits.toULongLong(&ok); // the top of BIGINT UNSIGNED
+            if (ok)
+                return QVariant(u);
         }
         return QVariant(floatAt(row));
     case DataType::Date:
@@ -161,8 +166,15 @@ QString Field::decimalTextAt(qsizetype row) const {
         return scaledToText(intAt(row), m_def.scale);
     if (isIntegerType(m_def.dataType))
         return QString::number(intAt(row));
-    if (m_def.storeKind == StoreKind::Double)
-        return QString::number(floatAt(row), 'g', 17);
+    if (m_def.storeKind == StoreKind::Double) {
+        // The shortest text that reads back as the same double: 0.1, not 0.10000000000000001.
+        const double v = floatAt(row);
+        if (v == 0.0)
+            return QStringLiteral("0"); // also for -0.0
+        char text[32];
+        const auto r = std::to_chars(text, text + sizeof text, v);
+        return QString::fromLatin1(text, qsizetype(r.ptr - text));
+    }
     if (m_def.dataType == DataType::Float || m_def.dataType == DataType::Currency || m_def.dataType == DataType::BCD)
         return m_store->textAt(row, m_index); // wide exact decimals, kept as their text
     return textAt(row);

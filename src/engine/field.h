@@ -44,8 +44,8 @@ public:
 
     // At any row.
     bool isNullAt(qsizetype row) const;
-    // Null: an invalid QVariant. Integers: int or qlonglong; floats and exact numbers: double;
-    // dates: QDate, QTime, QDateTime (UTC, no zone); texts: QString; binary: QByteArray.
+    // Null: an invalid QVariant. Integers: int or qlonglong (qulonglong above it); floats and exact
+    // numbers: double; dates: QDate, QTime, QDateTime (UTC, no zone); texts: QString; binary: QByteArray.
     QVariant valueAt(qsizetype row) const;
     // The value as text: numbers with the locale's decimal separator, dates as yyyy.mm.dd,
     // booleans as True/False; "" for null.
@@ -53,7 +53,7 @@ public:
     // textAt, or the display format applied to a number.
     QString displayTextAt(qsizetype row) const;
     // Exact numbers and integers as plain decimal text with "." (all digits of the scale);
-    // floats with up to 17 significant digits; "" for null.
+    // floats as the shortest text that reads back as the same value; "" for null.
     QString decimalTextAt(qsizetype row) const;
     int64_t intAt(qsizetype row) const;   // raw integer (scaled for exact numbers, ticks for times)
     double floatAt(qsizetype row) const;  // numeric value as double

@@ -389,8 +389,8 @@ void MariaDbStatement::executePrepared(const QVector<QVariant>& params) {
             b.buffer_type = MYSQL_TYPE_DOUBLE;
             break;
         case ReadAs::Date:
-        case ReadAs::Time:
         case ReadAs::DateTime:
+        case ReadAs::Interval:
             buf.resize(sizeof(MYSQL_TIME));
             b.buffer_type = types[i];
             break;
@@ -502,19 +502,22 @@ void MariaDbStatement::storeBinaryRow(ResultStore& store) {
         const ColumnPlan& plan = m_plans[k];
         const char* d = m_outBuf[k].data();
         switch (plan.read) {
-        case ReadAs::Int:
-        case ReadAs::UInt: {
+        case ReadAs::Int: {
             long long x;
             std::memcpy(&x, d, 8);
-            if (plan.read == ReadAs::UInt && x < 0)
-                outOfRange(plan, QString::number(static_cast<unsigned long long>(x)));
             store.appendInt(i, x);
+            break;
+        }
+        case ReadAs::UInt: {
+            uint64_t x;
+            std::memcpy(&x, d, 8);
+            appendUnsigned(store, i, x);
             break;
         }
         case ReadAs::Float: {
             float x;
             std::memcpy(&x, d, 4);
-            store.appendDouble(i, double(x));
+            store.appendDouble(i, floatAsDouble(x));
             break;
         }
         case ReadAs::Double: {
@@ -524,11 +527,16 @@ void MariaDbStatement::storeBinaryRow(ResultStore& store) {
             break;
         }
         case ReadAs::Date:
-        case ReadAs::Time:
         case ReadAs::DateTime: {
             MYSQL_TIME t;
             std::memcpy(&t, d, sizeof t);
             appendTime(store, i, plan, t);
+            break;
+        }
+        case ReadAs::Interval: {
+            MYSQL_TIME t;
+            std::memcpy(&t, d, sizeof t);
+            appendInterval(store, i, plan, t);
             break;
         }
         default:

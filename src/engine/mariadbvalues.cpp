@@ -1,12 +1,12 @@
 #include "engine/mariadbvalues.h"
 
 #include "engine/decimalcolumn.h"
-
 #include "engine/errormap.h"
 #include "engine/temporal.h"
 
 #include <QDate>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace mariadb {
@@ -165,8 +165,14 @@ ColumnPlan planColumn(const MYSQL_FIELD& f, int bytesPerChar) {
             setKind(p, DataType::Integer, StoreKind::Int32, ReadAs::Int);
         break;
     case MYSQL_TYPE_LONGLONG:
-        // Unsigned values above the signed range cannot be held: they are refused, not wrapped.
-        setKind(p, DataType::Largeint, StoreKind::Int64, isUnsigned ? ReadAs::UInt : ReadAs::Int);
+        if (isUnsigned) {
+            // Up to 18,446,744,073,709,551,615: the exact digits, as wide decimals are kept.
+            setKind(p, DataType::Float, StoreKind::Text, ReadAs::UInt);
+            p.def.precision = 20;
+            p.def.size = 20;
+        } else {
+            setKind(p, DataType::Largeint, StoreKind::Int64, ReadAs::Int);
+        }
         break;
     case MYSQL_TYPE_BIT:
         if (f.length <= 1)
@@ -186,12 +192,15 @@ ColumnPlan planColumn(const MYSQL_FIELD& f, int bytesPerChar) {
         setKind(p, DataType::Date, StoreKind::Int32, ReadAs::Date);
         break;
     case MYSQL_TYPE_TIME:
-    case MYSQL_TYPE_TIME2:
-        if (finerThanTicks(f))
-            planTemporalText(p, 10 + int(f.decimals)); // "-838:59:59." and the fraction
-        else
-            setKind(p, DataType::Time, StoreKind::Int32, ReadAs::Time);
+    case MYSQL_TYPE_TIME2: {
+        // An interval from -838:59:59 to 838:59:59, not a time of day: no time kind holds -01:00
+        // or 25:00, so the column keeps the server's text ("-838:59:59.000000").
+        const int fraction = f.decimals == 0 ? 0 : f.decimals <= 6 ? int(f.decimals) + 1 : 7;
+        planTemporalText(p, 10 + fraction);
+        p.read = ReadAs::Interval;
+        p.fraction = f.decimals <= 6 ? int(f.decimals) : -1;
         break;
+    }
     case MYSQL_TYPE_TIMESTAMP:
     case MYSQL_TYPE_DATETIME:
     case MYSQL_TYPE_TIMESTAMP2:
@@ -288,9 +297,9 @@ void appendText(ResultStore& store, int col, const ColumnPlan& plan, const char*
     case ReadAs::UInt: {
         uint64_t x = 0;
         const auto r = std::from_chars(data, data + len, x);
-        if (r.ec != std::errc() || r.ptr != data + len || x > uint64_t(std::numeric_limits<int64_t>::max()))
+        if (r.ec != std::errc() || r.ptr != data + len)
             bad();
-        store.appendInt(col, int64_t(x));
+        store.appendBytes(col, data, len);
         return;
     }
     case ReadAs::Bits: {
@@ -324,14 +333,6 @@ void appendText(ResultStore& store, int col, const ColumnPlan& plan, const char*
             store.appendInt(col, jd);
         return;
     }
-    case ReadAs::Time: {
-        const int64_t t = timeTicks(data, len);
-        if (t < 0)
-            store.appendNull(col); // a duration, no time of day
-        else
-            store.appendInt(col, t);
-        return;
-    }
     case ReadAs::DateTime: {
         const int64_t jd = julianDay(data, len);
         const int64_t t = len > 11 ? timeTicks(data + 11, len - 11) : 0;
@@ -341,6 +342,7 @@ void appendText(ResultStore& store, int col, const ColumnPlan& plan, const char*
             store.appendInt(col, jd * temporal::ticksPerDay + t);
         return;
     }
+    case ReadAs::Interval:
     case ReadAs::Bytes:
     case ReadAs::Text:
         store.appendBytes(col, data, len);
@@ -348,16 +350,37 @@ void appendText(ResultStore& store, int col, const ColumnPlan& plan, const char*
     }
 }
 
+void appendInterval(ResultStore& store, int col, const ColumnPlan& plan, const MYSQL_TIME& t) {
+    char text[40];
+    char* at = text;
+    if (t.neg)
+        *at++ = '-';
+    const unsigned long hours = static_cast<unsigned long>(t.day) * 24 + t.hour;
+    if (hours < 10)
+        *at++ = '0';
+    at = std::to_chars(at, text + sizeof text, hours).ptr;
+    const unsigned parts[2] = {t.minute, t.second};
+    for (const unsigned part : parts) {
+        *at++ = ':';
+        *at++ = char('0' + part / 10 % 10);
+        *at++ = char('0' + part % 10);
+    }
+    const int digits = plan.fraction >= 0 ? plan.fraction : t.second_part != 0 ? 6 : 0;
+    if (digits > 0) {
+        *at++ = '.';
+        unsigned long micro = t.second_part % 1000000;
+        char six[6];
+        for (int i = 5; i >= 0; --i, micro /= 10)
+            six[i] = char('0' + micro % 10);
+        std::memcpy(at, six, size_t(digits));
+        at += digits;
+    }
+    store.appendBytes(col, text, size_t(at - text));
+}
+
 void appendTime(ResultStore& store, int col, const ColumnPlan& plan, const MYSQL_TIME& t) {
     const int64_t ticks =
         (int64_t(t.hour) * 3600 + t.minute * 60 + t.second) * temporal::ticksPerSecond + t.second_part / 100;
-    if (plan.read == ReadAs::Time) {
-        if (t.neg || t.day != 0 || t.hour >= 24)
-            store.appendNull(col);
-        else
-            store.appendInt(col, ticks);
-        return;
-    }
     const QDate d(int(t.year), int(t.month), int(t.day));
     if (!d.isValid()) {
         store.appendNull(col);
@@ -367,6 +390,20 @@ void appendTime(ResultStore& store, int col, const ColumnPlan& plan, const MYSQL
         store.appendInt(col, d.toJulianDay());
     else
         store.appendInt(col, d.toJulianDay() * temporal::ticksPerDay + ticks);
+}
+
+void appendUnsigned(ResultStore& store, int col, uint64_t value) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    store.appendBytes(col, digits, size_t(r.ptr - digits));
+}
+
+double floatAsDouble(float value) {
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    double d = value;
+    std::from_chars(text, r.ptr, d);
+    return d;
 }
 
 } // namespace mariadb

@@ -205,7 +205,7 @@ private:
     void importRow();
     bool masterHas(size_t def, const QString& value);
     bool exists(Query& q);
-    void commitBatch();
+    QString keyText() const;
     void finish();
     void mergeIntoTarget();
     bool writeLog();
@@ -235,7 +235,7 @@ private:
     std::vector<const Field*> m_columns;         // per definition, the work table's column
     std::vector<QHash<QString, bool>> m_masters; // per definition, master values already checked
     Connection* m_connection = nullptr;
-    int m_uncommitted = 0;
+    QHash<QString, int> m_keyRows; // the row that brought each key in this run
 };
 
 void ImportRunner::prepareStatements() {
@@ -282,12 +282,13 @@ void ImportRunner::importRows() {
     m_sink.progress(1);
 }
 
-void ImportRunner::commitBatch() {
-    if (++m_uncommitted < kImportCommitRows)
-        return;
-    m_connection->commit();
-    m_connection->startTransaction();
-    m_uncommitted = 0;
+QString ImportRunner::keyText() const {
+    QString key;
+    for (const size_t i : m_keyDefs) {
+        key += m_sql.values[i].toString();
+        key += QChar(0x1F); // no cell holds it: "A" + "BC" never meets "AB" + "C"
+    }
+    return key;
 }
 
 bool ImportRunner::masterHas(size_t def, const QString& value) {
@@ -358,21 +359,35 @@ void ImportRunner::importRow() {
         }
     }
     const QString number = QString::number(m_rowNumber);
+    QString key;
+    if (errors == 0 && !m_keyDefs.empty()) {
+        // A second row with the same key would overwrite the first one just written.
+        key = keyText();
+        const auto first = m_keyRows.constFind(key);
+        if (first != m_keyRows.constEnd()) {
+            QStringList names;
+            for (const size_t k : m_keyDefs)
+                names << m_defs[k].TableField;
+            m_rowText += names.join(QLatin1Char(',')) + QStringLiteral(" ismétlődő kulcs, már a ") +
+                         QString::number(first.value()) + QStringLiteral(". sorban szerepelt;");
+            ++errors;
+        }
+    }
     if (errors > 0) {
         m_sink.appendError(number + QStringLiteral(";ERROR;") + m_rowText);
         ++m_outcome.errorRows;
         m_rowText.clear();
         return;
     }
-    // With a temporary table the row goes there (a key repeated in the sheet updates its earlier
-    // row); the method listed is what the target will see.
+    // With a temporary table the row goes there; the method listed is what the target will see.
     const bool inWork = !m_keyDefs.empty() && exists(m_sql.existsInWork);
     const bool inTarget =
         m_p.UseTempTable ? (!m_keyDefs.empty() && exists(m_sql.existsInTarget)) || inWork : inWork;
     Query& statement = inWork ? m_sql.update : m_sql.insert;
     m_sql.bind(statement, m_columns, inWork);
     statement.execSqlUncounted();
-    commitBatch();
+    if (!m_keyDefs.empty())
+        m_keyRows.insert(key, m_rowNumber);
     (inTarget ? m_outcome.updated : m_outcome.inserted) += 1;
     m_sink.appendDone(number + (inTarget ? QStringLiteral(";UPDATE;") : QStringLiteral(";INSERT;")) +
                       m_rowText);
@@ -383,8 +398,12 @@ void ImportRunner::finish() {
     m_sink.appendDone(QString());
     m_sink.appendError(QString());
     m_outcome.result = m_outcome.errorRows > 0 ? ImportResult::RowErrors : ImportResult::Done;
-    if (m_p.UseTempTable && m_outcome.errorRows > 0)
-        return; // nothing reaches the target; the temporary table keeps the rows
+    if (m_p.UseTempTable && m_outcome.errorRows > 0) {
+        // Nothing reaches the target; the temporary table keeps the rows.
+        m_outcome.heldBack = m_outcome.inserted + m_outcome.updated;
+        m_outcome.inserted = m_outcome.updated = 0;
+        return;
+    }
     if (m_p.UseTempTable)
         mergeIntoTarget();
     if (writeLog())
@@ -423,16 +442,20 @@ bool ImportRunner::writeLog() {
 }
 
 void ImportRunner::fail(std::exception_ptr error) {
-    // Rows written before the failure stay, as they are listed.
+    // The run is one transaction: what it wrote goes, and the table is as it was before.
+    bool undone = false;
     if (m_connection && m_connection->inTransaction()) {
         try {
-            m_connection->commit();
+            m_connection->rollback();
+            undone = true;
         } catch (...) {
-            try {
-                m_connection->rollback();
-            } catch (...) {
-            }
         }
+    }
+    // Through a temporary table nothing reached the target before the final copy, which is
+    // undone with the rest or was never made.
+    if (undone || m_p.UseTempTable) {
+        m_outcome.heldBack = m_outcome.inserted + m_outcome.updated;
+        m_outcome.inserted = m_outcome.updated = 0;
     }
     m_outcome.result = ImportResult::Failed;
     m_outcome.message = ImportErrorText(error);
@@ -450,6 +473,10 @@ void ImportRunner::fail(std::exception_ptr error) {
                            m_outcome.message);
     else
         m_sink.appendError(m_outcome.message);
+    if (m_outcome.heldBack > 0)
+        m_sink.appendError(QStringLiteral("A tábla változatlan maradt: a hiba előtt feldolgozott %1 sor "
+                                          "nem került be.")
+                               .arg(m_outcome.heldBack));
     m_sink.reportError(error);
 }
 

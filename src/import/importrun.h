@@ -28,7 +28,7 @@ using SheetOpener = std::function<std::unique_ptr<SheetReader>(const QString& pa
 
 enum class ImportResult {
     NotStarted, // a start-up check stopped it; its message was shown, nothing else happened
-    Failed,     // ended early; rows written before the failure stay and are listed
+    Failed,     // ended early; the target table was left as it was (the rows read are undone)
     RowErrors,  // ran through, some rows were refused (with a temporary table nothing was copied)
     Done,       // every row imported, logged in BEOLOG when that table exists
 };
@@ -36,17 +36,20 @@ enum class ImportResult {
 struct ImportOutcome {
     ImportResult result = ImportResult::NotStarted;
     int errorRows = 0;
+    // Rows that reached the target table.
     int inserted = 0;
     int updated = 0;
+    // Rows read and written that did not reach it: undone after a failure, or kept out because
+    // of refused rows in a run through a temporary table.
+    int heldBack = 0;
     QString message; // the start-up message, or the failure's text
 };
 
-// Rows between two commits of the row loop.
-inline constexpr int kImportCommitRows = 10000;
-
 // Imports one worksheet into the target table by the definitions of params.Module and
-// params.SqlTable, on the working connection. tempTable is the run's temporary table name kept
-// by the caller between runs (empty until the first run with UseTempTable). Messages for the
-// user go through the interaction seam.
+// params.SqlTable, on the working connection, in one transaction: a run that fails part-way
+// (a damaged sheet, a row the database refuses) leaves the table as it was. A key that comes
+// again further down the sheet is refused, naming the row that had it first. tempTable is the
+// run's temporary table name kept by the caller between runs (empty until the first run with
+// UseTempTable). Messages for the user go through the interaction seam.
 ImportOutcome RunImport(const TXLSbeoparams& params, QString& tempTable, ImportSink& sink,
                         const SheetOpener& opener);

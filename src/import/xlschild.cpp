@@ -1,5 +1,6 @@
 #include "import/xlschild.h"
 
+#include "import/xlsformulas.h"
 #include "import/xlsstream.h"
 
 #include <cerrno>
@@ -8,8 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <freexl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Everything the child does runs after fork() in a copy of a program with many threads, whose
@@ -229,6 +232,84 @@ bool sendCell(FrameWriter& out, unsigned short column, const FreeXL_CellValue& v
     return true;
 }
 
+// A formula cell FreeXL left empty, from the result the workbook keeps for it.
+bool formulaIsCell(const xlsformulas::Cell& f) {
+    return f.kind != xlsformulas::Kind::Text || f.textSize > 0; // an empty text shows nothing
+}
+
+void sendFormulaCell(FrameWriter& out, unsigned short column, const xlsformulas::Cell& f,
+                     const xlsformulas::Workbook& book) {
+    static char payload[maxPayload];
+    FrameWriter::store(payload, column, 2);
+    size_t size = 3;
+    const char* text = nullptr;
+    size_t length = 0;
+    switch (f.kind) {
+    case xlsformulas::Kind::Number: {
+        payload[2] = char(CellType::FormulaNumber);
+        uint64_t bits;
+        std::memcpy(&bits, &f.number, sizeof bits);
+        FrameWriter::store(payload + 3, bits, 8);
+        FrameWriter::store(payload + 11, f.format, 2);
+        size += 10;
+        text = book.formatCode(f.format, &length);
+        break;
+    }
+    case xlsformulas::Kind::Text:
+        payload[2] = char(CellType::Text);
+        text = book.text(f);
+        length = f.textSize;
+        break;
+    case xlsformulas::Kind::Boolean:
+        payload[2] = char(CellType::Boolean);
+        payload[3] = char(f.code);
+        size += 1;
+        break;
+    case xlsformulas::Kind::Error:
+        payload[2] = char(CellType::Error);
+        text = xlsformulas::Workbook::errorText(f.code);
+        length = std::strlen(text);
+        break;
+    }
+    if (text) {
+        length = length < maxPayload - size ? length : maxPayload - size;
+        std::memcpy(payload + size, text, length);
+        size += length;
+    }
+    out.frame(Cell, payload, size);
+}
+
+// The formula cells of one row, in column order, beside FreeXL's cells of the row.
+class FormulaCursor {
+public:
+    explicit FormulaCursor(const xlsformulas::Workbook* book) : m_book(book) {}
+    void startRow(unsigned int row) {
+        if (!m_book)
+            return;
+        while (m_first < m_book->cellCount() && m_book->cell(m_first).row < row)
+            ++m_first;
+        m_row = row;
+        m_next = m_first;
+    }
+    // The formula cell at column of the row (columns asked in increasing order), or nullptr.
+    const xlsformulas::Cell* at(unsigned short column) {
+        if (!m_book)
+            return nullptr;
+        while (m_next < m_book->cellCount() && m_book->cell(m_next).row == m_row &&
+               m_book->cell(m_next).column < column)
+            ++m_next;
+        if (m_next < m_book->cellCount() && m_book->cell(m_next).row == m_row &&
+            m_book->cell(m_next).column == column && formulaIsCell(m_book->cell(m_next)))
+            return &m_book->cell(m_next);
+        return nullptr;
+    }
+
+private:
+    const xlsformulas::Workbook* m_book;
+    size_t m_first = 0, m_next = 0;
+    unsigned int m_row = 0;
+};
+
 bool hasCell(const FreeXL_CellValue& value) {
     switch (value.type) {
     case FREEXL_CELL_INT:
@@ -244,8 +325,10 @@ bool hasCell(const FreeXL_CellValue& value) {
     }
 }
 
-// Streams one sheet: its dimensions, its rows that hold cells, the end; or a failure.
-void sendSheet(FrameWriter& out, const void* handle, unsigned int index, Fault fault) {
+// Streams one sheet: its dimensions, its rows that hold cells, the end; or a failure. Formula
+// cells come from formulas (null for a BIFF2-4 file, which keeps no results this reads).
+void sendSheet(FrameWriter& out, const void* handle, xlsformulas::Workbook* formulas, unsigned int index,
+               Fault fault) {
     unsigned int rows = 0;
     unsigned short columns = 0;
     int rc = index < maxSheets ? freexl_select_active_worksheet(handle, static_cast<unsigned short>(index))
@@ -258,6 +341,11 @@ void sendSheet(FrameWriter& out, const void* handle, unsigned int index, Fault f
         failure(out, FailureKind::FreeXL, rc);
         return;
     }
+    if (formulas && formulas->loadSheet(index) != xlsformulas::Status::Ok) {
+        failure(out, FailureKind::Formulas, 0);
+        return;
+    }
+    FormulaCursor formulaCells(formulas);
     char sheet[6];
     FrameWriter::store(sheet, rows, 4);
     FrameWriter::store(sheet + 4, columns, 2);
@@ -265,6 +353,7 @@ void sendSheet(FrameWriter& out, const void* handle, unsigned int index, Fault f
     for (unsigned int row = 0; row < rows; ++row) {
         // A first pass counts the cells, so a failure comes before the row does.
         unsigned int count = 0;
+        formulaCells.startRow(row);
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue value;
             rc = freexl_get_cell_value(handle, row, column, &value);
@@ -272,7 +361,7 @@ void sendSheet(FrameWriter& out, const void* handle, unsigned int index, Fault f
                 failure(out, FailureKind::FreeXL, rc);
                 return;
             }
-            count += hasCell(value) ? 1 : 0;
+            count += hasCell(value) || formulaCells.at(column) ? 1 : 0;
         }
         if (count == 0)
             continue;
@@ -280,10 +369,13 @@ void sendSheet(FrameWriter& out, const void* handle, unsigned int index, Fault f
         FrameWriter::store(header, row, 4);
         FrameWriter::store(header + 4, count, 2);
         out.frame(Row, header, sizeof header);
+        formulaCells.startRow(row);
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue value;
             freexl_get_cell_value(handle, row, column, &value);
-            sendCell(out, column, value);
+            if (!sendCell(out, column, value))
+                if (const xlsformulas::Cell* f = formulaCells.at(column))
+                    sendFormulaCell(out, column, *f, *formulas);
         }
         if (fault == Fault::CrashInRows) {
             out.flush();
@@ -335,9 +427,31 @@ bool readRequest(int fd, unsigned int* index) {
     }
     if (!sendBook(out, handle))
         _exit(0);
+    // The file again, for the formula results FreeXL does not read.
+    xlsformulas::Workbook formulas;
+    bool withFormulas = false, formulasBroken = false;
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (file >= 0 && fstat(file, &info) == 0 && info.st_size > 0) {
+        void* bytes = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, file, 0);
+        if (bytes != MAP_FAILED) {
+            const xlsformulas::Status status =
+                formulas.open(static_cast<const unsigned char*>(bytes), size_t(info.st_size));
+            withFormulas = status == xlsformulas::Status::Ok;
+            formulasBroken =
+                status == xlsformulas::Status::Damaged || status == xlsformulas::Status::Encrypted;
+            munmap(bytes, size_t(info.st_size)); // the workbook stream was copied out
+        }
+    }
+    if (file >= 0)
+        close(file);
     unsigned int index = 0;
-    while (readRequest(fd, &index))
-        sendSheet(out, handle, index, fault);
+    while (readRequest(fd, &index)) {
+        if (formulasBroken)
+            failure(out, FailureKind::Formulas, 0);
+        else
+            sendSheet(out, handle, withFormulas ? &formulas : nullptr, index, fault);
+    }
     // FreeXL's handle goes with the process: freeing a workbook's worth of cells one by one
     // would only delay the end.
     _exit(0);

@@ -96,6 +96,9 @@ bool XlsReader::streamFailed(int result, QString* error) {
                 error);
         case xlsstream::FailureKind::FreeXL:
             return fail(freexlErrorText(failed.code), error);
+        case xlsstream::FailureKind::Formulas:
+            return fail(QStringLiteral("it is damaged (the results of its formula cells cannot be read)"),
+                        error);
         }
     }
     // The stream broke off or went astray: the child crashed, ran out of time, or is not sane.

@@ -83,6 +83,23 @@ void dateCell(SheetCell& cell, const QString& value, CellType type, bool date190
                                          : sheetdates::toSerial(at, date1904);
 }
 
+// A formula's number result: a date when its format shows dates (as .xlsx cells are read), else a
+// number shown as the workbook's other numbers are (FreeXL gives no formats for those).
+void formulaNumberCell(SheetCell& cell, double value, const NumberFormat& format, bool date1904) {
+    SerialDateTime parts;
+    cell.number = value;
+    if (format.isDate() && sheetdates::fromSerial(value, date1904, &parts)) {
+        cell.kind = SheetCell::Kind::Date;
+        if (parts.exists)
+            cell.dateTime = QDateTime(QDate(parts.year, parts.month, parts.day),
+                                      QTime::fromMSecsSinceStartOfDay(int(parts.msecOfDay)), Qt::UTC);
+        cell.text = format.formatDate(value, date1904);
+    } else {
+        cell.kind = SheetCell::Kind::Number;
+        cell.text = formatGeneral(value);
+    }
+}
+
 } // namespace
 
 bool XlsMemorySource::read(char* to, size_t size) {
@@ -133,7 +150,7 @@ XlsStreamDecoder::Result XlsStreamDecoder::unexpected(uint8_t tag) {
     Fields fields(m_payload);
     const uint8_t kind = fields.u8();
     m_failure.code = fields.i32();
-    if (!fields.done() || kind < uint8_t(FailureKind::FreeXL) || kind > uint8_t(FailureKind::TooLarge))
+    if (!fields.done() || kind < uint8_t(FailureKind::FreeXL) || kind > uint8_t(FailureKind::Formulas))
         return Result::Broken;
     m_failure.kind = FailureKind(kind);
     return Result::Failure;
@@ -205,6 +222,31 @@ bool XlsStreamDecoder::decodeCell(int* column, SheetCell* cell) {
     case CellType::Time:
         dateCell(*cell, QString::fromUtf8(fields.rest()), type, m_date1904);
         break;
+    case CellType::Boolean: {
+        const uint8_t value = fields.u8();
+        if (value > 1)
+            return false;
+        cell->kind = SheetCell::Kind::Boolean;
+        cell->number = value;
+        cell->text = value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        break;
+    }
+    case CellType::Error:
+        cell->kind = SheetCell::Kind::Error;
+        cell->text = QString::fromUtf8(fields.rest());
+        break;
+    case CellType::FormulaNumber: {
+        const double value = fields.f64();
+        const uint16_t id = fields.u16();
+        const QByteArray code = fields.rest();
+        if (code.isEmpty()) {
+            formulaNumberCell(*cell, value, NumberFormat::builtin(id), m_date1904);
+        } else {
+            const NumberFormat own = NumberFormat::parse(QString::fromUtf8(code));
+            formulaNumberCell(*cell, value, own, m_date1904);
+        }
+        break;
+    }
     default:
         return false;
     }

@@ -10,7 +10,9 @@
 //   Failure  u8 FailureKind, i32 FreeXL error code (instead of Book, or of a Sheet or Cell)
 //   Sheet    u32 rows, u16 columns (the answer to a sheet request)
 //   Row      u32 row (0-based), u16 cell count; then that many Cell frames
-//   Cell     u16 column, u8 CellType, then i32 / f64 / the text's UTF-8 bytes
+//   Cell     u16 column, u8 CellType, then i32 / f64 / u8 / the text's UTF-8 bytes; a formula's
+//            number result: f64, u16 number format id, the format's code (UTF-8, empty for
+//            a builtin format)
 //   SheetEnd (empty) after the last row of a sheet
 // The program asks for a sheet with four bytes: its 0-based index (u32).
 
@@ -33,12 +35,23 @@ enum Tag : uint8_t {
     SheetEnd = 'Z',
 };
 
-enum class CellType : uint8_t { Int = 1, Double = 2, Text = 3, Date = 4, DateTime = 5, Time = 6 };
+enum class CellType : uint8_t {
+    Int = 1,
+    Double = 2,
+    Text = 3,
+    Date = 4,
+    DateTime = 5,
+    Time = 6,
+    Boolean = 7,       // u8 0 or 1
+    Error = 8,         // the error as shown ("#DIV/0!")
+    FormulaNumber = 9, // a formula's number result with the cell's number format
+};
 
 enum class FailureKind : uint8_t {
     FreeXL = 1,    // the code is FreeXL's error code
     Protected = 2, // the workbook is protected by a password
     TooLarge = 3,  // reading it would take more memory than the reading process may use
+    Formulas = 4,  // the results of its formula cells cannot be read (the file is damaged)
 };
 
 // A legacy cell holds at most 32,767 characters (under 100 kB in UTF-8), a sheet name 31: any

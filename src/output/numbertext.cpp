@@ -134,19 +134,8 @@ char* scaledText(char* out, int64_t scaled, int scale, bool trimZeros) {
 
 char* roundTripText(char* out, double value) {
     if (value == 0.0)
-        return copyText(out, "0"); // also for -0.0, as QString::number writes it
-    if (std::isfinite(value)) {
-        // to_chars rounds an exact tie at the 17th digit to even, QString::number away from zero.
-        // Only a value whose 18th digit (rounded) is 5 can be such a tie: those go the slow way.
-        char sci[numberTextCapacity];
-        const char* e = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 17).ptr;
-        while (e > sci && *(e - 1) != 'e')
-            --e;
-        if (e - sci >= 2 && e[-2] != '5')
-            return std::to_chars(out, out + numberTextCapacity, value, std::chars_format::general, 17).ptr;
-    }
-    const QByteArray t = QString::number(value, 'g', 17).toLatin1();
-    return copyText(out, t.constData());
+        return copyText(out, "0"); // also for -0.0
+    return std::to_chars(out, out + numberTextCapacity, value).ptr;
 }
 
 void appendNumberText(QString& line, const char* begin, const char* end, QChar decimalPoint) {

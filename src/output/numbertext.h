@@ -18,8 +18,8 @@ char* floatText(char* out, double value);
 // point that a float would not show, and the point with them ("12.50" -> "12.5", "3.00" -> "3").
 char* scaledText(char* out, int64_t scaled, int scale, bool trimZeros);
 
-// The shortest round trip is not what is wanted here but all 17 significant digits, as
-// QString::number(value, 'g', 17) writes them ("0.10000000000000001", "1e+20").
+// The shortest text that reads back as the same double, as Field::decimalTextAt writes it
+// ("0.1", "-1.17549e-38", "1e+20"): every digit that tells the value apart, and no more.
 char* roundTripText(char* out, double value);
 
 // Appends ASCII text, writing decimalPoint for '.'.

@@ -112,6 +112,9 @@ void fillSheetCell(SheetCell& cell, const Field& field, qsizetype row) {
             } else {
                 setExactNumber(cell, field.decimalTextAt(row));
             }
+        } else if (field.isDecimalText()) {
+            // DECIMAL(65) or BIGINT UNSIGNED digits: a number where a cell holds them all.
+            setExactNumber(cell, field.decimalTextAt(row));
         } else {
             cell.kind = SheetCell::Kind::Number;
             cell.number = field.floatAt(row);

@@ -3,8 +3,11 @@
 #include "cli/commands.h"
 #include "cli/resultwriter.h"
 #include "common/textfile.h"
+#include "engine/field.h"
+#include "engine/filetable.h"
 #include "engine/query.h"
 #include "fbtempdb.h"
+#include "import/sheetreader.h"
 #include "servers.h"
 
 #include <QDir>
@@ -535,6 +538,108 @@ TEST(CliMariaDb, sqlAndExportRunOnAMariaDbAlias) {
     EXPECT_TRUE(QFile::exists(xlsx));
 }
 
+// TIME intervals, the top of BIGINT UNSIGNED, 65-digit decimals and floats keep their own text
+// on the command line and in the exports (a number in a spreadsheet only where it holds every
+// digit, else text; dBase fields as text or numbers of their width).
+TEST(CliMariaDb, intervalsUnsignedWideDecimalsAndFloatsKeepTheirTextInSqlAndExports) {
+    QTemporaryDir config, work;
+    QDir(config.path()).mkpath(QStringLiteral("velmor"));
+    QFile f(config.path() + QStringLiteral("/velmor/aliases.conf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[MARIA]\nDRIVER=MYSQL\nSERVER NAME=%1\nPORT=%2\nDATABASE NAME=%3\nUSER NAME=%4\n"
+                           "PASSWORD=%5\n")
+                .arg(testservers::mysqlHost())
+                .arg(testservers::mysqlPort())
+                .arg(testservers::mysqlDatabase(), testservers::mysqlUser(), testservers::mysqlPassword())
+                .toUtf8());
+    f.close();
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(VELMOR_CLI_PATH), args);
+        p.waitForFinished(60000);
+        return std::make_pair(p.exitCode(),
+                              QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
+    };
+    const QString select =
+        QStringLiteral("SELECT CAST('-01:00:00' AS TIME) AS NEG, CAST('25:00:00' AS TIME) AS LONGER, "
+                       "CAST('838:59:59' AS TIME(6)) AS TOP, CAST(18446744073709551615 AS UNSIGNED) AS UB, "
+                       "CAST('12345678901234567890123456789012345678901234.5' AS DECIMAL(65,1)) AS D65, "
+                       "CAST(-1.17549e-38 AS FLOAT) AS F, CAST(0.25 AS DECIMAL(30,2)) AS SMALLDEC");
+    auto [code, out] = run({"sql", "MARIA", select, "--format", "csv", "--quiet"});
+    VELMOR_REQUIRE_SERVER(
+        code != 3,
+        QStringLiteral("velmor-cli could not connect to MariaDB at %1").arg(testservers::mysqlHost()));
+    ASSERT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out, QStringLiteral("NEG,LONGER,TOP,UB,D65,F,SMALLDEC\n-01:00:00,25:00:00,838:59:59.000000,"
+                                  "18446744073709551615,12345678901234567890123456789012345678901234.5,"
+                                  "-1.17549e-38,0.25\n"));
+
+    // The workbooks: intervals as texts, digits a cell cannot hold as text, the rest as numbers.
+    for (const char* name : {"m.xlsx", "m.xls"}) {
+        SCOPED_TRACE(name);
+        const QString path = work.filePath(QLatin1String(name));
+        auto [exportCode, exportOut] = run({"export", "MARIA", select, "-o", path, "--quiet"});
+        ASSERT_EQ(exportCode, 0) << exportOut.toStdString();
+        QString error;
+        auto reader = openSheetReader(path, &error);
+        ASSERT_NE(reader, nullptr) << error.toStdString();
+        ASSERT_TRUE(reader->openSheet(0, &error)) << error.toStdString();
+        int row = 0;
+        std::vector<SheetCell> cells;
+        ASSERT_TRUE(reader->nextRow(&row, &cells, &error));
+        ASSERT_TRUE(reader->nextRow(&row, &cells, &error)) << error.toStdString();
+        ASSERT_EQ(cells.size(), 7u);
+        const QStringList texts{QStringLiteral("-01:00:00"), QStringLiteral("25:00:00"),
+                                QStringLiteral("838:59:59.000000"), QStringLiteral("18446744073709551615"),
+                                QStringLiteral("12345678901234567890123456789012345678901234.5")};
+        for (int c = 0; c < texts.size(); ++c) {
+            EXPECT_EQ(cells[size_t(c)].kind, SheetCell::Kind::Text) << c;
+            EXPECT_EQ(cells[size_t(c)].text, texts[c]) << c;
+        }
+        EXPECT_EQ(cells[5].kind, SheetCell::Kind::Number);
+        EXPECT_EQ(cells[5].number, -1.17549e-38);
+        EXPECT_EQ(cells[6].kind, SheetCell::Kind::Number);
+        EXPECT_EQ(cells[6].number, 0.25);
+    }
+
+    // dBase and Paradox: every value back exactly as the command line shows it (a float as
+    // small as -1.17549e-38 has no place in a dBase number field, so a plainer one here).
+    QString plainer = select;
+    plainer.replace(QStringLiteral("-1.17549e-38"), QStringLiteral("3.25"));
+    const QString dbf = work.filePath(QStringLiteral("m.dbf"));
+    auto [dbfCode, dbfOut] = run({"export", "MARIA", plainer, "-o", dbf, "--quiet"});
+    ASSERT_EQ(dbfCode, 0) << dbfOut.toStdString();
+    FileTable table;
+    table.open(dbf);
+    ASSERT_EQ(table.recordCount(), 1);
+    const qsizetype current = 0;
+    const auto fields = table.createFields(&current);
+    QStringList back;
+    for (const auto& field : fields)
+        back << field->decimalTextAt(0).trimmed();
+    EXPECT_EQ(back, (QStringList{QStringLiteral("-01:00:00"), QStringLiteral("25:00:00"),
+                                 QStringLiteral("838:59:59.000000"), QStringLiteral("18446744073709551615"),
+                                 QStringLiteral("12345678901234567890123456789012345678901234.5"),
+                                 QStringLiteral("3.25"), QStringLiteral("0.25")}));
+    const QString px = work.filePath(QStringLiteral("m.db"));
+    auto [pxCode, pxOut] = run({"export", "MARIA", plainer, "-o", px, "--quiet"});
+    ASSERT_EQ(pxCode, 0) << pxOut.toStdString();
+    FileTable paradox;
+    paradox.open(px);
+    ASSERT_EQ(paradox.recordCount(), 1);
+    const auto pxFields = paradox.createFields(&current);
+    back.clear();
+    for (const auto& field : pxFields)
+        back << field->decimalTextAt(0).trimmed();
+    EXPECT_EQ(back, (QStringList{QStringLiteral("-01:00:00"), QStringLiteral("25:00:00"),
+                                 QStringLiteral("838:59:59.000000"), QStringLiteral("18446744073709551615"),
+                                 QStringLiteral("12345678901234567890123456789012345678901234.5"),
+                                 QStringLiteral("3.25"), QStringLiteral("0.25")}));
+}
+
 TEST(CliServerPath, passwordsComeFromTheEnvironmentAndAreCheckedByTheServer) {
     QString why;
     VELMOR_REQUIRE_SERVER(testservers::firebirdServerReachable(&why), why);
@@ -609,7 +714,7 @@ TEST(CliText, csvAndTsvWriteEachValuesTextQuotedOrEscaped) {
         // A few texts spelled out, so that the comparison above compares the right thing.
         if (format == ResultFormat::Csv) {
             EXPECT_TRUE(all.contains(QString::fromUtf8(
-                "1,-32768,-9223372036854775807,-0.0005,0.05,0.10000000000000001,1.5,0001-01-01,13:45:10.123,"
+                "1,-32768,-9223372036854775807,-0.0005,0.05,0.1,1.5,0001-01-01,13:45:10.123,"
                 "2024-02-29 23:59:59.999,TRUE,\"a,\"\"b\"\" Ő\",x\\y   ,\"line1\nl2\tend\",00ff10")))
                 << all.toStdString();
         } else {

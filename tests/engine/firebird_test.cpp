@@ -65,7 +65,7 @@ TEST(Firebird, readsEveryColumnKindExactly) {
         {"N41", DataType::Float, 0, 1, "-99.9", "-99.9"},
         {"BI", DataType::Largeint, 0, 0, "9223372036854775807", "9223372036854775807"},
         {"SI", DataType::Smallint, 0, 0, "-32768", "-32768"},
-        {"DBL", DataType::Float, 0, 0, "1.5E300", "1.5000000000000001e+300"},
+        {"DBL", DataType::Float, 0, 0, "1.5E300", "1.5e+300"},
         {"FL", DataType::Float, 0, 0, "0.25", "0.25"},
         {"DT", DataType::Date, 0, 0, "2024.02.29", "2024.02.29"},
         {"TM", DataType::Time, 0, 0, "13:45:00", "13:45:00"},

@@ -2,6 +2,7 @@
 // Qt's driver: exact round trips of wide values, in the text protocol (no parameters) and the
 // binary one (with parameters), and rows read a few at a time.
 #include "engine/errormap.h"
+#include "engine/field.h"
 #include "engine/mariadbdriver.h"
 #include "servers.h"
 
@@ -9,7 +10,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace {
 
@@ -61,15 +61,6 @@ Rows select(DriverConnection& c, const QString& sql, const QVector<QVariant>& pa
     return r;
 }
 
-std::optional<EngineError> errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EngineError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
 QString tableName(const char* tag) {
     return QStringLiteral("velmor_mdb_%1_%2").arg(QLatin1String(tag)).arg(QCoreApplication::applicationPid());
 }
@@ -110,8 +101,7 @@ TEST(MariaDbDriverValues, WideValuesRoundTripInBothProtocols) {
         // Microseconds are kept in the server's text; no zone conversion.
         EXPECT_EQ(r.defs[2].storeKind, StoreKind::Text);
         EXPECT_EQ(r.store.textAt(0, 2), QStringLiteral("2024-02-29 23:59:59.123000"));
-        EXPECT_EQ(r.defs[3].dataType, DataType::Largeint);
-        EXPECT_EQ(r.store.intAt(0, 3), 9223372036854775807LL);
+        EXPECT_EQ(r.store.textAt(0, 3), QStringLiteral("9223372036854775807"));
         EXPECT_EQ(r.defs[4].dataType, DataType::Blob);
         EXPECT_EQ(r.store.bytesAt(0, 4), std::string_view(blob.constData(), size_t(blob.size())));
         EXPECT_EQ(r.defs[5].size, 20);
@@ -136,19 +126,6 @@ TEST(MariaDbDriverValues, WideValuesRoundTripInBothProtocols) {
         const Rows back = select(*c, QStringLiteral("SELECT dt6, d30 FROM %1 WHERE id = %2").arg(t).arg(id));
         EXPECT_EQ(back.store.textAt(0, 0), micro);
         EXPECT_EQ(back.store.textAt(0, 1), wide);
-    }
-    // An unsigned value beyond the signed 64-bit range is refused with the column's name
-    // rather than wrapped.
-    for (const bool withParam : {false, true}) {
-        const auto e = errorOf([&] {
-            if (withParam)
-                select(*c, QStringLiteral("SELECT ub FROM %1 WHERE id = ?").arg(t), {2});
-            else
-                select(*c, QStringLiteral("SELECT ub FROM %1 WHERE id = 2").arg(t));
-        });
-        ASSERT_TRUE(e.has_value()) << withParam;
-        EXPECT_TRUE(e->entries().first().message.contains(QLatin1String("18446744073709551615")));
-        EXPECT_TRUE(e->entries().first().message.contains(QLatin1String("ub")));
     }
     exec(*c, QStringLiteral("DROP TABLE ") + t);
 }
@@ -198,14 +175,79 @@ TEST(MariaDbDriverValues, BothProtocolsGiveTheSameColumnsAndValues) {
     EXPECT_EQ(text.store.intAt(0, 2), 513);
     EXPECT_EQ(text.store.intAt(0, 3), 2024);
     EXPECT_EQ(text.store.intAt(0, 5), 65535);
-    EXPECT_EQ(text.store.intAt(0, 6), ((13 * 60 + 14) * 60 + 15) * 10000 + 1234);
-    EXPECT_TRUE(text.store.isNull(1, 6)); // a duration, no time of day
+    EXPECT_EQ(text.store.textAt(0, 6), QStringLiteral("13:14:15.1234"));
+    EXPECT_EQ(text.store.textAt(1, 6), QStringLiteral("838:00:00.0000")); // an interval, not a time of day
     EXPECT_EQ(text.store.textAt(0, 7), QStringLiteral("körte"));
     EXPECT_TRUE(text.store.isNull(0, 8)); // the zero date
     EXPECT_EQ(text.store.intAt(1, 8), QDate(1000, 1, 1).toJulianDay());
     EXPECT_EQ(text.store.intAt(0, 9), -123456789);
     EXPECT_EQ(text.store.bytesAt(0, 11), std::string_view("\x00\xff", 2));
     EXPECT_EQ(text.defs[12].required, false);
+    exec(*c, QStringLiteral("DROP TABLE ") + t);
+}
+
+// TIME is a signed interval, BIGINT UNSIGNED reaches 2^64-1, DECIMAL holds 65 digits and FLOAT
+// has fewer digits than a double: each value comes back as the server wrote it, in both
+// protocols, for the grid (textAt) and for scripts and the command line (decimalTextAt).
+TEST(MariaDbDriverValues, IntervalsUnsignedWideDecimalsAndFloatsComeBackExact) {
+    OPEN_MARIADB(c);
+    const QString t = tableName("exact");
+    exec(*c, QStringLiteral("DROP TABLE IF EXISTS ") + t);
+    exec(*c, QStringLiteral("CREATE TABLE %1 (id int PRIMARY KEY, tm time, tm6 time(6), ub bigint unsigned, "
+                            "d65 decimal(65,30), f float)")
+                 .arg(t));
+    struct Case {
+        const char* tm;
+        const char* tm6;
+        const char* ub;
+        const char* d65;
+        const char* f;    // as written into the table
+        const char* fOut; // as the grid and the command line show it
+    };
+    const Case cases[] = {
+        {"-01:00:00", "-838:59:59.000000", "0",
+         "-12345678901234567890123456789012345.123456789012345678901234567890", "-1.17549e-38",
+         "-1.17549e-38"},
+        {"25:00:00", "838:59:59.000000", "18446744073709551615",
+         "99999999999999999999999999999999999.999999999999999999999999999999", "3.40282e38", "3.40282e+38"},
+        {"00:00:00", "12:30:00.500000", "9223372036854775808", "0.000000000000000000000000000001", "0.1",
+         "0.1"},
+        {"838:59:59", "-00:00:00.000001", "9223372036854775807", "1.500000000000000000000000000000", "1.5",
+         "1.5"},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& k = cases[i];
+        exec(*c, QStringLiteral("INSERT INTO %1 VALUES (%2, '%3', '%4', %5, %6, %7)")
+                     .arg(t)
+                     .arg(i)
+                     .arg(QLatin1String(k.tm), QLatin1String(k.tm6), QLatin1String(k.ub),
+                          QLatin1String(k.d65), QLatin1String(k.f)));
+    }
+    for (const bool withParam : {false, true}) {
+        SCOPED_TRACE(withParam ? "binary protocol" : "text protocol");
+        const QString sql = QStringLiteral("SELECT tm, tm6, ub, d65, f FROM %1 WHERE id >= %2 ORDER BY id")
+                                .arg(t, withParam ? QStringLiteral("?") : QStringLiteral("0"));
+        const Rows r = withParam ? select(*c, sql, {0}) : select(*c, sql);
+        ASSERT_EQ(r.store.rowCount(), qsizetype(std::size(cases)));
+        EXPECT_EQ(r.defs[0].dataType, DataType::String);
+        EXPECT_EQ(r.defs[1].size, 17); // "-838:59:59.000000"
+        EXPECT_EQ(r.defs[3].precision, 65);
+        EXPECT_EQ(r.defs[3].scale, 30);
+        for (int row = 0; row < int(std::size(cases)); ++row) {
+            const Case& k = cases[row];
+            SCOPED_TRACE(row);
+            std::vector<Field> fields;
+            for (int col = 0; col < 5; ++col)
+                fields.emplace_back(r.defs[size_t(col)], col, &r.store, nullptr);
+            EXPECT_EQ(fields[0].textAt(row), QLatin1String(k.tm));
+            EXPECT_EQ(fields[1].textAt(row), QLatin1String(k.tm6));
+            EXPECT_EQ(fields[2].textAt(row), QLatin1String(k.ub));
+            EXPECT_EQ(fields[2].decimalTextAt(row), QLatin1String(k.ub));
+            EXPECT_EQ(fields[2].valueAt(row).toString(), QLatin1String(k.ub));
+            EXPECT_EQ(fields[3].decimalTextAt(row), QLatin1String(k.d65));
+            EXPECT_EQ(fields[4].decimalTextAt(row), QLatin1String(k.fOut));
+        }
+    }
     exec(*c, QStringLiteral("DROP TABLE ") + t);
 }
 
@@ -230,7 +272,7 @@ TEST(MariaDbDriverStreaming, ReadsRowsAFewAtATimeAndAnotherStatementCanInterrupt
         startRows(*s, r);
         EXPECT_TRUE(s->fetchSome(r.store, 100));
         EXPECT_EQ(r.store.rowCount(), 100);
-        EXPECT_EQ(r.store.intAt(99, 0), 100);
+        EXPECT_EQ(r.store.textAt(99, 0), QStringLiteral("100")); // seq is BIGINT UNSIGNED: its digits
         EXPECT_TRUE(s->fetchSome(r.store, 1000));
         EXPECT_EQ(r.store.rowCount(), 1100);
 
@@ -302,7 +344,7 @@ TEST(MariaDbDriverStreaming, AFetchStoppedEarlyEndsQuicklyAndTheConnectionStaysU
         s->dropRows();
         const qint64 stopNs = clock.nsecsElapsed();
         EXPECT_EQ(r.store.rowCount(), 100);
-        EXPECT_EQ(r.store.intAt(99, 0), 100);
+        EXPECT_EQ(r.store.textAt(99, 0), QStringLiteral("100")); // seq is BIGINT UNSIGNED: its digits
         if (k.timed) {
             EXPECT_LT(stopNs * 5, wholeNs) << "stopping took " << stopNs / 1000000 << " ms, the whole fetch "
                                            << wholeNs / 1000000 << " ms";

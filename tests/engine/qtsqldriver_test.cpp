@@ -419,7 +419,12 @@ TEST(MYSQL_SUITE, ReadsEveryColumnTypeIntoTheStore) {
         {"d184", DataType::Float, StoreKind::Int64, true, 18, 4, 0},
         {"dbl", DataType::Float, StoreKind::Double, false, 0, 0, 0},
         {"dt", DataType::Date, StoreKind::Int32, false, 0, 0, 0},
+#ifdef VELMOR_TEST_MARIADB_DRIVER
+        // TIME is an interval up to 838 hours: our own driver keeps the server's text.
+        {"tm", DataType::String, StoreKind::Text, false, 0, 0, 14},
+#else
         {"tm", DataType::Time, StoreKind::Int32, false, 0, 0, 0},
+#endif
         {"ts", DataType::DateTime, StoreKind::Int64, false, 0, 0, 0},
         {"vc", DataType::String, StoreKind::Text, false, 0, 0, 40},
         {"tx", DataType::Memo, StoreKind::LongText, false, 0, 0, 0},
@@ -462,7 +467,11 @@ TEST(MYSQL_SUITE, ReadsEveryColumnTypeIntoTheStore) {
     EXPECT_EQ(r.store.intAt(0, col("d184")), 999999999999999999LL);
     EXPECT_EQ(r.store.doubleAt(0, col("dbl")), 0.1);
     EXPECT_EQ(r.store.intAt(0, col("dt")), QDate(2024, 2, 29).toJulianDay());
+#ifdef VELMOR_TEST_MARIADB_DRIVER
+    EXPECT_EQ(r.store.textAt(0, col("tm")), QStringLiteral("23:59:58.125"));
+#else
     EXPECT_EQ(r.store.intAt(0, col("tm")), ((23 * 60 + 59) * 60 + 58) * 10000 + 1250);
+#endif
     EXPECT_EQ(r.store.intAt(0, col("ts")), temporal::fromDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)));
     EXPECT_EQ(str(r.store.textAt(0, col("vc"))), str(hungarian));
     EXPECT_EQ(std::string(r.store.bytesAt(0, col("vc"))), hungarian.toUtf8().toStdString()); // kept as UTF-8
@@ -535,6 +544,9 @@ TEST(MYSQL_SUITE, ExactDecimalsKeepEveryDigit) {
     }
 }
 
+// Qt's driver knows TIME only as a time of day (our own driver keeps the interval: see
+// mariadbdriver_test).
+#ifndef VELMOR_TEST_MARIADB_DRIVER
 TEST(MYSQL_SUITE, TimesOutsideADayAreNull) {
     REQUIRE_MYSQL();
     auto c = openMySql();
@@ -550,6 +562,7 @@ TEST(MYSQL_SUITE, TimesOutsideADayAreNull) {
     EXPECT_FALSE(r.store.isNull(0, 3));
     EXPECT_EQ(r.store.intAt(0, 3), 0);
 }
+#endif
 
 TEST(MYSQL_SUITE, BindsParametersByPositionIncludingNull) {
     REQUIRE_MYSQL();

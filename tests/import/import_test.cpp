@@ -89,8 +89,8 @@ protected:
     ListSink sink;
 };
 
-// Numbers, dates, accents, empty cells, a blank row, a repeated key, a key already in the
-// table and a master value with an apostrophe: the same rows reach the table with and without
+// Numbers, dates, accents, empty cells, a blank row, a key already in the table and a master
+// value with an apostrophe: the same rows reach the table with and without
 // the temporary table.
 class CleanSheet : public Import, public ::testing::WithParamInterface<bool> {};
 
@@ -107,19 +107,20 @@ TEST_P(CleanSheet, importsEveryRowByTheColumnTypes) {
          {textCell(QStringLiteral("A0")), textCell(QStringLiteral("Új név")), numberCell(0.1),
           textCell(QString()), textCell(QStringLiteral("O'B"))}},
         {7,
-         {textCell(QStringLiteral("A2")), textCell(QStringLiteral("Alma 2")), numberCell(123456789012.34)}},
+         {textCell(QStringLiteral("A3")), textCell(QStringLiteral("Alma 2")), numberCell(123456789012.34)}},
     });
     EXPECT_EQ(outcome.result, ImportResult::Done);
     EXPECT_EQ(cikk(), (QStringList{QStringLiteral("1011|Árvíztűrő tükörfúrógép|12.35|2024.02.29|BP|3|XLS"),
                                    QStringLiteral("A0|Új név|0.1|<null>|O'B|<null>|XLS"),
-                                   QStringLiteral("A2|Alma 2|123456789012.34|<null>|<null>|<null>|XLS")}));
+                                   QStringLiteral("A2|Alma|<null>|<null>|<null>|<null>|XLS"),
+                                   QStringLiteral("A3|Alma 2|123456789012.34|<null>|<null>|<null>|XLS")}));
     EXPECT_EQ(sink.done,
               (QStringList{QStringLiteral("Beolvasás:CIKK M  Munka1"),
                            QStringLiteral("ROW;METHOD;KOD;NEV;AR;DATUM;VAROS;DB;FORRAS"),
                            QStringLiteral("2;INSERT;1011;Árvíztűrő tükörfúrógép;12.35;2024.02.29;BP;3;XLS;"),
                            QStringLiteral("5;INSERT;A2;Alma;;;;;XLS;"),
                            QStringLiteral("6;UPDATE;A0;Új név;0.1;;O'B;;XLS;"),
-                           QStringLiteral("7;UPDATE;A2;Alma 2;123456789012.34;;;;XLS;"), QString()}));
+                           QStringLiteral("7;INSERT;A3;Alma 2;123456789012.34;;;;XLS;"), QString()}));
     EXPECT_EQ(sink.errors, (QStringList{QStringLiteral("Beolvasás:CIKK M  Munka1"),
                                         QStringLiteral("ROW;KOD;NEV;AR;DATUM;VAROS;DB;FORRAS"), QString()}));
     EXPECT_EQ(logRows(), 1);
@@ -246,13 +247,14 @@ TEST_F(Import, startUpChecksStopWithTheirMessageAndTouchNothing) {
     EXPECT_EQ(logRows(), 0);
 }
 
-TEST_F(Import, failuresAreListedAndReportedAndEarlierRowsStay) {
+TEST_F(Import, failuresAreListedAndReportedAndLeaveTheTableAsItWas) {
     params.SheetName = QStringLiteral("Nincs ilyen");
     EXPECT_EQ(run({{1, header()}}).result, ImportResult::Failed);
     EXPECT_EQ(sink.errors.last(), QStringLiteral("Nincs ilyen munkalap a fájlban: Nincs ilyen"));
     EXPECT_EQ(sink.reported, QStringList{QStringLiteral("Nincs ilyen munkalap a fájlban: Nincs ilyen")});
 
-    // The CHECK on DB refuses row 3 in the database: rows before it stay and stay listed.
+    // The CHECK on DB refuses row 3 in the database: the run is undone, the table is as it was and
+    // the lists say so.
     sink = ListSink();
     params.SheetName.clear();
     const ImportOutcome outcome =
@@ -263,13 +265,17 @@ TEST_F(Import, failuresAreListedAndReportedAndEarlierRowsStay) {
                textCell(QString()), textCell(QString()), numberCell(5000)}},
              {4, {textCell(QStringLiteral("F3")), textCell(QStringLiteral("Három"))}}});
     EXPECT_EQ(outcome.result, ImportResult::Failed);
+    EXPECT_EQ(outcome.inserted, 0);
+    EXPECT_EQ(outcome.heldBack, 1);
     EXPECT_EQ(sink.done.last(), QStringLiteral("2;INSERT;F1;Egy;;;;;XLS;"));
     ASSERT_EQ(sink.reported.size(), 1);
-    EXPECT_TRUE(sink.errors.last().startsWith(QStringLiteral("3;ERROR;F2;Kettő;;;;5000;XLS;")))
-        << sink.errors.last().toStdString();
-    EXPECT_TRUE(sink.errors.last().contains(QStringLiteral("CHECK"), Qt::CaseInsensitive))
-        << sink.errors.last().toStdString();
-    EXPECT_EQ(cikk().size(), 2);
+    ASSERT_GE(sink.errors.size(), 2);
+    const QString failed = sink.errors.at(sink.errors.size() - 2);
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("3;ERROR;F2;Kettő;;;;5000;XLS;"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("CHECK"), Qt::CaseInsensitive)) << failed.toStdString();
+    EXPECT_EQ(sink.errors.last(),
+              QStringLiteral("A tábla változatlan maradt: a hiba előtt feldolgozott 1 sor nem került be."));
+    EXPECT_EQ(cikk().size(), 1);
     EXPECT_EQ(logRows(), 0);
     EXPECT_TRUE(fake.texts(QStringLiteral("information")).isEmpty());
 }

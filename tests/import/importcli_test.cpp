@@ -4,6 +4,7 @@
 #include "engine/session.h"
 #include "import/sampleworkbook.h"
 #include "qtprint.h"
+#include "workbookfixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,46 @@ TEST_F(ImportCli, theSampleWorkbookImportsIntoTheDemoWithItsUnknownPostcodeRefus
                      QStringLiteral("9|Pék Péter|3525|1959.01.02|<null>|I")}));
     EXPECT_EQ(rows(QStringLiteral("SELECT TABLANEV, STATUS FROM BEOLOG")),
               QStringList{QStringLiteral("UGYFEL|B")});
+}
+
+// A sheet that breaks off after about a thousand rows: nothing of it lands, and the summary says
+// the table was left as it was instead of counting the undone rows as inserted.
+TEST_F(ImportCli, aSheetCutHalfWayLeavesTheTableAsItWasAndTheSummarySaysSo) {
+    QByteArray sheet =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">)";
+    const char* headers[] = {"Azonosító", "Név", "Irányítószám", "Cím", "Születési dátum", "Hitelkeret"};
+    for (int c = 0; c < 6; ++c)
+        sheet += QStringLiteral(R"(<c r="%1" t="inlineStr"><is><t>%2</t></is></c>)")
+                     .arg(QString(QChar(u'A' + c)) + QLatin1Char('1'), QString::fromUtf8(headers[c]))
+                     .toUtf8();
+    sheet += "</row>";
+    for (int r = 2; r <= 2001; ++r)
+        sheet +=
+            QStringLiteral(
+                R"(<row r="%1"><c r="A%1"><v>%2</v></c><c r="B%1" t="inlineStr"><is><t>Vevő %1</t></is></c></row>)")
+                .arg(r)
+                .arg(r + 100)
+                .toUtf8();
+    sheet.truncate(sheet.size() / 2);
+    const QString cut = dir.filePath(QStringLiteral("csonka.xlsx"));
+    writeZip(
+        cut,
+        {{QStringLiteral("xl/workbook.xml"),
+          R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+          R"(<sheets><sheet name="Ugyfelek" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+          R"(</Relationships>)"},
+         {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
+    const QStringList before = rows(QStringLiteral("SELECT COUNT(*) FROM UGYFEL"));
+    const CliRun r = cli({QStringLiteral("import"), demo, QStringLiteral("UGYFEL/UGYFEL"), cut});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("0 rows inserted, 0 updated, 0 refused; the import stopped early "
+                                      "and UGYFEL was left as it was (")))
+        << r.err.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM UGYFEL")), before);
 }
 
 TEST_F(ImportCli, badArgumentsAndMissingThingsEndWithTheirExitCodes) {

@@ -10,6 +10,7 @@
 #include "qtprint.h"
 #include "queryrows.h"
 #include "sheetrows.h"
+#include "workbookfixtures.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -103,17 +104,20 @@ TEST_P(ImportFile, anXlsxWorkbookArrivesWithTypedValuesAndItsRefusedRowListed) {
     writeBook(params.FileName, false);
     const ImportOutcome outcome = run();
     EXPECT_EQ(outcome.result, ImportResult::RowErrors) << outcome.message.toStdString();
-    EXPECT_EQ(
-        sink.done,
-        (QStringList{QStringLiteral("Beolvasás:CIKK M  Munka1"),
-                     QStringLiteral("ROW;METHOD;KOD;NEV;AR;DATUM;VAROS;DB"),
-                     QStringLiteral("2;INSERT;1011;Árvíztűrő tükörfúrógép;12.35;2024.02.29;BP;3;"),
-                     QStringLiteral("4;INSERT;A2;Alma;;;;;"), QStringLiteral("5;UPDATE;A0;Új név;0.1;;O'B;;"),
-                     QStringLiteral("6;UPDATE;A2;Alma 2;123456789012.34;;;;"), QString()}));
-    EXPECT_EQ(sink.errors,
+    EXPECT_EQ(sink.done,
               (QStringList{QStringLiteral("Beolvasás:CIKK M  Munka1"),
-                           QStringLiteral("ROW;KOD;NEV;AR;DATUM;VAROS;DB"),
-                           QStringLiteral("7;ERROR;A5;Körte;5;;VAROS nincs a törzsben;"), QString()}));
+                           QStringLiteral("ROW;METHOD;KOD;NEV;AR;DATUM;VAROS;DB"),
+                           QStringLiteral("2;INSERT;1011;Árvíztűrő tükörfúrógép;12.35;2024.02.29;BP;3;"),
+                           QStringLiteral("4;INSERT;A2;Alma;;;;;"),
+                           QStringLiteral("5;UPDATE;A0;Új név;0.1;;O'B;;"), QString()}));
+    // Row 6 repeats the key of row 4: refused with both rows named, the first one stays.
+    EXPECT_EQ(sink.errors,
+              (QStringList{
+                  QStringLiteral("Beolvasás:CIKK M  Munka1"), QStringLiteral("ROW;KOD;NEV;AR;DATUM;VAROS;DB"),
+                  QStringLiteral("6;ERROR;A2;Alma 2;123456789012.34;;;;KOD ismétlődő kulcs, már a 4. "
+                                 "sorban szerepelt;"),
+                  QStringLiteral("7;ERROR;A5;Körte;5;;VAROS nincs a törzsben;"), QString()}));
+    EXPECT_EQ(outcome.errorRows, 2);
     const QStringList table =
         rows(QStringLiteral("SELECT KOD, NEV, AR, DATUM, VAROS, DB FROM CIKK ORDER BY KOD"));
     const QStringList logged = rows(QStringLiteral("SELECT FILENEV, STATUS, JELLEG FROM BEOLOG"));
@@ -124,7 +128,7 @@ TEST_P(ImportFile, anXlsxWorkbookArrivesWithTypedValuesAndItsRefusedRowListed) {
     } else {
         EXPECT_EQ(table, (QStringList{QStringLiteral("1011|Árvíztűrő tükörfúrógép|12.35|2024.02.29|BP|3"),
                                       QStringLiteral("A0|Új név|0.1|<null>|O'B|<null>"),
-                                      QStringLiteral("A2|Alma 2|123456789012.34|<null>|<null>|<null>")}));
+                                      QStringLiteral("A2|Alma|<null>|<null>|<null>|<null>")}));
         EXPECT_EQ(logged, QStringList{params.FileName + QStringLiteral("|B|N")});
     }
 }
@@ -167,6 +171,72 @@ TEST_P(ImportFile, anXlsWorkbookArrivesTheSameWay) {
                            QStringLiteral("A0|Új név|0.1|<null>|O'B|<null>"),
                            QStringLiteral("A2|Alma|<null>|<null>|<null>|<null>")}));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM BEOLOG")), QStringList{QStringLiteral("1")});
+}
+
+// Formula cells of an .xls (saved by LibreOffice) arrive with the results the workbook keeps.
+TEST_P(ImportFile, formulaCellsOfAnXlsArriveWithTheirResults) {
+    params.UseTempTable = GetParam();
+    QString why;
+    params.FileName = writeFormulaWorkbook(dir.path(), QStringLiteral("xls"), &why);
+    if (params.FileName.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    params.SheetName = QStringLiteral("Adat");
+    db.exec(
+        {QStringLiteral("DELETE FROM BEOVEZ"),
+         QStringLiteral("INSERT INTO BEOVEZ VALUES ('M', 'CIKK', 'KOD', 'A', 'Kód', 'N', NULL, NULL)"),
+         QStringLiteral("INSERT INTO BEOVEZ VALUES ('M', 'CIKK', 'NEV', 'E', 'Szöveg', 'I', NULL, NULL)"),
+         QStringLiteral("INSERT INTO BEOVEZ VALUES ('M', 'CIKK', 'AR', 'D', 'Dupla', 'I', NULL, NULL)"),
+         QStringLiteral("INSERT INTO BEOVEZ VALUES ('M', 'CIKK', 'DATUM', 'H', 'Nap', 'I', NULL, NULL)")});
+    const ImportOutcome outcome = run();
+    // Row 4 holds a formula but no key: refused as such, the two others arrive.
+    EXPECT_EQ(outcome.errorRows, 1);
+    EXPECT_EQ(sink.errors.at(2), QStringLiteral("4;ERROR;KOD üres;"));
+    if (!GetParam()) {
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT KOD, NEV, AR, DATUM FROM CIKK ORDER BY KOD")),
+            (QStringList{QStringLiteral("A0|Régi|1|<null>"), QStringLiteral("F1|árvíz tükör|20|2024.02.29"),
+                         QStringLiteral("F2|KÖRTE|5.25|2024.01.31")}));
+    }
+    EXPECT_EQ(sink.done.at(2), QStringLiteral("2;INSERT;F1;árvíz tükör;20;2024.02.29;"));
+}
+
+// A sheet that breaks off half-way (the file is damaged there) ends the run with the table as
+// it was, with and without a temporary table, and the outcome says how many rows were undone.
+TEST_P(ImportFile, aSheetCutHalfWayLeavesTheTableAsItWas) {
+    params.UseTempTable = GetParam();
+    params.FileName = dir.filePath(QStringLiteral("csonka.xlsx"));
+    db.exec({QStringLiteral("UPDATE BEOVEZ SET XLSROVATFEJ = NULL")});
+    QByteArray sheet =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Kód</t></is></c></row>)";
+    for (int r = 2; r <= 9001; ++r)
+        sheet +=
+            QStringLiteral(
+                R"(<row r="%1"><c r="A%1"><v>%2</v></c><c r="B%1" t="inlineStr"><is><t>Sor %1</t></is></c></row>)")
+                .arg(r)
+                .arg(r + 1000)
+                .toUtf8();
+    sheet.truncate(sheet.size() / 2); // in the middle of a row, about row 4,500
+    writeZip(
+        params.FileName,
+        {{QStringLiteral("xl/workbook.xml"),
+          R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+          R"(<sheets><sheet name="Munka1" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+          R"(</Relationships>)"},
+         {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
+    const ImportOutcome outcome = run();
+    EXPECT_EQ(outcome.result, ImportResult::Failed);
+    EXPECT_EQ(outcome.inserted + outcome.updated, 0);
+    EXPECT_GT(outcome.heldBack, 4000);
+    EXPECT_LT(outcome.heldBack, 5000);
+    EXPECT_EQ(rows(QStringLiteral("SELECT KOD, NEV FROM CIKK")), QStringList{QStringLiteral("A0|Régi")});
+    EXPECT_EQ(sink.errors.last(), QStringLiteral("A tábla változatlan maradt: a hiba előtt feldolgozott %1 "
+                                                 "sor nem került be.")
+                                      .arg(outcome.heldBack));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM BEOLOG")), QStringList{QStringLiteral("0")});
 }
 
 } // namespace

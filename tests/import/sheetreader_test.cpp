@@ -320,6 +320,53 @@ TEST(SheetReader, xlsThroughFreeXLGivesTypedCells) {
     EXPECT_TRUE(error.contains(QStringLiteral("regi.xls"))) << error.toStdString();
 }
 
+// FreeXL leaves formula cells empty; the results the workbook keeps for them come through as the
+// same workbook saved as .xlsx gives them: numbers, texts, booleans, errors and dates, an empty
+// text as no cell, and a row that holds formulas only.
+TEST(SheetReader, xlsFormulaCellsGiveTheirSavedResultsAsXlsxDoes) {
+    QTemporaryDir dir;
+    QString why;
+    const QString xls = writeFormulaWorkbook(dir.path(), QStringLiteral("xls"), &why);
+    if (xls.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString xlsx = writeFormulaWorkbook(dir.path(), QStringLiteral("xlsx"), &why);
+    ASSERT_FALSE(xlsx.isEmpty()) << why.toStdString();
+    auto legacy = open(xls);
+    auto current = open(xlsx);
+    ASSERT_TRUE(legacy && current);
+    const SheetContent fromXls = readSheet(*legacy, 0);
+    const SheetContent fromXlsx = readSheet(*current, 0);
+    EXPECT_EQ(fromXls.rowNumbers, std::vector<int>({1, 2, 3, 4}));
+    EXPECT_EQ(fromXls.rowNumbers, fromXlsx.rowNumbers);
+    expectCells(fromXls, {
+                             {2, 3, Kind::Number, QStringLiteral("20"), 20},
+                             {2, 4, Kind::Text, QStringLiteral("árvíz tükör")},
+                             {2, 5, Kind::Boolean, QStringLiteral("TRUE"), 1},
+                             {2, 6, Kind::Error, QStringLiteral("#DIV/0!")},
+                             {2, 7, Kind::Date, QStringLiteral("2024-02-29"), 45351, at(2024, 2, 29)},
+                             {3, 3, Kind::Number, QStringLiteral("5.25"), 5.25},
+                             {3, 4, Kind::Text, QStringLiteral("KÖRTE")},
+                             {3, 5, Kind::Boolean, QStringLiteral("FALSE"), 0},
+                             {3, 6, Kind::Error, QStringLiteral("#N/A")},
+                             {3, 8, Kind::Text, QStringLiteral("Árvíz Árvíz Árvíz ")},
+                             {4, 3, Kind::Number, QStringLiteral("12.5"), 12.5},
+                         });
+    EXPECT_EQ(fromXls.cells.count({2, 8}), 0u); // ="" shows nothing
+    // Cell by cell the same kinds and values as the .xlsx (whose numbers show their formats).
+    EXPECT_EQ(fromXls.cells.size(), fromXlsx.cells.size());
+    for (const auto& [at, cell] : fromXlsx.cells) {
+        SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(at.first).arg(at.second).toStdString());
+        const auto it = fromXls.cells.find(at);
+        ASSERT_NE(it, fromXls.cells.end());
+        EXPECT_EQ(it->second.kind, cell.kind);
+        EXPECT_DOUBLE_EQ(it->second.number, cell.number);
+        EXPECT_EQ(it->second.dateTime, cell.dateTime);
+        if (cell.kind != Kind::Number && cell.kind != Kind::Date) {
+            EXPECT_EQ(it->second.text, cell.text);
+        }
+    }
+}
+
 // Every broken input ends in an error that names the file and says what is wrong.
 TEST(SheetReader, damagedOrForeignFilesGiveAClearError) {
     QTemporaryDir dir;

@@ -16,3 +16,9 @@ void writeSampleXls(const QString& path);
 
 // An OLE2 container with the streams an encrypted .xlsx has.
 void writeEncryptedLookingFile(const QString& path);
+
+// A workbook with formulas (numbers, texts, booleans, errors, dates, an empty text, a row of
+// formulas only), as LibreOffice saves it in the format given ("xls", "xlsx"), converted from
+// the same OpenDocument text in a folder of its own. Empty, with *why set, when LibreOffice
+// cannot be run.
+QString writeFormulaWorkbook(const QString& folder, const QString& format, QString* why);

@@ -88,17 +88,21 @@ TEST(NumberText, floatTextWritesWhatFloatToStrWrites) {
     }
 }
 
-TEST(NumberText, roundTripTextWritesWhatQStringNumberWrites) {
-    for (const double v : awkwardDoubles())
-        EXPECT_EQ(roundTripTextOf(v), QString::number(v, 'g', 17)) << v;
+TEST(NumberText, roundTripTextIsTheShortestTextOfTheSameDouble) {
+    EXPECT_EQ(roundTripTextOf(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(roundTripTextOf(-1.17549e-38), QStringLiteral("-1.17549e-38"));
+    EXPECT_EQ(roundTripTextOf(1e20), QStringLiteral("1e+20"));
+    EXPECT_EQ(roundTripTextOf(-0.0), QStringLiteral("0"));
     std::mt19937_64 random(7);
     for (int i = 0; i < 100000; ++i) {
         const uint64_t bits = random();
         double v;
         std::memcpy(&v, &bits, sizeof v);
-        if (std::isfinite(v)) {
-            ASSERT_EQ(roundTripTextOf(v), QString::number(v, 'g', 17)) << v;
-        }
+        if (!std::isfinite(v))
+            continue;
+        const QString text = roundTripTextOf(v);
+        ASSERT_EQ(text.toDouble(), v) << text.toStdString();
+        ASSERT_LE(text.size(), QString::number(v, 'g', 17).size()) << text.toStdString();
     }
 }
 

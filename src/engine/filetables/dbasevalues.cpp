@@ -65,7 +65,8 @@ QByteArray DbfValueWriter::text(const Field& f, const FieldDef& def, qsizetype r
 }
 
 QByteArray DbfValueWriter::encodedText(const Field& f, const FieldDef& def, qsizetype r, int maxBytes) const {
-    const QString text = f.valueAt(r).toString();
+    // Wide decimals as their digits, not as the double valueAt() gives.
+    const QString text = f.isDecimalText() ? f.decimalTextAt(r) : f.valueAt(r).toString();
     QByteArray value;
     if (!encodeText(m_codec, text, value))
         throwValue(m_path, m_messageRow, def.name, unencodableReason(m_codec, text, m_codePage));
@@ -81,7 +82,7 @@ QByteArray DbfValueWriter::encodedText(const Field& f, const FieldDef& def, qsiz
 QByteArray DbfValueWriter::number(const DbfTarget& t, const Field& f, const FieldDef& def,
                                   qsizetype r) const {
     QByteArray value;
-    if (def.exact || isIntegerType(def.dataType)) {
+    if (def.exact || isIntegerType(def.dataType) || isBytesKind(def.storeKind)) {
         value = f.decimalTextAt(r).toLatin1();
     } else {
         const double v = f.floatAt(r);

@@ -75,6 +75,12 @@ DbfTarget targetFor(const QString& path, const FieldDef& f) {
             const int precision = qBound(f.scale + 1, f.precision > 0 ? f.precision : 18, 17);
             return {'N', precision + (f.scale > 0 ? 2 : 1), f.scale};
         }
+        if (isBytesKind(f.storeKind)) {
+            // Digits no integer holds (DECIMAL(65), BIGINT UNSIGNED): a number field where its
+            // 20 characters take them with sign and point, else their text.
+            const int width = qMax(f.precision, 1) + (f.scale > 0 ? 2 : 1);
+            return width <= 20 ? DbfTarget{'N', width, f.scale} : DbfTarget{'C', qMin(width, 254), 0};
+        }
         return {'N', 20, -1};
     default:
         throwStructure(
@@ -98,7 +104,7 @@ void fitTargetsToData(std::vector<DbfTarget>& targets, const std::vector<FieldDe
                 QByteArray b;
                 encodeText(codec, readers[i]->valueAt(r).toString(), b);
                 t.width = qBound(t.width, int(b.size()), 254);
-            } else if (t.type == 'N' && !fields[i].exact) {
+            } else if (t.type == 'N' && !fields[i].exact && !isBytesKind(fields[i].storeKind)) {
                 t.decimals = qMax(t.decimals, decimalsFor(readers[i]->floatAt(r)));
             }
         }

@@ -121,6 +121,13 @@ PxTarget targetFor(const QString& path, const FieldDef& f, int alpha) {
                 throwTooManyDecimals(path, f.name, f.scale);
             return {pxfBCD, f.scale, 17, f.scale};
         }
+        if (isBytesKind(f.storeKind)) {
+            // Digits no integer holds: a BCD field while its 32 digits take them, else their text.
+            if (f.precision <= 32 && f.scale <= 18)
+                return {pxfBCD, f.scale, 17, f.scale};
+            const int width = qMin(f.precision + 2, 255);
+            return {pxfAlpha, width, width, 0};
+        }
         return f.dataType == DataType::Currency ? PxTarget{pxfCurrency, 8, 8, 0}
                                                 : PxTarget{pxfNumber, 8, 8, 0};
     default:
@@ -225,7 +232,7 @@ private:
     }
 
     void encodeAlpha(const PxTarget& t, const Field& f, const QString& name, qsizetype r, char* data) const {
-        const QString text = f.valueAt(r).toString();
+        const QString text = f.isDecimalText() ? f.decimalTextAt(r) : f.valueAt(r).toString();
         QByteArray bytes;
         if (!encodeText(m_codec, text, bytes))
             throwValue(m_path, m_rowBase + r, name, unencodableReason(m_codec, text, m_codePage));
