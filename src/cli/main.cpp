@@ -119,12 +119,9 @@ QString programHelp() {
     for (const auto& [name, def] : commands())
         text += QStringLiteral("  %1\n").arg(def.synopsis);
     text +=
-        QStringLiteral("
-common options: --user NAME, --password-file FILE, --quiet, --verbose, --help (-h)
-") +
+        QStringLiteral("\ncommon options: --user NAME, --password-file FILE, --quiet, --verbose, --help (-h)\n") +
         exitCodeHelp() +
-        QStringLiteral("'velmor-cli COMMAND --help' describes one command; 'velmor-cli --version' prints the
-"
+        QStringLiteral("'velmor-cli COMMAND --help' describes one command; 'velmor-cli --version' prints the\n"
                        "version.\n");
     return text;
 }
