@@ -113,6 +113,11 @@ struct Checker {
             c.found = columns.locate(QStringLiteral("FIELD_NAME"), {f});
             if (c.found) {
                 c.type = MapCompareTypeName(textOf(columns, "FIELD_TYPE"));
+                // A primary key or identity column is NOT NULL by its flag alone, without a
+                // constraint of its own; the structure script writes it so.
+                if (const Field* flag = columns.fieldByName(QStringLiteral("NULL_FLAG"));
+                    flag && !flag->isNull() && flag->asLargeInt() == 1)
+                    c.notNull = true;
                 if (c.type == QLatin1String("VARCHAR"))
                     c.length = intOf(columns, "FIELD_LENGTH");
                 if (!meta)

@@ -1,4 +1,5 @@
 #include "mainwindowfixture.h"
+#include <QRegularExpression>
 
 TEST_F(MainWindow, startsDisconnectedAndOptionsWorkBeforeAnyConnection) {
     addAlias(QStringLiteral("DEMO"), QStringLiteral("INTRBASE"), {});
@@ -380,9 +381,14 @@ TEST_F(MainWindow, saveDatabaseWritesTheTickedTablesAsInsertScripts) {
     w->e_saveall->setText(file);
     QTest::mouseClick(w->b_saveall, Qt::LeftButton);
     EXPECT_FALSE(w->b_saveall->isEnabled());
-    EXPECT_EQ(TextFileReader::readAllLines(file),
-              (QStringList{"Delete From ARU;", "Insert Into ARU (KOD,NEV) Values ('A1','Ár''víz');",
-                           "Delete From \"Kis tabla\";", "Insert Into \"Kis tabla\" (\"a\") Values (7);"}));
+    // Under the head comment: every ticked table emptied first (children before parents), then
+    // the rows.
+    const QStringList lines = TextFileReader::readAllLines(file);
+    EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("/*")));
+    const QStringList statements = lines.filter(QRegularExpression(QStringLiteral("^(Delete|Insert) ")));
+    EXPECT_EQ(statements, (QStringList{"Delete From URES;", "Delete From \"Kis tabla\";", "Delete From ARU;",
+                                       "Insert Into ARU (KOD,NEV) Values ('A1','Ár''víz');",
+                                       "Insert Into \"Kis tabla\" (\"a\") Values (7);"}));
 
     w->action(QStringLiteral("Savealltables"))->trigger();
     w->rb_sokfile->setChecked(true);

@@ -1,4 +1,5 @@
 #include "mainwindowfixture.h"
+#include <QRegularExpression>
 
 namespace {
 // With VELMOR_SCREENSHOT_DIR set, the window as it looks at that moment goes to a PNG there, so
@@ -152,7 +153,9 @@ TEST_F(MainWindow, saveDatabaseProposesANamePerConnectionAsksBeforeReplacingAndL
     QTest::mouseClick(w->b_selectall, Qt::LeftButton);
     QTest::mouseClick(w->b_saveall, Qt::LeftButton);
     EXPECT_TRUE(fake.texts(QStringLiteral("confirm")).isEmpty());
-    EXPECT_EQ(TextFileReader::readAllLines(file).size(), 3);
+    // Under the head comment: both tables emptied, then the rows of the one that has them.
+    EXPECT_EQ(TextFileReader::readAllLines(file).filter(QRegularExpression(QStringLiteral("^(Delete|Insert) "))).size(),
+              4);
     const QString log = w->m_archiv->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("Select *\nFrom ARU;\n/* 2 rows selected, end:  ")))
         << log.toStdString();
@@ -188,7 +191,7 @@ TEST_F(MainWindow, saveDatabaseProposesANamePerConnectionAsksBeforeReplacingAndL
 
     fake.confirmAnswers.enqueue(true);
     QTest::mouseClick(w->b_saveall, Qt::LeftButton);
-    EXPECT_EQ(TextFileReader::readAllLines(file),
+    EXPECT_EQ(TextFileReader::readAllLines(file).filter(QRegularExpression(QStringLiteral("^(Delete|Insert) "))),
               (QStringList{"Delete From VEVO;", "Insert Into VEVO (ID) Values (7);"}));
 }
 

@@ -185,12 +185,14 @@ TEST_F(Compare, scriptBringsTheSecondTableInLineAndASecondRunFindsNothing) {
         EXPECT_TRUE(line.startsWith(QStringLiteral("/*")) || line.endsWith(QLatin1Char(';'))) << str(line);
     }
     EXPECT_TRUE(script.contains(QStringLiteral(
-        "Update ITEMS Set N=12.3456, T='plain', MEMO='első sor' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+        "Update ITEMS Set N=12.3456, F=CAST(1351079888211149 AS DOUBLE PRECISION) / 4503599627370496, "
+        "T='plain', MEMO='első sor' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
         "'   behúzott /' || '* nem megjegyzés *' || '/ sor;' || ASCII_CHAR(13) || ASCII_CHAR(10) || "
         "'-' || '- ez sem;' || ASCII_CHAR(10) || 'vége''', BIN=x'00FF10', NEWC=5 "
         "where ID=1 and D='2024-01-31';")))
         << str(script);
-    // F differs only beyond the 15 digits a script keeps: no statement for it.
+    // F differs only in its last binary digits (0.30000000000000004 against 0.3): the script
+    // writes the exact double, which no 15- or 17-digit decimal literal gives back through the engine.
     // Row 3 had values in the second database that are NULL in the main one: they stay.
     EXPECT_TRUE(script.contains(QStringLiteral("Update ITEMS Set NEWC=7 where ID=3 and D='2000-02-29';")));
     EXPECT_TRUE(script.contains(QStringLiteral(
