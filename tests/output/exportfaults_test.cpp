@@ -8,6 +8,7 @@
 #include "fbtempdb.h"
 #include "output/exportstream.h"
 #include "servers.h"
+#include "smallfilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,44 +20,6 @@
 
 namespace {
 
-// A tmpfs mounted for one test (needs root; skipped elsewhere, failed under CI).
-class SmallFilesystem {
-public:
-    explicit SmallFilesystem(const QString& options) {
-        if (geteuid() != 0) {
-            m_why = QStringLiteral("mounting a tmpfs needs root");
-            return;
-        }
-        QProcess p;
-        p.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                          options, QStringLiteral("tmpfs"), m_dir.path()});
-        p.waitForFinished();
-        m_mounted = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        if (!m_mounted)
-            m_why = QString::fromUtf8(p.readAllStandardError());
-    }
-    ~SmallFilesystem() {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
-    }
-    bool mounted() const { return m_mounted; }
-    const QString& why() const { return m_why; }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-    QString m_why;
-};
-
-#define REQUIRE_SMALL_FILESYSTEM(fs)                                                                         \
-    do {                                                                                                     \
-        if (!(fs).mounted()) {                                                                               \
-            if (testservers::underCi() && geteuid() == 0)                                                    \
-                FAIL() << "cannot mount a tmpfs: " << (fs).why().toStdString();                              \
-            GTEST_SKIP() << "cannot mount a tmpfs: " << (fs).why().toStdString();                            \
-        }                                                                                                    \
-    } while (0)
 
 // What a writer prints on stderr while it runs.
 class StderrCapture {
