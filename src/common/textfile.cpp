@@ -14,6 +14,7 @@
 #include <QTextCodec>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,15 @@ private:
 qsizetype firstInvalidUtf8(const char* data, qsizetype size) {
     qsizetype i = 0;
     while (i < size) {
+        // Plain ASCII, eight bytes at a time: most of a script is.
+        if (i + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, data + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto c = static_cast<uchar>(data[i]);
         if (c < 0x80) {
             ++i;

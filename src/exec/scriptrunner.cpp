@@ -96,6 +96,8 @@ QString summaryOf(const QString& fileName, const ScriptRunResult& r) {
 
 // Reads the whole file once before anything runs: a file that will not decode is found out
 // first, and the lines are counted for the progress and looked over for transaction statements.
+// One pass before anything runs: a file that will not decode is found out, the lines are counted
+// for the progress, and the script's own transaction statements are seen.
 void lookOver(const QString& fileName, const QString& encoding, ScriptRunResult& r) {
     TextFileReader in(fileName, encoding);
     QString line;
@@ -104,6 +106,7 @@ void lookOver(const QString& fileName, const QString& encoding, ScriptRunResult&
         if (!r.ownTransactions && isTransactionLine(line))
             r.ownTransactions = true;
     }
+    r.readingNotice = in.notice();
 }
 
 } // namespace
@@ -260,8 +263,6 @@ ScriptRunResult RunScriptFile(const QString& fileName, Query& query, const Scrip
     if (!QFileInfo::exists(fileName))
         return r;
     r.found = true;
-    // A file that will not decode is found out before anything runs.
-    r.readingNotice = TextFileReader::validate(fileName, hooks.encoding);
     lookOver(fileName, hooks.encoding, r);
     TextFileReader in(fileName, hooks.encoding);
     const QString badName = fileName + QStringLiteral("_BAD.TXT");
