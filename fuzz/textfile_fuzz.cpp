@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (QString& line : lines)
         while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-    // Without a mark, a first character U+FEFF is read as one (it is the mark's code point).
-    if (!mark && lines.first().startsWith(QChar(0xFEFF)))
+    // Without a mark, a first character U+FEFF is read as one (it is the mark's code point), and so
+    // is U+FFFE in UTF-16: its bytes are the mark of the other byte order, which the reader follows.
+    if (!mark && (lines.first().startsWith(QChar(0xFEFF)) || lines.first().startsWith(QChar(0xFFFE))))
         return 0;
 
     try {
