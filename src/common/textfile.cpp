@@ -322,6 +322,10 @@ private:
     bool isUndefinedC1(QChar c) const { return m_c1Undefined && c.unicode() >= 0x80 && c.unicode() <= 0x9F; }
 
     bool encodes(QStringView text, QByteArray* out) const {
+        // Qt's codecs keep a lone high surrogate as pending state instead of counting it invalid,
+        // and write nothing for it: the character would be lost without a word.
+        if (firstLoneSurrogate(text) >= 0)
+            return false;
         QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
         QByteArray bytes = m_codec->fromUnicode(text.constData(), static_cast<int>(text.size()), &state);
         if (state.invalidChars > 0 || std::any_of(text.begin(), text.end(), [this](QChar c) { return isUndefinedC1(c); }))

@@ -464,6 +464,9 @@ TEST_F(TextFileTest, CharacterTheEncodingLacksStopsTheWriteAndKeepsTheOldFile) {
         {"ISO-8859-2", u8("10 €"), "\"€\" (U+20AC)"},
         {"windows-1251", u8("ő"), "\"ő\" (U+0151)"},
         {"UTF-8", QString(QChar(0xD800)) + QStringLiteral("x"), "U+D800"}, // half a surrogate pair
+        // The system's converters keep a lone high surrogate pending and would write nothing.
+        {"ISO-8859-2", QStringLiteral("a") + QChar(0xD8D8), "U+D8D8"},
+        {"windows-1251", QString(QChar(0xD8D8)), "U+D8D8"},
     };
     const QByteArray old = "old content\r\n";
     for (const auto& c : cases) {
