@@ -9,6 +9,7 @@
 #include "engine/engineerror.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -48,15 +49,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (QString& line : lines)
         while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-    // Without a mark, a first character U+FEFF is read as one (it is the mark's code point), and so
-    // is U+FFFE in UTF-16: its bytes are the mark of the other byte order, which the reader follows.
-    if (!mark && (lines.first().startsWith(QChar(0xFEFF)) || lines.first().startsWith(QChar(0xFFFE))))
+    // Without a mark, a first character U+FEFF is read as one (it is the mark's code point).
+    if (!mark && lines.first().startsWith(QChar(0xFEFF)))
         return 0;
 
     try {
         TextFileWriter::writeAllLines(workFile(), lines, TextFileFormat{encoding, mark});
     } catch (const AppError&) {
         return 0; // a character the encoding cannot hold
+    }
+    // Written without a mark, a text whose bytes begin as a mark does (UTF-16 text that starts
+    // with U+FFFE, or whose code units spell EF BB BF) is read by that mark, as a file from another
+    // program would be: nothing to compare then.
+    if (!mark) {
+        QFile written(workFile());
+        if (!written.open(QIODevice::ReadOnly))
+            std::abort();
+        const QByteArray head = written.read(3);
+        if (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE"))
+            return 0;
     }
     TextFileReader reader(workFile(), encoding);
     QStringList back;
