@@ -1,5 +1,6 @@
 #include "framework/prefixsearch.h"
 
+#include "common/utf8.h"
 #include "engine/datatype.h"
 #include "engine/field.h"
 #include "engine/resultstore.h"
@@ -8,29 +9,6 @@
 #include <string_view>
 
 namespace {
-// Writes c as UTF-8 at out; returns the bytes written.
-size_t putUtf8(char* out, char32_t c) {
-    if (c < 0x80) {
-        out[0] = char(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = char(0xC0 | (c >> 6));
-        out[1] = char(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = char(0xE0 | (c >> 12));
-        out[1] = char(0x80 | ((c >> 6) & 0x3F));
-        out[2] = char(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = char(0xF0 | (c >> 18));
-    out[1] = char(0x80 | ((c >> 12) & 0x3F));
-    out[2] = char(0x80 | ((c >> 6) & 0x3F));
-    out[3] = char(0x80 | (c & 0x3F));
-    return 4;
-}
 
 // The Latin, Greek and Cyrillic letters of most texts from a table made once; the rest from Qt.
 char32_t fold(char32_t c) {

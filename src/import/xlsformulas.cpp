@@ -1,5 +1,7 @@
 #include "import/xlsformulas.h"
 
+#include "common/utf8.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
@@ -215,29 +217,6 @@ private:
     size_t m_miniStreamSize = 0;
 };
 
-// Appends code point c as UTF-8.
-size_t putUtf8(char* out, uint32_t c) {
-    if (c < 0x80) {
-        out[0] = char(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = char(0xC0 | (c >> 6));
-        out[1] = char(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = char(0xE0 | (c >> 12));
-        out[1] = char(0x80 | ((c >> 6) & 0x3F));
-        out[2] = char(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = char(0xF0 | (c >> 18));
-    out[1] = char(0x80 | ((c >> 12) & 0x3F));
-    out[2] = char(0x80 | ((c >> 6) & 0x3F));
-    out[3] = char(0x80 | (c & 0x3F));
-    return 4;
-}
 
 // One BIFF record and the CONTINUE records after it, read as one run of bytes where a string's
 // characters may go on in the next record (each piece of a string starts with its own flags).
