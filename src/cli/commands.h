@@ -17,6 +17,8 @@ struct CommandContext {
     bool bail = false;         // run --bail
     bool createTables = false; // clone --create-tables
     bool createFields = false; // clone --create-fields
+    bool exact = false;        // compare --exact
+    bool all = false;          // compare --all
     QString sheet;             // import --sheet
     bool tempTable = false;    // import --temp-table
     QString part;              // structure --part

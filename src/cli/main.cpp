@@ -79,10 +79,13 @@ const std::map<QString, CommandDef>& commands() {
           {QStringLiteral("o"), QStringLiteral("one-file"), QStringLiteral("with-delete")},
           runData}},
         {QStringLiteral("compare"),
-         {QStringLiteral("compare MAIN SECOND TABLE... [-o FILE]"),
-          QStringLiteral("Writes the script that brings the tables of SECOND up to MAIN (Firebird).\n"
-                         "Exit 0 when the tables are alike, 1 when the script holds statements."),
-          {QStringLiteral("o")},
+         {QStringLiteral("compare MAIN SECOND (TABLE... | --all) [--exact] [-o FILE]"),
+          QStringLiteral("Writes the script that brings the tables of SECOND up to MAIN (Firebird), parents\n"
+                         "first; --all takes every table of MAIN. It inserts and updates rows; --exact also\n"
+                         "deletes rows only in SECOND, writes values that became NULL and turns SECOND's\n"
+                         "triggers off while its rows go in. What differs is summed up on stderr.\n"
+                         "Exit 0 when the tables are equal, 1 when anything differs."),
+          {QStringLiteral("o"), QStringLiteral("exact"), QStringLiteral("all")},
           runCompare}},
         {QStringLiteral("clone"),
          {QStringLiteral("clone SOURCE TARGET [TABLE...] [--create-tables] [--create-fields]"),
@@ -162,11 +165,13 @@ int dispatch(const QStringList& args) {
     const QCommandLineOption bail(QStringLiteral("bail"));
     const QCommandLineOption createTables(QStringLiteral("create-tables"));
     const QCommandLineOption createFields(QStringLiteral("create-fields"));
+    const QCommandLineOption exact(QStringLiteral("exact"));
+    const QCommandLineOption all(QStringLiteral("all"));
     const QCommandLineOption sheet(QStringLiteral("sheet"), QString(), QStringLiteral("N"));
     const QCommandLineOption tempTable(QStringLiteral("temp-table"));
     const QCommandLineOption part(QStringLiteral("part"), QString(), QStringLiteral("PART"));
     parser.addOptions({help, quiet, verbose, user, passwordFile, output, format, update, oneFile, withDelete,
-                       keepName, bail, createTables, createFields, sheet, tempTable, part});
+                       keepName, bail, createTables, createFields, exact, all, sheet, tempTable, part});
     QStringList commandArgs = args;
     commandArgs.removeAt(1);
     if (!parser.parse(commandArgs))
@@ -199,6 +204,8 @@ int dispatch(const QStringList& args) {
     c.bail = parser.isSet(bail);
     c.createTables = parser.isSet(createTables);
     c.createFields = parser.isSet(createFields);
+    c.exact = parser.isSet(exact);
+    c.all = parser.isSet(all);
     c.sheet = parser.value(sheet);
     c.tempTable = parser.isSet(tempTable);
     c.part = parser.value(part);

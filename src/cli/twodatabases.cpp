@@ -118,8 +118,9 @@ bool scriptHasStatements(const QStringList& lines) {
 }
 
 int runCompare(const CommandContext& c) {
-    if (c.positional.size() < 3)
-        throw CliError(ExitUsage, QStringLiteral("usage: velmor-cli compare MAIN SECOND TABLE... [-o FILE]"));
+    if (c.positional.size() < (c.all ? 2 : 3) || (c.all && c.positional.size() > 2))
+        throw CliError(ExitUsage, QStringLiteral("usage: velmor-cli compare MAIN SECOND (TABLE... | --all) "
+                                                 "[--exact] [-o FILE]"));
     NamedConnection db1(QStringLiteral("db1"));
     NamedConnection db2(QStringLiteral("db2"));
     CliDatabase main(c.positional.at(0), db1.connection, c.database);
@@ -129,10 +130,24 @@ int runCompare(const CommandContext& c) {
     main.open();
     second.open();
     CollectingCompareSink sink(c.verbosity);
-    for (const auto& table : c.positional.mid(2))
-        CompareTable(table, sink, QStringLiteral("db1"), QStringLiteral("db2"));
+    QStringList tables = c.positional.mid(2);
+    bool tablesDiffer = false;
+    if (c.all) {
+        tables = compareTableNames(QStringLiteral("db1"));
+        const QStringList inMain(tables);
+        for (const QString& t : compareTableNames(QStringLiteral("db2")))
+            if (!inMain.contains(t)) {
+                tablesDiffer = true;
+                sink.message(QStringLiteral("%1: only in the second database, not compared").arg(t));
+            }
+    }
+    CompareOptions options;
+    options.exact = c.exact;
+    const CompareResult result = CompareTables(tables, sink, options, QStringLiteral("db1"), QStringLiteral("db2"));
     writeLinesOut(sink.m_lines, c.output);
-    return scriptHasStatements(sink.m_lines) ? ExitFailed : ExitOk;
+    for (const QString& line : result.summary)
+        sink.message(line);
+    return result.total.equal() && !tablesDiffer ? ExitOk : ExitFailed;
 }
 
 int runClone(const CommandContext& c) {

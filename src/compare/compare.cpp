@@ -71,8 +71,9 @@ TcompareFm::TcompareFm(QWidget* parent) : QMainWindow(parent) {
     sb_opengdb2 = named(new QPushButton(QStringLiteral("2.  &adatbázis (GDB)"), central), "sb_opengdb2");
     e1 = named(new QLineEdit(central), "e1");
     e2 = named(new QLineEdit(central), "e2");
-    e1->setReadOnly(true);
-    e2->setReadOnly(true);
+    // A path typed here may name a server database, "host:path" or "host/port:path".
+    e1->setPlaceholderText(tr("file, or host:path on a server"));
+    e2->setPlaceholderText(tr("file, or host:path on a server"));
     cb_gdb1 = named(new QCheckBox(QStringLiteral("Elérhető"), central), "cb_gdb1");
     cb_gdb2 = named(new QCheckBox(QStringLiteral("Elérhető"), central), "cb_gdb2");
     cb_gdb1->setEnabled(false);
@@ -81,6 +82,8 @@ TcompareFm::TcompareFm(QWidget* parent) : QMainWindow(parent) {
     cb_tablak = named(new QComboBox(central), "cb_tablak");
     cb_tablak->setEditable(true);
     cb_tablak->setInsertPolicy(QComboBox::InsertAlphabetically);
+    cb_exact = named(new QCheckBox(tr("Exact: also delete rows only in the 2nd table and write NULLs"), central),
+                     "cb_exact");
     Memo1 = named(new QPlainTextEdit(central), "Memo1");
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setReadOnly(true);
@@ -93,10 +96,11 @@ TcompareFm::TcompareFm(QWidget* parent) : QMainWindow(parent) {
     grid->addWidget(cb_gdb2, 1, 2);
     grid->addWidget(Label2, 2, 0);
     grid->addWidget(cb_tablak, 2, 1, 1, 2);
-    grid->addWidget(Memo1, 3, 0, 1, 3);
-    grid->addWidget(Pb1, 4, 0, 1, 3);
+    grid->addWidget(cb_exact, 3, 1, 1, 2);
+    grid->addWidget(Memo1, 4, 0, 1, 3);
+    grid->addWidget(Pb1, 5, 0, 1, 3);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(3, 1);
+    grid->setRowStretch(4, 1);
     setCentralWidget(central);
     resize(760, 520);
 
@@ -111,12 +115,12 @@ TcompareFm::TcompareFm(QWidget* parent) : QMainWindow(parent) {
     connect(close1, &QAction::triggered, this, [this] { close(); });
     connect(sb_opengdb1, &QPushButton::clicked, this, guarded(this, [this] { sb_opengdb1Click(); }));
     connect(sb_opengdb2, &QPushButton::clicked, this, guarded(this, [this] { sb_opengdb2Click(); }));
-    connect(&db1, &Connection::afterConnect, this, guarded(this, [this] { fillTables(); }));
+    connect(e1, &QLineEdit::editingFinished, this, guarded(this, [this] { pathEdited(true); }));
+    connect(e2, &QLineEdit::editingFinished, this, guarded(this, [this] { pathEdited(false); }));
 }
 
 TcompareFm::~TcompareFm() {
-    db1.close();
-    db2.close();
+    detach();
     Session::instance().unregisterConnection(&db1);
     Session::instance().unregisterConnection(&db2);
 }
@@ -131,8 +135,7 @@ void TcompareFm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    db1.close();
-    db2.close();
+    detach();
     cb_gdb1->setChecked(false);
     cb_gdb2->setChecked(false);
     QMainWindow::closeEvent(event);
@@ -157,10 +160,27 @@ bool TcompareFm::connectDatabase(Connection& db, const QString& fileName, const 
     return ok;
 }
 
+void TcompareFm::detach() {
+    for (Connection* db : {&db1, &db2}) {
+        try {
+            db->close();
+        } catch (const AppError&) {
+            // A connection that cannot even close cleanly has let go of the file all the same.
+        }
+    }
+}
+
 bool TcompareFm::ConnectMainDatabase(const QString& fileName) {
     const bool ok =
         connectDatabase(db1, fileName, QStringLiteral("Nem sikerült kapcsolódni a fő adatbázishoz."));
     cb_gdb1->setChecked(ok);
+    if (ok) {
+        struct Detach {
+            Connection& db;
+            ~Detach() { db.close(); }
+        } detach{db1};
+        fillTables();
+    }
     return ok;
 }
 
@@ -172,7 +192,19 @@ bool TcompareFm::ConnectSecondDatabase(const QString& fileName) {
     const bool ok =
         connectDatabase(db2, fileName, QStringLiteral("Nem sikerült kapcsolódni a 2. adatbázishoz."));
     cb_gdb2->setChecked(ok);
+    db2.close();
     return ok;
+}
+
+void TcompareFm::pathEdited(bool main) {
+    const QString path = (main ? e1 : e2)->text().trimmed();
+    if (m_running || path.isEmpty() || path == (main ? m_path1 : m_path2))
+        return;
+    (main ? m_path1 : m_path2) = path;
+    if (main)
+        ConnectMainDatabase(path);
+    else
+        ConnectSecondDatabase(path);
 }
 
 void TcompareFm::fillTables() {
@@ -219,7 +251,8 @@ void TcompareFm::sb_opengdb2Click() {
 void TcompareFm::setRunning(bool on) {
     m_running = on;
     for (QWidget* w : {static_cast<QWidget*>(sb_opengdb1), static_cast<QWidget*>(sb_opengdb2),
-                       static_cast<QWidget*>(cb_tablak)})
+                       static_cast<QWidget*>(cb_tablak), static_cast<QWidget*>(e1), static_cast<QWidget*>(e2),
+                       static_cast<QWidget*>(cb_exact)})
         w->setEnabled(!on);
     Compare->setEnabled(!on);
     close1->setEnabled(!on);
@@ -230,9 +263,20 @@ void TcompareFm::CompareClick() {
     if (m_running)
         return;
     Memo1->clear();
-    if (!db1.connected() && !ConnectMainDatabase(m_path1))
+    // Both databases are let go when the run ends, however it ends.
+    struct Detach {
+        TcompareFm& w;
+        ~Detach() { w.detach(); }
+    } detachAtEnd{*this};
+    const bool main =
+        connectDatabase(db1, m_path1, QStringLiteral("Nem sikerült kapcsolódni a fő adatbázishoz."));
+    cb_gdb1->setChecked(main);
+    if (!main)
         return;
-    if (!db2.connected() && !ConnectSecondDatabase(m_path2))
+    const bool second = !m_path2.isEmpty() && connectDatabase(db2, m_path2,
+                                                               QStringLiteral("Nem sikerült kapcsolódni a 2. adatbázishoz."));
+    cb_gdb2->setChecked(second);
+    if (!second)
         return;
     const QString table = cb_tablak->currentText();
     if (table.trimmed().isEmpty()) {
@@ -245,7 +289,9 @@ void TcompareFm::CompareClick() {
         ~Running() { w.setRunning(false); }
     } running(*this);
     WindowSink sink(*this);
-    CompareTable(table, sink, db1.name(), db2.name());
+    CompareOptions options;
+    options.exact = cb_exact->isChecked();
+    CompareTables({table}, sink, options, db1.name(), db2.name());
     saveresult->setEnabled(true);
 }
 

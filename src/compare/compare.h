@@ -15,7 +15,9 @@ class QPushButton;
 
 // The compare window: one table of a main Firebird database against the same table of a second
 // one, and the script that brings the second up to the main one. Not modal; while a comparison
-// runs, its commands and closing are shut off and the window only repaints.
+// runs, its commands and closing are shut off and the window only repaints. A database is
+// attached only while the window reads it (the table list, a run): a file held open through the
+// embedded engine would lock every server client out of it.
 class TcompareFm : public QMainWindow {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ public:
     QCheckBox* cb_gdb2 = nullptr;
     QLabel* Label2 = nullptr;
     QComboBox* cb_tablak = nullptr;
+    QCheckBox* cb_exact = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QProgressBar* Pb1 = nullptr;
     QAction* Compare = nullptr;
@@ -53,6 +56,8 @@ protected:
 
 private:
     bool connectDatabase(Connection& db, const QString& fileName, const QString& failure);
+    void pathEdited(bool main);
+    void detach();
     void fillTables();
     void chooseFile(bool main);
     void setRunning(bool on);

@@ -5,6 +5,7 @@
 #include "engine/query.h"
 #include "engine/temporal.h"
 #include "schema/catalogqueries.h"
+#include "schema/ibmetadata.h"
 
 #include <QHash>
 
@@ -25,11 +26,26 @@ const QStringList& columnExtrasSql() {
     static const QStringList sql{
         QStringLiteral("SELECT RF.RDB$FIELD_NAME FIELD_NAME, RF.RDB$DEFAULT_SOURCE OWN_DEFAULT,"),
         QStringLiteral("IIF(F.RDB$COMPUTED_BLR IS NULL, NULL, COALESCE(F.RDB$COMPUTED_SOURCE, '(NULL)')) "
-                       "COMPUTED_SOURCE"),
+                       "COMPUTED_SOURCE, COALESCE(F.RDB$DIMENSIONS, 0) DIMENSIONS"),
         QStringLiteral(
             "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
         QStringLiteral("WHERE RF.RDB$RELATION_NAME = :tname")};
     return sql;
+}
+
+// "[1:12]" of an array column's source, read from the catalogue.
+QString arrayBounds(const QString& source, const QString& databaseName) {
+    Query q(QStringLiteral("q_arraybounds"), databaseName);
+    q.setSql(QStringList{QStringLiteral("SELECT RDB$LOWER_BOUND LOWER_BOUND, RDB$UPPER_BOUND UPPER_BOUND"),
+                         QStringLiteral("FROM RDB$FIELD_DIMENSIONS WHERE RDB$FIELD_NAME = :f"),
+                         QStringLiteral("ORDER BY RDB$DIMENSION")});
+    q.paramByName(QStringLiteral("f")).setValue(source);
+    q.open();
+    QList<std::pair<int, int>> dims;
+    for (q.first(); !q.eof(); q.next())
+        dims.append({intOf(q, "LOWER_BOUND"), intOf(q, "UPPER_BOUND")});
+    q.close();
+    return dims.isEmpty() ? QStringLiteral("[1:1]") : arrayDimensionsText(dims);
 }
 
 } // namespace
@@ -110,6 +126,8 @@ IbTable readIbTable(const QString& table, const QString& databaseName) {
                 c.computedSource = computed.startsWith(QLatin1Char('('))
                                        ? computed
                                        : QLatin1Char('(') + computed + QLatin1Char(')');
+            if (intOf(q, "DIMENSIONS") > 0)
+                c.arrayBounds = arrayBounds(c.source, databaseName);
         }
     }
     for (IbColumn& c : t.columns) {
@@ -136,6 +154,8 @@ QString ibColumnDefinition(const IbColumn& column, bool withNotNull) {
     if (column.computed())
         return ibComputedDefinition(column);
     QString s = column.typeOrDomain();
+    if (column.isArray() && !column.onDomain())
+        s += QLatin1Char(' ') + column.arrayBounds;
     // A domain column gets the domain's default from the domain itself.
     const QString def =
         column.ownDefault.isEmpty() && !column.onDomain() ? column.domainDefault : column.ownDefault;

@@ -22,9 +22,13 @@ struct IbColumn {
     bool ownNotNull = false;
     bool domainNotNull = false;
     QString computedSource; // the expression of a COMPUTED BY column, empty otherwise
+    QString arrayBounds;    // "[1:12]" of an array column, empty otherwise
 
     bool onDomain() const { return !source.startsWith(QLatin1String("RDB$")); }
     bool computed() const { return !computedSource.isEmpty(); }
+    // An array's elements come back as NULL and no SQL text writes one: rows cannot compare it.
+    bool isArray() const { return !arrayBounds.isEmpty(); }
+    bool comparable() const { return !computed() && !isArray(); }
     bool notNull() const { return ownNotNull || domainNotNull; }
     bool hasDefault() const { return !ownDefault.isEmpty() || !domainDefault.isEmpty(); }
     bool isCharacter() const;
