@@ -182,8 +182,10 @@ private:
                         secondHasRows = tableHasRows(m_secondDb);
                     deferNotNull = *secondHasRows;
                 }
-                if (deferNotNull)
+                if (deferNotNull) {
                     m_setNotNullLater << m.name;
+                    ++m_counts.structure;
+                }
                 QString name = sqlName(m.name);
                 name = name.leftJustified(15) + QLatin1Char(' ');
                 addStructure(QStringLiteral("ALTER TABLE ") + m_t + QStringLiteral(" ADD ") + name +
@@ -338,6 +340,8 @@ private:
         }
         m_sink.progressSet(done);
         if (second) {
+            if (m_secondMatched)
+                m_secondValid = second->next();
             for (; m_secondValid; m_secondValid = second->next())
                 onlyInSecond(*second, secondKey);
         } else if (lookup && m_secondCount > m_matched) {
@@ -408,9 +412,14 @@ private:
         std::function<const Field*(int)> secondField;
         qsizetype secondRow = -1;
         if (second) {
+            if (m_secondMatched) { // the row matched by the main row before
+                m_secondValid = second->next();
+                m_secondMatched = false;
+            }
             for (; m_secondValid && keyLess(*second, secondKey, main, mainKey); m_secondValid = second->next())
                 onlyInSecond(*second, secondKey);
             if (m_secondValid && keyEqual(*second, secondKey, main, mainKey)) {
+                m_secondMatched = true;
                 secondRow = second->row();
                 secondField = [&](int i) { return secondOf[i] < 0 ? nullptr : &second->field(secondOf[i]); };
             }
@@ -550,6 +559,7 @@ private:
     QStringList m_setNotNullLater;
     QStringList m_pending;
     bool m_secondValid = false;
+    bool m_secondMatched = false;
     bool m_lookupMapped = false;
     qint64 m_secondCount = 0;
     qint64 m_matched = 0;

@@ -74,8 +74,9 @@ TEST_F(CompareWindow, comparesTheChosenTableAndSavesTheScript) {
     w.cb_tablak->setCurrentText(QStringLiteral("T"));
     w.Compare->trigger();
     const QStringList lines = w.Memo1->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[1], QStringLiteral("Insert Into T (ID,V) values (1,'egy');"));
+    EXPECT_EQ(lines[3], QStringLiteral("/* T: 1 row only in the main table (written) */"));
     EXPECT_TRUE(w.saveresult->isEnabled());
     EXPECT_FALSE(w.running());
 

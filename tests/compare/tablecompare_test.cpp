@@ -1,4 +1,4 @@
-#include "common/sqlnames.h"
+#include "comparetest.h"
 #include "common/textfile.h"
 #include "compare/ibtable.h"
 #include "compare/tablecompare.h"
@@ -15,47 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingSink : public CompareSink {
-public:
-    QStringList lines;
-    QStringList messages;
-    qint64 maximum = -1;
-    qint64 position = -1;
-    void addLines(const QStringList& l) override { lines += l; }
-    void message(const QString& text) override { messages << text; }
-    void progressStart(qint64 m) override { maximum = m; }
-    void progressSet(qint64 p) override { position = p; }
-    void processEvents() override {}
-};
-
-// Every row of a table (computed columns left out) in key order, each value in its script form.
-QStringList tableRows(const QString& table, const QString& db) {
-    const IbTable t = readIbTable(table, db);
-    QStringList cols;
-    for (const IbColumn& c : t.columns)
-        if (!c.computed())
-            cols << sqlName(c.name);
-    Query q(QStringLiteral("rows"), db);
-    q.setSql(QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
-             QStringLiteral(" order by ") + t.keyFields.join(QLatin1Char(',')));
-    q.open();
-    QStringList out;
-    for (qsizetype r = 0; r < q.recordCount(); ++r) {
-        QStringList values;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            values << cols[i] + QLatin1Char('=') + compareValueText(*q.field(i), r);
-        out << values.join(QLatin1String(" | "));
-    }
-    return out;
-}
-
-std::string str(const QStringList& l) {
-    return l.join(QLatin1Char('\n')).toStdString();
-}
-std::string str(const QString& s) {
-    return s.toStdString();
-}
 
 const QString kMemo =
     QStringLiteral("első sor\r\n   behúzott /* nem megjegyzés */ sor;\r\n-- ez sem;\nvége'");
@@ -125,32 +84,10 @@ protected:
             path, true, q, [&](const QStringList& l) { log << l; }, [](const QString&) {});
     }
 
-    // Runs the script as the Command page does (Open && Exec): the executor cuts it into statements.
     CommandCounters runInExecutor(const QStringList& script) {
-        class Sink : public ExecutorSink {
-        public:
-            QStringList errors;
-            void clearArchive() override {}
-            void appendArchive(const QStringList&) override {}
-            void clearErrorLog() override {}
-            void appendErrorLog(const QStringList& l) override { errors += l; }
-            void showResultPage(int) override {}
-            void setRowsAffected(const QString&) override {}
-            void showCounters(const CommandCounters&) override {}
-            void progressStart(int, int) override {}
-            void progressSet(int) override {}
-            void progressEnd() override {}
-            void processEvents() override {}
-            void waiting() override {}
-            QStringList reportError(std::exception_ptr) override { return {QStringLiteral("failed")}; }
-            void selectOpened() override {}
-            void queryClosed() override {}
-        } sink;
-        Query q(QStringLiteral("q_sql"), QStringLiteral("db2"));
         CommandCounters counters;
-        const bool halt = false;
-        CommandExecutor(q, counters, halt, sink).run(script, false, ExecutorOptions{});
-        EXPECT_TRUE(sink.errors.isEmpty()) << str(sink.errors);
+        const QStringList errors = ::runInExecutor(script, QStringLiteral("db2"), &counters);
+        EXPECT_TRUE(errors.isEmpty()) << str(errors);
         return counters;
     }
 
@@ -167,7 +104,11 @@ TEST_F(Compare, scriptBringsTheSecondTableInLineAndASecondRunFindsNothing) {
     const QStringList script = compare(QStringLiteral("ITEMS"));
     ASSERT_GE(script.size(), 2);
     EXPECT_TRUE(script.first().startsWith(QStringLiteral("/* Összehasonlítás (ITEMS) indult ")));
-    EXPECT_TRUE(script.last().startsWith(QStringLiteral("/* Összehasonlítás (ITEMS) véget ért ")));
+    EXPECT_TRUE(script[script.size() - 3].startsWith(QStringLiteral("/* Összehasonlítás (ITEMS) véget ért ")));
+    // Row 3's N and T became NULL in the main table: this mode leaves them, and says so.
+    EXPECT_EQ(script.last(), QStringLiteral("/* ITEMS: 5 structure statements, 1 row only in the main table, "
+                                            "3 rows differ (written); 2 values NULL in the main table: "
+                                            "not written in this mode */"));
     // Added after a dropped column: only NEWC is new; it is added nullable because the table has
     // rows, and made NOT NULL after the rows are filled.
     EXPECT_TRUE(script.contains(QStringLiteral("ALTER TABLE ITEMS ADD NEWC            INTEGER;")))
@@ -202,7 +143,7 @@ TEST_F(Compare, scriptBringsTheSecondTableInLineAndASecondRunFindsNothing) {
 
     const CommandCounters run = runInExecutor(script);
     EXPECT_EQ(run.error, 0);
-    EXPECT_EQ(run.done, script.size() - 2);
+    EXPECT_EQ(run.done, statements(script).size());
     QStringList mainRows = tableRows(QStringLiteral("ITEMS"), QStringLiteral("db1"));
     QStringList secondRows = tableRows(QStringLiteral("ITEMS"), QStringLiteral("db2"));
     // Row 3 keeps its N and T (changed to NULL in the main database); all else is equal.
@@ -212,7 +153,7 @@ TEST_F(Compare, scriptBringsTheSecondTableInLineAndASecondRunFindsNothing) {
             EXPECT_EQ(secondRows[i], mainRows[i]);
         }
     }
-    EXPECT_EQ(compare(QStringLiteral("ITEMS")).size(), 2);
+    EXPECT_EQ(statements(compare(QStringLiteral("ITEMS"))), QStringList());
 }
 
 TEST_F(Compare, tableMissingInTheSecondIsCreatedWithItsRealTypesAndFilled) {
@@ -227,12 +168,12 @@ TEST_F(Compare, tableMissingInTheSecondIsCreatedWithItsRealTypesAndFilled) {
     EXPECT_EQ(runSaved(script).failed, 0);
     EXPECT_EQ(tableRows(QStringLiteral("NEWT"), QStringLiteral("db2")),
               tableRows(QStringLiteral("NEWT"), QStringLiteral("db1")));
-    EXPECT_EQ(compare(QStringLiteral("NEWT")).size(), 2);
+    EXPECT_EQ(statements(compare(QStringLiteral("NEWT"))), QStringList());
 }
 
 TEST_F(Compare, textKeysAreLookedUpByTheServer) {
     const QStringList script = compare(QStringLiteral("KINDS"));
-    EXPECT_EQ(script.mid(1, script.size() - 2),
+    EXPECT_EQ(statements(script),
               (QStringList{QStringLiteral("Insert Into KINDS (K,V) values ('a''b','x');"),
                            QStringLiteral("Update KINDS Set V='  leading;' where K='plain';")}));
     EXPECT_EQ(runSaved(script).failed, 0);
@@ -245,11 +186,13 @@ TEST_F(Compare, badInputGivesItsMessageAndNoStatements) {
     second.exec({QStringLiteral("CREATE TABLE NOKEY (A INTEGER, B INTEGER)")});
     QStringList script = compare(QStringLiteral("NOPE"));
     EXPECT_EQ(messages, QStringList{QStringLiteral("A fő adatbázisban nincs NOPE nevű tábla.")});
-    EXPECT_EQ(script.size(), 2);
+    EXPECT_EQ(statements(script), QStringList());
     script = compare(QStringLiteral("NOKEY"));
     EXPECT_EQ(messages, QStringList{QStringLiteral(
                             "A fö táblának nincsen elsődleges kulcsa. Nem lehet összehasonlítani.")});
-    EXPECT_EQ(script.size(), 2);
+    EXPECT_EQ(statements(script), QStringList());
+    EXPECT_EQ(script.last(), QStringLiteral("/* NOKEY: rows not compared, 1 column only in the second table: "
+                                            "not written in this mode */"));
 }
 
 TEST_F(Compare, keyFieldMissingInTheSecondStopsBeforeTheRows) {
