@@ -327,6 +327,7 @@ TEST_F(Cli, everyCommandTellsAFailedJobFromAnUnreachableDatabaseOrFile) {
         {"data: unwritable file", {"data", "PROBA", "VEVO", "--one-file", "-o", noFolder + ".sql"}, 3},
         {"compare: differs", {"compare", "PROBA", second.database(), "VEVO"}, 1},
         {"compare: dead server", {"compare", "PROBA", dead, "VEVO"}, 3},
+        {"compare: tables and --all", {"compare", "PROBA", second.database(), "VEVO", "--all"}, 2},
         {"compare: unwritable file",
          {"compare", "PROBA", second.database(), "VEVO", "-o", noFolder + ".sql"},
          3},
@@ -364,11 +365,12 @@ TEST_F(Cli, aliasesListsNamesAndDriversNeverPasswords) {
     EXPECT_FALSE(r.out.contains(testservers::firebirdPassword()));
 }
 
-TEST_F(Cli, compareWritesTheScriptThatBringsTheSecondDatabaseUpAndThenFindsNothing) {
+TEST_F(Cli, compareExitsZeroOnlyWhenTheTablesAreEqualAndTheExactScriptMakesThemSo) {
     FbTempDb second(QStringLiteral("cli_second"));
     second.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(30), "
                                 "OSSZEG NUMERIC(18,4), NAP DATE)"),
-                 QStringLiteral("INSERT INTO VEVO VALUES (2, 'más', 1, '2020-01-01')")});
+                 QStringLiteral("INSERT INTO VEVO VALUES (2, 'más', 1, '2020-01-01')"),
+                 QStringLiteral("CREATE TABLE CSAK_ITT (A INTEGER)")});
     second.connection().close();
     const QString script = work.filePath(QStringLiteral("kulonbseg.sql"));
     CliRun r = cli({"compare", "PROBA", second.database(), "VEVO", "-o", script});
@@ -376,11 +378,27 @@ TEST_F(Cli, compareWritesTheScriptThatBringsTheSecondDatabaseUpAndThenFindsNothi
     ASSERT_TRUE(QFile::exists(script));
     r = cli({"run", second.database(), script});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Row 2's values are NULL in the main table: this mode leaves them, and the tables still differ.
     r = cli({"compare", "PROBA", second.database(), "VEVO"});
-    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
-    // A value the main database holds as NULL is not forced onto the second one.
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("VEVO: 3 values NULL in the main table: not written in this mode")))
+        << r.err.toStdString();
     r = cli({"sql", second.database(), "SELECT NEV FROM VEVO ORDER BY ID", "--format", "tsv", "--quiet"});
     EXPECT_EQ(r.out, QString::fromUtf8("NEV\nŐrült, \"idézett\" név\nmás\n"));
+
+    r = cli({"compare", "PROBA", second.database(), "VEVO", "--exact", "-o", script});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    r = cli({"run", second.database(), script});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = cli({"compare", "PROBA", second.database(), "VEVO", "--exact"});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("VEVO: equal"))) << r.err.toStdString();
+
+    r = cli({"compare", "PROBA", second.database(), "--all", "-o", script});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("CSAK_ITT: only in the second database, not compared")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("VEVO: equal"))) << r.err.toStdString();
 }
 
 // Tables that reference each other, themselves and a chain, with names that need quotes; the
