@@ -143,7 +143,8 @@ int runCompare(const CommandContext& c) {
     }
     CompareOptions options;
     options.exact = c.exact;
-    const CompareResult result = CompareTables(tables, sink, options, QStringLiteral("db1"), QStringLiteral("db2"));
+    const CompareResult result =
+        CompareTables(tables, sink, options, QStringLiteral("db1"), QStringLiteral("db2"));
     writeLinesOut(sink.m_lines, c.output);
     for (const QString& line : result.summary)
         sink.message(line);

@@ -82,8 +82,9 @@ TcompareFm::TcompareFm(QWidget* parent) : QMainWindow(parent) {
     cb_tablak = named(new QComboBox(central), "cb_tablak");
     cb_tablak->setEditable(true);
     cb_tablak->setInsertPolicy(QComboBox::InsertAlphabetically);
-    cb_exact = named(new QCheckBox(tr("Exact: also delete rows only in the 2nd table and write NULLs"), central),
-                     "cb_exact");
+    cb_exact =
+        named(new QCheckBox(tr("Exact: also delete rows only in the 2nd table and write NULLs"), central),
+              "cb_exact");
     Memo1 = named(new QPlainTextEdit(central), "Memo1");
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setReadOnly(true);
@@ -273,8 +274,9 @@ void TcompareFm::CompareClick() {
     cb_gdb1->setChecked(main);
     if (!main)
         return;
-    const bool second = !m_path2.isEmpty() && connectDatabase(db2, m_path2,
-                                                               QStringLiteral("Nem sikerült kapcsolódni a 2. adatbázishoz."));
+    const bool second =
+        !m_path2.isEmpty() &&
+        connectDatabase(db2, m_path2, QStringLiteral("Nem sikerült kapcsolódni a 2. adatbázishoz."));
     cb_gdb2->setChecked(second);
     if (!second)
         return;

@@ -30,10 +30,10 @@ struct CompareRun {
     QStringList triggersOn;
     bool triggersWritten = false;
 
-    QStringList cyclicValues; // "Update T Set C=v where ..." after all inserts and updates
-    QStringList breakCycles;  // "Update T Set C=NULL where ..." on rows about to be deleted
+    QStringList cyclicValues;            // "Update T Set C=v where ..." after all inserts and updates
+    QStringList breakCycles;             // "Update T Set C=NULL where ..." on rows about to be deleted
     QHash<QString, QStringList> deletes; // by table
-    QStringList setNotNull;   // NOT NULL of added columns, once every row is in or gone
+    QStringList setNotNull;              // NOT NULL of added columns, once every row is in or gone
 
     // The lines to put before a row statement: the triggers off, once.
     QStringList beforeRows() {

@@ -18,7 +18,8 @@ QString counted(qint64 n, const char* one, const char* many) {
 
 // The second database's columns of keys between tables of one cycle, by table: edges name their
 // key, the definitions its columns.
-QHash<QString, QSet<QString>> cyclicColumns(const TableOrder& order, const QList<ForeignKeyDefinition>& keys) {
+QHash<QString, QSet<QString>> cyclicColumns(const TableOrder& order,
+                                            const QList<ForeignKeyDefinition>& keys) {
     QHash<QString, QSet<QString>> out;
     for (const ForeignKeyEdge& e : order.cyclic)
         for (const ForeignKeyDefinition& k : keys)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "schema/ibmetadata.h"
-
 #include "schema/catalog.h"
+#include "schema/ibmetadata.h"
 
 #include <QString>
 #include <QStringList>

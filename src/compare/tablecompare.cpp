@@ -149,8 +149,8 @@ private:
         flush();
         rows();
         for (const QString& c : m_setNotNullLater)
-            m_run.setNotNull << QStringLiteral("ALTER TABLE ") + m_t + QStringLiteral(" ALTER ") + sqlName(c) +
-                                    QStringLiteral(" SET NOT NULL;");
+            m_run.setNotNull << QStringLiteral("ALTER TABLE ") + m_t + QStringLiteral(" ALTER ") +
+                                    sqlName(c) + QStringLiteral(" SET NOT NULL;");
     }
 
     void structure() {
@@ -192,8 +192,9 @@ private:
                              ibColumnDefinition(m, !deferNotNull) + QLatin1Char(';'));
             } else if (!m.computed() && !s->computed() && s->type.characterLength < m.type.characterLength) {
                 m_changed.insert(m.name);
-                addStructure(QStringLiteral("ALTER TABLE ") + m_t + QStringLiteral(" ALTER ") + sqlName(m.name) +
-                             QStringLiteral(" TYPE ") + m.typeOrDomain() + QLatin1Char(';'));
+                addStructure(QStringLiteral("ALTER TABLE ") + m_t + QStringLiteral(" ALTER ") +
+                             sqlName(m.name) + QStringLiteral(" TYPE ") + m.typeOrDomain() +
+                             QLatin1Char(';'));
             }
         }
     }
@@ -358,7 +359,8 @@ private:
         for (const QString& c : m_cyclic)
             if (!cols.contains(c))
                 cols << c;
-        RowCursor second(m_secondDb, QStringLiteral("select ") + joinedNames(cols) + QStringLiteral(" from ") + m_t);
+        RowCursor second(m_secondDb,
+                         QStringLiteral("select ") + joinedNames(cols) + QStringLiteral(" from ") + m_t);
         QVector<int> secondKey;
         for (int i = 0; i < m_main.keyFields.size(); ++i)
             secondKey << i;
@@ -416,7 +418,8 @@ private:
                 m_secondValid = second->next();
                 m_secondMatched = false;
             }
-            for (; m_secondValid && keyLess(*second, secondKey, main, mainKey); m_secondValid = second->next())
+            for (; m_secondValid && keyLess(*second, secondKey, main, mainKey);
+                 m_secondValid = second->next())
                 onlyInSecond(*second, secondKey);
             if (m_secondValid && keyEqual(*second, secondKey, main, mainKey)) {
                 m_secondMatched = true;
@@ -458,8 +461,9 @@ private:
                 values << value;
             }
             ++m_counts.onlyInMain;
-            addRow(QStringLiteral("Insert Into ") + m_t + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
-                   QStringLiteral(") values (") + values.join(QLatin1Char(',')) + QStringLiteral(");"));
+            addRow(QStringLiteral("Insert Into ") + m_t + QStringLiteral(" (") +
+                   names.join(QLatin1Char(',')) + QStringLiteral(") values (") +
+                   values.join(QLatin1Char(',')) + QStringLiteral(");"));
         } else {
             QString sets;
             for (int i = 0; i < mainCols.size(); ++i) {

@@ -27,11 +27,11 @@ struct CompareOptions {
 
 // What one or more tables' comparison found.
 struct CompareCounts {
-    qint64 structure = 0;    // statements that change the second table's structure
-    qint64 onlyInMain = 0;   // rows inserted
-    qint64 differing = 0;    // rows with values written (updated)
-    qint64 onlyInSecond = 0; // rows deleted in the exact mode, else left
-    qint64 nullInMain = 0;   // values NULL in the main table and not in the second: left unless exact
+    qint64 structure = 0;           // statements that change the second table's structure
+    qint64 onlyInMain = 0;          // rows inserted
+    qint64 differing = 0;           // rows with values written (updated)
+    qint64 onlyInSecond = 0;        // rows deleted in the exact mode, else left
+    qint64 nullInMain = 0;          // values NULL in the main table and not in the second: left unless exact
     qint64 columnsOnlyInSecond = 0; // never dropped
     qint64 arrayColumns = 0;        // their values are not compared
     qint64 tablesNotCompared = 0;   // missing in the main database, no key, key fields missing
@@ -60,7 +60,8 @@ CompareResult CompareTables(const QStringList& tables, CompareSink& sink, const 
                             const QString& secondDb = QStringLiteral("db2"));
 
 // One table in the default mode.
-CompareResult CompareTable(const QString& table, CompareSink& sink, const QString& mainDb = QStringLiteral("db1"),
+CompareResult CompareTable(const QString& table, CompareSink& sink,
+                           const QString& mainDb = QStringLiteral("db1"),
                            const QString& secondDb = QStringLiteral("db2"));
 
 // The user tables of a database (no views, no system tables), sorted.

@@ -54,8 +54,8 @@ inline QStringList tableRows(const QString& table, const QString& db) {
         keys << sqlName(k);
     Query q(QStringLiteral("rows"), db);
     q.setParamCheck(false);
-    q.setSql(QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") + sqlName(table) +
-             QStringLiteral(" order by ") + keys.join(QLatin1Char(',')));
+    q.setSql(QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") +
+             sqlName(table) + QStringLiteral(" order by ") + keys.join(QLatin1Char(',')));
     q.open();
     QStringList out;
     for (qsizetype r = 0; r < q.recordCount(); ++r) {
@@ -69,7 +69,8 @@ inline QStringList tableRows(const QString& table, const QString& db) {
 
 // Runs the script on the connection as the Command page does (Open && Exec): the executor cuts it
 // into statements and commits each. Returns the error log.
-inline QStringList runInExecutor(const QStringList& script, const QString& db, CommandCounters* counted = nullptr) {
+inline QStringList runInExecutor(const QStringList& script, const QString& db,
+                                 CommandCounters* counted = nullptr) {
     class Sink : public ExecutorSink {
     public:
         QStringList errors;

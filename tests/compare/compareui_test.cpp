@@ -1,9 +1,14 @@
 #include "common/textfile.h"
 #include "compare/compare.h"
+#include "engine/engineerror.h"
+#include "engine/firebirddriver.h"
+#include "engine/query.h"
+#include "engine/session.h"
 #include "fakeinteraction.h"
 #include "fbtempdb.h"
 #include "framework/tdm.h"
 #include "qtprint.h"
+#include "servers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,4 +123,97 @@ TEST_F(CompareWindow, aFileThatIsNotADatabaseIsNotConnected) {
     EXPECT_EQ(fake.texts(QStringLiteral("information")),
               QStringList{QStringLiteral("Nem sikerült kapcsolódni a fő adatbázishoz.")});
     EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+}
+
+namespace {
+
+// A database file the loopback server may open as well: made through the embedded engine in the
+// server's folder, readable and writable by everybody.
+QString sharedDatabase(const QStringList& statements) {
+    const QString path = testservers::firebirdServerDir() + QStringLiteral("/cmpwin-") +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".fdb");
+    createFirebirdDatabase(path, testservers::firebirdUser(), testservers::firebirdPassword());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther);
+    Connection c(QStringLiteral("cmpwin_fixture"));
+    c.setDriverName(QStringLiteral("INTRBASE"));
+    c.setParams({QStringLiteral("SERVER NAME=") + path,
+                 QStringLiteral("USER NAME=") + testservers::firebirdUser(),
+                 QStringLiteral("PASSWORD=") + testservers::firebirdPassword()});
+    Session::instance().registerConnection(&c);
+    c.open();
+    {
+        Query q(QStringLiteral("fixture"), c.name());
+        q.setParamCheck(false);
+        for (const QString& s : statements) {
+            q.setSql(s);
+            q.execSql();
+        }
+    }
+    c.close();
+    Session::instance().unregisterConnection(&c);
+    return path;
+}
+
+// Attaches to the file through the server; the reason when it cannot.
+QString serverAttachProblem(const QString& path) {
+    Connection c(QStringLiteral("cmpwin_server"));
+    c.setDriverName(QStringLiteral("INTRBASE"));
+    c.setParams({QStringLiteral("SERVER NAME=") + testservers::firebirdHost() + QLatin1Char(':') + path,
+                 QStringLiteral("USER NAME=") + testservers::firebirdUser(),
+                 QStringLiteral("PASSWORD=") + testservers::firebirdPassword()});
+    Session::instance().registerConnection(&c);
+    QString problem;
+    try {
+        c.open();
+        c.close();
+    } catch (const AppError& e) {
+        problem = e.message();
+    }
+    Session::instance().unregisterConnection(&c);
+    return problem;
+}
+
+} // namespace
+
+TEST_F(CompareWindow, letsGoOfBothFilesAfterARunAndTakesAServerPathTyped) {
+    QString why;
+    VELMOR_REQUIRE_SERVER(testservers::firebirdServerReachable(&why), why);
+    const QString one =
+        sharedDatabase({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))"),
+                        QStringLiteral("INSERT INTO T VALUES (1, 'egy')")});
+    const QString two =
+        sharedDatabase({QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))"),
+                        QStringLiteral("INSERT INTO T VALUES (1, 'egy')"),
+                        QStringLiteral("INSERT INTO T VALUES (2, 'ketto')")});
+    {
+        TcompareFm w;
+        w.show();
+        choose(w, one, two);
+        w.cb_tablak->setCurrentText(QStringLiteral("T"));
+        w.cb_exact->setChecked(true);
+        w.Compare->trigger();
+        EXPECT_TRUE(w.Memo1->toPlainText().contains(QStringLiteral("Delete From T where ID=2;")))
+            << w.Memo1->toPlainText().toStdString();
+        EXPECT_FALSE(w.db1.connected());
+        EXPECT_FALSE(w.db2.connected());
+        // The window is still open: a server client gets both files.
+        EXPECT_EQ(serverAttachProblem(one), QString());
+        EXPECT_EQ(serverAttachProblem(two), QString());
+
+        // The same second database named as a server path, typed into the edit.
+        w.e2->setText(testservers::firebirdHost() + QLatin1Char(':') + two);
+        emit w.e2->editingFinished();
+        EXPECT_TRUE(w.cb_gdb2->isChecked());
+        w.cb_exact->setChecked(false);
+        w.Compare->trigger();
+        EXPECT_TRUE(w.Memo1->toPlainText().contains(
+            QStringLiteral("T: 1 row only in the second table: not written in this mode")))
+            << w.Memo1->toPlainText().toStdString();
+        EXPECT_EQ(fake.texts(QStringLiteral("information")), QStringList());
+    }
+    EXPECT_EQ(serverAttachProblem(one), QString());
+    QFile::remove(one);
+    QFile::remove(two);
 }

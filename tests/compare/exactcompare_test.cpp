@@ -19,7 +19,8 @@ protected:
             // Inserted rows that reference each other and a row after them (a cycle and the
             // self-reference), through the key-filling trigger and the audit trigger.
             QStringLiteral("INSERT INTO PARENT (NAME) VALUES ('third')"), // ID 115
-            QStringLiteral("INSERT INTO CHILD (ID, PARENT_ID, CODE, QTY, PRICE) VALUES (4, 115, 'd', 3, 1e0/7)"),
+            QStringLiteral(
+                "INSERT INTO CHILD (ID, PARENT_ID, CODE, QTY, PRICE) VALUES (4, 115, 'd', 3, 1e0/7)"),
             QStringLiteral("UPDATE PARENT SET CHILD_ID = 4 WHERE ID = 115"),
             QStringLiteral("INSERT INTO CHILD (ID, PARENT_ID, UP_ID, CODE) VALUES (0, 115, 4, 'z')"),
             // Updated values: a double that 15 digits do not hold, a binary BLOB, the largest double.
@@ -71,7 +72,8 @@ TEST_F(ExactCompare, convergesInOneRunAndASecondCompareFindsNothing) {
     EXPECT_GT(first.total.onlyInSecond, 0);
     EXPECT_GT(first.total.onlyInMain, 0);
     // The second database's triggers stay out of the script's rows: no audit rows of its own.
-    EXPECT_TRUE(statements(script).contains(QStringLiteral("ALTER TRIGGER CHILD_AIU INACTIVE;"))) << str(script);
+    EXPECT_TRUE(statements(script).contains(QStringLiteral("ALTER TRIGGER CHILD_AIU INACTIVE;")))
+        << str(script);
     const QStringList errors = runInExecutor(script, QStringLiteral("db2"));
     EXPECT_TRUE(errors.isEmpty()) << str(errors) << "\n" << str(script);
     expectTablesEqual();
@@ -103,21 +105,23 @@ TEST_F(ExactCompare, defaultModeWritesInsertsAndUpdatesAndCountsWhatItLeaves) {
     EXPECT_FALSE(r.total.equal());
     // Left: CHILD 2 and 9, PARENT 200 (only in the second table); CHILD 3's self-reference,
     // PARENT 105's W and the Cyrillic row's text (NULL in the main table).
-    EXPECT_EQ(r.summary,
-              (QStringList{
-                  QStringLiteral("AUDIT_LOG: 4 rows only in the main table, 1 row differs (written)"),
-                  QStringLiteral("CHILD: 1 structure statement, 2 rows only in the main table, 2 rows differ "
-                                 "(written); 2 rows only in the second table, 1 value NULL in the main table, "
-                                 "1 array column: not written in this mode"),
-                  QStringLiteral("PARENT: 1 structure statement, 1 row only in the main table, 2 rows differ "
-                                 "(written); 1 row only in the second table, 1 value NULL in the main table: "
-                                 "not written in this mode"),
-                  QStringLiteral("Кириллица: 1 row differs (written); 1 value NULL in the main table: "
-                                 "not written in this mode"),
-              }))
+    EXPECT_EQ(
+        r.summary,
+        (QStringList{
+            QStringLiteral("AUDIT_LOG: 4 rows only in the main table, 1 row differs (written)"),
+            QStringLiteral("CHILD: 1 structure statement, 2 rows only in the main table, 2 rows differ "
+                           "(written); 2 rows only in the second table, 1 value NULL in the main table, "
+                           "1 array column: not written in this mode"),
+            QStringLiteral("PARENT: 1 structure statement, 1 row only in the main table, 2 rows differ "
+                           "(written); 1 row only in the second table, 1 value NULL in the main table: "
+                           "not written in this mode"),
+            QStringLiteral("Кириллица: 1 row differs (written); 1 value NULL in the main table: "
+                           "not written in this mode"),
+        }))
         << str(r.summary);
-    EXPECT_EQ(script.mid(script.size() - 4), (QStringList{QStringLiteral("/* ") + r.summary[0] + QStringLiteral(" */"),
-                                                         QStringLiteral("/* ") + r.summary[1] + QStringLiteral(" */"),
-                                                         QStringLiteral("/* ") + r.summary[2] + QStringLiteral(" */"),
-                                                         QStringLiteral("/* ") + r.summary[3] + QStringLiteral(" */")}));
+    EXPECT_EQ(script.mid(script.size() - 4),
+              (QStringList{QStringLiteral("/* ") + r.summary[0] + QStringLiteral(" */"),
+                           QStringLiteral("/* ") + r.summary[1] + QStringLiteral(" */"),
+                           QStringLiteral("/* ") + r.summary[2] + QStringLiteral(" */"),
+                           QStringLiteral("/* ") + r.summary[3] + QStringLiteral(" */")}));
 }

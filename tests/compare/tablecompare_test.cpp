@@ -1,7 +1,7 @@
-#include "comparetest.h"
 #include "common/textfile.h"
 #include "compare/ibtable.h"
 #include "compare/tablecompare.h"
+#include "comparetest.h"
 #include "engine/field.h"
 #include "engine/query.h"
 #include "exec/executor.h"
@@ -104,7 +104,8 @@ TEST_F(Compare, scriptBringsTheSecondTableInLineAndASecondRunFindsNothing) {
     const QStringList script = compare(QStringLiteral("ITEMS"));
     ASSERT_GE(script.size(), 2);
     EXPECT_TRUE(script.first().startsWith(QStringLiteral("/* Összehasonlítás (ITEMS) indult ")));
-    EXPECT_TRUE(script[script.size() - 3].startsWith(QStringLiteral("/* Összehasonlítás (ITEMS) véget ért ")));
+    EXPECT_TRUE(
+        script[script.size() - 3].startsWith(QStringLiteral("/* Összehasonlítás (ITEMS) véget ért ")));
     // Row 3's N and T became NULL in the main table: this mode leaves them, and says so.
     EXPECT_EQ(script.last(), QStringLiteral("/* ITEMS: 5 structure statements, 1 row only in the main table, "
                                             "3 rows differ (written); 2 values NULL in the main table: "
