@@ -172,14 +172,32 @@ TEST_F(Compare, tableMissingInTheSecondIsCreatedWithItsRealTypesAndFilled) {
     EXPECT_EQ(statements(compare(QStringLiteral("NEWT"))), QStringList());
 }
 
-TEST_F(Compare, textKeysAreLookedUpByTheServer) {
-    const QStringList script = compare(QStringLiteral("KINDS"));
+TEST_F(Compare, textKeysAreLookedUpByTheServerAndRowsOnlyInTheSecondFoundForTheExactMode) {
+    second.exec({QStringLiteral("INSERT INTO KINDS VALUES ('zz', 'only here')"),
+                 QStringLiteral("INSERT INTO KINDS VALUES ('', 'empty key')")});
+    QStringList script = compare(QStringLiteral("KINDS"));
     EXPECT_EQ(statements(script),
               (QStringList{QStringLiteral("Insert Into KINDS (K,V) values ('a''b','x');"),
                            QStringLiteral("Update KINDS Set V='  leading;' where K='plain';")}));
+    EXPECT_TRUE(
+        script.last().contains(QStringLiteral("2 rows only in the second table: not written in this mode")))
+        << str(script);
     EXPECT_EQ(runSaved(script).failed, 0);
+
+    RecordingSink sink;
+    CompareOptions exact;
+    exact.exact = true;
+    EXPECT_FALSE(CompareTables({QStringLiteral("KINDS")}, sink, exact).total.equal());
+    QStringList deletes = statements(sink.lines);
+    deletes.sort();
+    EXPECT_EQ(deletes, (QStringList{QStringLiteral("Delete From KINDS where K='';"),
+                                    QStringLiteral("Delete From KINDS where K='zz';")}))
+        << str(sink.lines);
+    EXPECT_EQ(runInExecutor(sink.lines).error, 0);
     EXPECT_EQ(tableRows(QStringLiteral("KINDS"), QStringLiteral("db2")),
               tableRows(QStringLiteral("KINDS"), QStringLiteral("db1")));
+    RecordingSink again;
+    EXPECT_TRUE(CompareTables({QStringLiteral("KINDS")}, again, exact).total.equal()) << str(again.lines);
 }
 
 TEST_F(Compare, badInputGivesItsMessageAndNoStatements) {
