@@ -165,8 +165,9 @@ void TcompareFm::detach() {
     for (Connection* db : {&db1, &db2}) {
         try {
             db->close();
-        } catch (const AppError&) {
-            // A connection that cannot even close cleanly has let go of the file all the same.
+        } catch (...) {
+            // Called on the way out of a run, also from destructors: a connection that cannot
+            // even close cleanly has let go of the file all the same.
         }
     }
 }
@@ -177,9 +178,9 @@ bool TcompareFm::ConnectMainDatabase(const QString& fileName) {
     cb_gdb1->setChecked(ok);
     if (ok) {
         struct Detach {
-            Connection& db;
-            ~Detach() { db.close(); }
-        } detach{db1};
+            TcompareFm& w;
+            ~Detach() { w.detach(); }
+        } detachAtEnd{*this};
         fillTables();
     }
     return ok;
@@ -193,7 +194,7 @@ bool TcompareFm::ConnectSecondDatabase(const QString& fileName) {
     const bool ok =
         connectDatabase(db2, fileName, QStringLiteral("Nem sikerült kapcsolódni a 2. adatbázishoz."));
     cb_gdb2->setChecked(ok);
-    db2.close();
+    detach();
     return ok;
 }
 
