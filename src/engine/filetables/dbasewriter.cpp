@@ -85,7 +85,8 @@ DbfTarget targetFor(const QString& path, const FieldDef& f) {
     default:
         throwStructure(
             path, f.name,
-            QStringLiteral("has the type %1, which a dBase table cannot hold").arg(dataTypeName(f.dataType)));
+            QStringLiteral("has the type %1, which this program does not write to a dBase table")
+                .arg(dataTypeName(f.dataType)));
     }
 }
 
