@@ -83,10 +83,9 @@ DbfTarget targetFor(const QString& path, const FieldDef& f) {
         }
         return {'N', 20, -1};
     default:
-        throwStructure(
-            path, f.name,
-            QStringLiteral("has the type %1, which this program does not write to a dBase table")
-                .arg(dataTypeName(f.dataType)));
+        throwStructure(path, f.name,
+                       QStringLiteral("has the type %1, which this program does not write to a dBase table")
+                           .arg(dataTypeName(f.dataType)));
     }
 }
 
