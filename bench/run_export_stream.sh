@@ -2,14 +2,14 @@
 # `velmor-cli export` of SELECT * FROM BENCH (8 columns) into every format at two sizes, its peak
 # resident memory (GNU time's maximum RSS) and its time; the export streams, so the peak at the
 # larger size should stay within 1.2× of the smaller one. `velmor-cli sql` to /dev/null beside it.
-#   bench/run_export_stream.sh [SMALL] [LARGE] [FORMATS]   defaults: 1000000 5000000 "xlsx xls dbf db txt"
+#   bench/run_export_stream.sh [SMALL] [LARGE] [FORMATS]   defaults: 1000000 5000000 "xlsx xlsm xls dbf db txt sql"
 #   VELMOR_BENCH_BUILD=dir uses an existing build instead of building build-bench in Release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
 small=${1:-1000000}
 large=${2:-5000000}
-formats=${3:-xlsx xls dbf db txt}
+formats=${3:-xlsx xlsm xls dbf db txt sql}
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
 mkdir -p "$work"
 use_bench_build bench_open_select velmor-cli
@@ -37,7 +37,7 @@ measure() { # rows label command...
 
 for rows in $small $large; do
     db="$work/export_$rows.fdb"
-    measure "$rows" sql "$cli" sql "$db" "SELECT * FROM BENCH" --format csv --quiet
+    measure "$rows" "sql-to-null" "$cli" sql "$db" "SELECT * FROM BENCH" --format csv --quiet
     for f in $formats; do
         out="$work/export_$rows.$f"
         measure "$rows" "$f" "$cli" export "$db" "SELECT * FROM BENCH" -o "$out" --quiet

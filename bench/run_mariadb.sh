@@ -3,6 +3,7 @@
 # driver and `mariadb --quick` to /dev/null (the limit), interleaved in every round, with
 # medians of the per-round ratios and peak memory.
 #   bench/run_mariadb.sh [ROWS] [RUNS]    defaults: 1000000 rows, 5 runs
+#   VELMOR_BENCH_BUILD=dir uses an existing build instead of building build-bench in Release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/common.sh
@@ -11,8 +12,8 @@ rows=${1:-1000000}
 runs=${2:-5}
 work=${VELMOR_BENCH_DIR:-/tmp/velmor-bench}
 mkdir -p "$work"
-build_bench bench_mariadb_select
-bin=build-bench/bench/bench_mariadb_select
+use_bench_build bench_mariadb_select
+bin=$build/bench/bench_mariadb_select
 if [ ! -f "$work/mariadb.rows" ] || [ "$(cat "$work/mariadb.rows")" != "$rows" ]; then
     "$bin" prepare "$rows"
     echo "$rows" > "$work/mariadb.rows"

@@ -8,6 +8,7 @@
 #include "engine/engineerror.h"
 #include "engine/session.h"
 #include "framework/tdm.h"
+#include "output/exportstream.h"
 #include "schema/td.h"
 
 #include <QCommandLineParser>
@@ -96,7 +97,8 @@ const std::map<QString, CommandDef>& commands() {
         {QStringLiteral("export"),
          {QStringLiteral("export DB \"SELECT ...\" -o FILE"),
           QStringLiteral("Writes the rows of the statement to FILE; its extension decides the format:\n"
-                         ".xlsx, .xls, .dbf, .db, .txt or .sql."),
+                         ".xlsx, .xlsm, .xls, .dbf, .db, .txt or .sql. What each format writes:\n") +
+              exportRules(),
           {QStringLiteral("o")},
           runExport}},
         {QStringLiteral("import"),

@@ -145,10 +145,10 @@ std::unique_ptr<ExportStream> createExportStream(const QString& fileName, const 
 QString exportRules() {
     return QStringLiteral(
         "XLS, XLSX, XLSM: a header row of the field names, then one row per record; NULL is an empty cell.\n"
-        "DBF (dBase III): NULL is a blank field; TIMESTAMP is text \"yyyy-mm-dd hh:mm:ss.ffff\", TIME is "
-        "text "
-        "\"hh:mm:ss.ffff\".\n"
-        "DB (Paradox): NULL is a blank field.\n"
+        "DBF (dBase III; no Visual FoxPro table, so no null flags): NULL is a blank field, which readers "
+        "give back as NULL (a blank text as an empty text); TIMESTAMP is text \"yyyy-mm-dd hh:mm:ss.ffff\", "
+        "TIME is text \"hh:mm:ss.ffff\"; memo and blob columns are refused.\n"
+        "DB (Paradox): NULL is a blank field; memo and blob columns are refused.\n"
         "TXT: a header line, then fields separated by TAB (TAB, line breaks and \\ inside a value as \\t, "
         "\\n, "
         "\\r, \\\\); NULL is an empty field, as an empty text; binary values in hexadecimal.\n"

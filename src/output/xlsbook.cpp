@@ -186,8 +186,10 @@ public:
         quint64 position = quint64(globals.size()) + quint64(m_sstSize);
         for (size_t i = 0; i < frames.size(); ++i) {
             const qsizetype at = m_boundSheetOffsets[i];
+            // What the format cannot hold, as a Paradox table's last block: the job's limit, not
+            // the disk's.
             if (position > 0xFFFFFFFFu)
-                throw FileError(QStringLiteral("Cannot write %1: the workbook would be larger than 4 GB")
+                throw AppError(QStringLiteral("Cannot write %1: the workbook would be larger than 4 GB")
                                    .arg(QDir::toNativeSeparators(m_shown)));
             for (int k = 0; k < 4; ++k)
                 globals[at + k] = char((position >> (8 * k)) & 0xFF);
@@ -215,11 +217,11 @@ private:
         errno = 0;
         if (!file.isOpen() && !file.open())
             throw FileError(QStringLiteral("Cannot write %1: its temporary file cannot be created: %2")
-                               .arg(QDir::toNativeSeparators(m_shown), systemReason(errno)));
+                                .arg(QDir::toNativeSeparators(m_shown), systemReason(errno)));
         if (file.write(buffer) != buffer.size())
             throw FileError(QStringLiteral("Cannot write %1: %2")
-                               .arg(QDir::toNativeSeparators(m_shown),
-                                    errno ? systemReason(errno) : file.errorString()));
+                                .arg(QDir::toNativeSeparators(m_shown),
+                                     errno ? systemReason(errno) : file.errorString()));
         buffer.resize(0);
     }
 
@@ -244,13 +246,13 @@ private:
         QByteArray length = in.read(4);
         if (length.size() != 4)
             throw FileError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
-                               .arg(QDir::toNativeSeparators(m_shown)));
+                                .arg(QDir::toNativeSeparators(m_shown)));
         const quint32 n = quint32(uchar(length[0])) | quint32(uchar(length[1])) << 8 |
                           quint32(uchar(length[2])) << 16 | quint32(uchar(length[3])) << 24;
         const QByteArray units = in.read(qint64(n) * 2);
         if (units.size() != qsizetype(n) * 2)
             throw FileError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
-                               .arg(QDir::toNativeSeparators(m_shown)));
+                                .arg(QDir::toNativeSeparators(m_shown)));
         return QString(reinterpret_cast<const QChar*>(units.constData()), qsizetype(n));
     }
 
@@ -270,7 +272,7 @@ private:
         put32(rec, m_stringCount);
         if (m_strings.isOpen() && !m_strings.seek(0))
             throw FileError(QStringLiteral("Cannot write %1: its temporary strings cannot be read back")
-                               .arg(QDir::toNativeSeparators(m_shown)));
+                                .arg(QDir::toNativeSeparators(m_shown)));
         for (quint32 i = 0; i < m_stringCount; ++i) {
             const QString s = nextString(m_strings);
             const bool wide = !fitsLatin1(s);
@@ -375,7 +377,9 @@ private:
     }
 
     // Copies a sheet's cell records from the bodies' file into the stream.
-    bool copyBody(GsfOutput* stream, const Sheet& s) { return copyFile(stream, m_bodies, s.bodyStart, s.bodySize); }
+    bool copyBody(GsfOutput* stream, const Sheet& s) {
+        return copyFile(stream, m_bodies, s.bodyStart, s.bodySize);
+    }
 
     // Copies size bytes from start of a temporary file into the stream.
     static bool copyFile(GsfOutput* stream, QTemporaryFile& file, qint64 start, qint64 size) {
@@ -406,7 +410,8 @@ private:
                 error ? QString::fromUtf8(error->message) : QStringLiteral("cannot create the file");
             if (error)
                 g_error_free(error);
-            throw FileError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_shown), why));
+            throw FileError(
+                QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_shown), why));
         }
         GsfOutfile* container = gsf_outfile_msole_new(sink);
         GsfOutput* stream = gsf_outfile_new_child(container, "Workbook", FALSE);
@@ -437,9 +442,9 @@ private:
         if (!ok) {
             const int err = errno;
             throw FileError(QStringLiteral("Cannot write %1: %2")
-                               .arg(QDir::toNativeSeparators(m_shown),
-                                    err ? systemReason(err)
-                                        : QStringLiteral("the workbook could not be written whole")));
+                                .arg(QDir::toNativeSeparators(m_shown),
+                                     err ? systemReason(err)
+                                         : QStringLiteral("the workbook could not be written whole")));
         }
     }
 

@@ -1,7 +1,7 @@
 // Every export format read back by a reader we did not write (Python's openpyxl, xlrd and dbfread,
-// Python's own string splitting for the text file; our reader only for Paradox, which Debian has
-// no other reader of), on a table of every type with a NULL in every column, written in chunks
-// of two rows as `velmor-cli export` writes them.
+// LibreOffice for the workbooks and the dBase table, Python's own string splitting for the text
+// file; our reader only for Paradox, which Debian has no other reader of), on a table of every type with a
+// NULL in every column, written in chunks of two rows as `velmor-cli export` writes them.
 #include "engine/filetable.h"
 #include "engine/query.h"
 #include "engine/session.h"
@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -56,6 +57,10 @@ elif ext == 'dbf':
     import dbfread
     t = dbfread.DBF(path, encoding='cp1250', char_decode_errors='strict')
     rows = [t.field_names] + [[plain(v) for v in rec.values()] for rec in t]
+elif ext == 'csv':
+    import csv
+    with open(path, newline='', encoding='utf-8') as f:
+        rows = [[v if v != '' else None for v in r] for r in csv.reader(f)]
 elif ext == 'txt':
     text = open(path, 'rb').read().decode('cp1250')
     lines = text.split('\r\n')
@@ -283,4 +288,59 @@ TEST_F(ExportReaders, theTypedExtensionDecidesTheFormatAndNamesTheRules) {
     // The dialog's type list says how dBase takes times.
     EXPECT_TRUE(Tqexportfm::instance().filter.contains(QStringLiteral("TIMESTAMP, TIME szövegként")));
     EXPECT_TRUE(exportRules().contains(QStringLiteral("NULL is a blank field")));
+}
+
+TEST_F(ExportReaders, libreOfficeOpensEveryWorkbookAndTheDbaseTableWithTheirValuesAndNulls) {
+    // The desktop's spreadsheet program is what "show in the spreadsheet application" opens: our
+    // own .xls writer must satisfy it, not only xlrd.
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        if (testservers::underCi())
+            FAIL() << "LibreOffice (soffice) is not installed (tools/packages.txt)";
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    }
+    // A profile of its own: another LibreOffice running on the machine must not take the job.
+    const auto convert = [&](const QStringList& files, const QStringList& options) {
+        QProcess office;
+        office.start(soffice,
+                     QStringList{QStringLiteral("-env:UserInstallation=file://") +
+                                     dir.filePath(QStringLiteral("profile")),
+                                 QStringLiteral("--headless")} +
+                         options +
+                         QStringList{QStringLiteral("--convert-to"),
+                                     QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                     QStringLiteral("--outdir"), dir.filePath(QStringLiteral("csv"))} +
+                         files);
+        return office.waitForFinished(300000);
+    };
+    ASSERT_TRUE(convert({exportChunked(QStringLiteral("lo_x.xlsx"), allColumns),
+                         exportChunked(QStringLiteral("lo_m.xlsm"), allColumns),
+                         exportChunked(QStringLiteral("lo_s.xls"), allColumns)},
+                        {}));
+    // Calc does not take a dBase table's code page from its language byte: it is told (33 is
+    // Windows-1250 among LibreOffice's encodings).
+    ASSERT_TRUE(convert({exportChunked(QStringLiteral("lo_d.dbf"), tableColumns)},
+                        {QStringLiteral("--infilter=dBase:33")}));
+    for (const char* name : {"lo_x", "lo_m", "lo_s", "lo_d"}) {
+        SCOPED_TRACE(name);
+        const bool dbase = QByteArray(name) == "lo_d";
+        READ_BACK(rows, dir.filePath(QStringLiteral("csv/%1.csv").arg(QLatin1String(name))));
+        ASSERT_EQ(rows.size(), 4);
+        // Calc heads a dBase column with its type and width too ("ID,N,11,0").
+        EXPECT_TRUE(rows[0].toArray()[0].toString().startsWith(QStringLiteral("ID")));
+        const QJsonArray r = rows[1].toArray();
+        EXPECT_EQ(r[0].toString(), QStringLiteral("1"));
+        EXPECT_EQ(r[1].toString(), QStringLiteral("-7"));
+        EXPECT_EQ(r[3].toString(), QStringLiteral("1.5"));
+        EXPECT_EQ(r[11].toString(), QStringLiteral("árvíz \"x\"\ttab\\"));
+        if (!dbase) {
+            EXPECT_EQ(r[13].toString(), QStringLiteral("line1\nline2"));
+        }
+        // Row 2: nothing but its ID; row 3: no ID.
+        const QJsonArray nulls = rows[2].toArray();
+        ASSERT_EQ(nulls.size(), dbase ? 13 : 15);
+        for (int c = 1; c < nulls.size(); ++c)
+            EXPECT_TRUE(nulls[c].isNull()) << "column " << c << ": " << text(nulls[c]).toStdString();
+        EXPECT_TRUE(rows[3].toArray()[0].isNull());
+    }
 }

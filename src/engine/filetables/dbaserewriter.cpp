@@ -1,5 +1,6 @@
 #include "engine/filetables/dbaserewriter.h"
 
+#include "common/writecheck.h"
 #include "engine/errormap.h"
 #include "engine/filetables/codepages.h"
 #include "engine/filetables/dbasememo.h"
@@ -11,6 +12,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -263,10 +265,11 @@ QByteArray newHeader(const DbfStructure& s, const FileTableLayout& layout, qint6
 }
 
 void writeFile(const QString& target, const QString& temp, const QByteArray& bytes) {
+    errno = 0;
     FilePtr out = openFile(temp, "wb");
     if (!out || std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out.get()) != size_t(bytes.size()) ||
         std::fflush(out.get()) != 0 || std::fclose(out.release()) != 0)
-        throwCannotWrite(target, QStringLiteral("the file cannot be written (is the disk full?)"));
+        throwWriteFailed(target, systemReason(errno ? errno : EIO));
 }
 
 } // namespace

@@ -83,9 +83,9 @@ DbfTarget targetFor(const QString& path, const FieldDef& f) {
         }
         return {'N', 20, -1};
     default:
-        throwStructure(
-            path, f.name,
-            QStringLiteral("has the type %1, which a dBase table cannot hold").arg(dataTypeName(f.dataType)));
+        throwStructure(path, f.name,
+                       QStringLiteral("has the type %1, which this program does not write to a dBase table")
+                           .arg(dataTypeName(f.dataType)));
     }
 }
 
@@ -187,7 +187,7 @@ void DbaseAppender::start(const ResultStore& rows) {
     m_temp = std::make_unique<TempTable>(m_path, QStringLiteral("dbf"));
     m_out = openFile(m_temp->path(), "wb");
     if (!m_out)
-        throwCannotWrite(m_path, QStringLiteral("the file cannot be created: %1").arg(systemReason(errno)));
+        throwWriteFailed(m_path, QStringLiteral("the file cannot be created: %1").arg(systemReason(errno)));
     std::setvbuf(m_out.get(), nullptr, _IOFBF, 1 << 20);
     put(header.constData(), size_t(header.size()));
     m_record = QByteArray(m_recordLength, ' ');
@@ -195,7 +195,7 @@ void DbaseAppender::start(const ResultStore& rows) {
 
 void DbaseAppender::put(const char* data, size_t size) {
     if (std::fwrite(data, 1, size, m_out.get()) != size)
-        throwCannotWrite(m_path, systemReason(errno));
+        throwWriteFailed(m_path, systemReason(errno));
 }
 
 void DbaseAppender::append(const ResultStore& rows) {
@@ -228,12 +228,12 @@ FileMoves DbaseAppender::finish() {
         count[i] = char((uint64_t(m_rows) >> (8 * i)) & 0xFF);
     FILE* out = m_out.get();
     if (std::fflush(out) != 0 || std::fseek(out, 4, SEEK_SET) != 0)
-        throwCannotWrite(m_path, systemReason(errno));
+        throwWriteFailed(m_path, systemReason(errno));
     put(count, 4);
     if (std::fflush(out) != 0 || std::ferror(out))
-        throwCannotWrite(m_path, systemReason(errno ? errno : EIO));
+        throwWriteFailed(m_path, systemReason(errno ? errno : EIO));
     if (std::fclose(m_out.release()) != 0)
-        throwCannotWrite(m_path, systemReason(errno));
+        throwWriteFailed(m_path, systemReason(errno));
     return {m_temp->release()};
 }
 

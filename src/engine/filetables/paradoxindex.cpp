@@ -1,5 +1,6 @@
 #include "engine/filetables/paradoxindex.h"
 
+#include "common/writecheck.h"
 #include "engine/errormap.h"
 #include "engine/filetables/codepages.h"
 #include "engine/filetables/replacefiles.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 
 namespace filetables {
 namespace {
@@ -137,9 +139,11 @@ std::pair<QString, QString> writePrimaryIndex(const QString& path, const QString
     const long length = std::ftell(fp.get());
     fp.reset();
     QFile out(temp.path());
+    errno = 0;
     if (length <= 0 || !out.open(QIODevice::WriteOnly) || out.write(memory.data(), length) != length ||
         !out.flush())
-        throwCannotWrite(path, QStringLiteral("its primary index cannot be written (is the disk full?)"));
+        throwWriteFailed(path,
+                         QStringLiteral("its primary index: %1").arg(systemReason(errno ? errno : EIO)));
     out.close();
     return temp.release();
 }

@@ -304,7 +304,7 @@ public:
         const char none[2] = {0, 0};
         if (std::fflush(m_fp) != 0 || std::fseek(m_fp, lastAt, SEEK_SET) != 0 ||
             std::fwrite(none, 1, 2, m_fp) != 2 || std::fflush(m_fp) != 0)
-            throwCannotWrite(m_path, systemReason(errno));
+            throwWriteFailed(m_path, systemReason(errno));
     }
     int blocks() const { return m_number; }
     int perBlock() const { return m_perBlock; }
@@ -322,7 +322,7 @@ private:
         put16(2, m_number - 1);                   // previous block
         put16(4, (m_inBlock - 1) * m_recordSize); // bytes of records after the first
         if (std::fwrite(m_block.data(), 1, m_block.size(), m_fp) != m_block.size())
-            throwCannotWrite(m_path, systemReason(errno));
+            throwWriteFailed(m_path, systemReason(errno));
         std::fill(m_block.begin(), m_block.end(), 0);
         m_inBlock = 0;
     }
@@ -412,7 +412,7 @@ void ParadoxAppender::start(const ResultStore& rows) {
     errno = 0;
     o->fp = openFile(o->temp->path(), "w+b");
     if (!o->fp)
-        throwCannotWrite(m_path, QStringLiteral("the file cannot be created: %1").arg(systemReason(errno)));
+        throwWriteFailed(m_path, QStringLiteral("the file cannot be created: %1").arg(systemReason(errno)));
     o->px = newPxDoc(o->ctx);
     pxdoc_t* px = o->px.get();
     if (!px)
@@ -429,7 +429,7 @@ void ParadoxAppender::start(const ResultStore& rows) {
     errno = 0;
     if (PX_create_fp(px, o->pxFields, int(m_fields.size()), o->fp.get(),
                      m_keyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) < 0)
-        throwCannotWrite(m_path, errno ? systemReason(errno)
+        throwWriteFailed(m_path, errno ? systemReason(errno)
                                        : QStringLiteral("the Paradox library cannot create it"));
     pxhead_t* head = px->px_head;
     head->px_doscodepage = m_layout ? m_layout->paradoxCodePage : paradoxNumberFor(m_codePage);
@@ -440,7 +440,7 @@ void ParadoxAppender::start(const ResultStore& rows) {
     }
     const int blockSize = head->px_maxtablesize * 1024;
     if (std::fseek(o->fp.get(), long(head->px_headersize), SEEK_SET) != 0)
-        throwCannotWrite(m_path, systemReason(errno));
+        throwWriteFailed(m_path, systemReason(errno));
     o->blocks =
         std::make_unique<BlockWriter>(m_path, o->fp.get(), long(head->px_headersize), blockSize, recordSize);
     o->record.resize(size_t(recordSize) + 16);
@@ -485,7 +485,7 @@ FileMoves ParadoxAppender::finish() {
     errno = 0;
     if (PX_set_tablename(px, QFile::encodeName(QFileInfo(m_path).fileName()).constData()) < 0 ||
         !o.ctx.error.isEmpty())
-        throwCannotWrite(m_path,
+        throwWriteFailed(m_path,
                          errno ? systemReason(errno) : QStringLiteral("its header cannot be written"));
     FileMoves moves;
     const QString indexPath = familyFile(m_path, QStringLiteral("px"));
@@ -495,9 +495,9 @@ FileMoves ParadoxAppender::finish() {
         moves.push_back({QString(), indexPath}); // the index of the table this one replaces
     o.px.reset();
     if (std::fflush(o.fp.get()) != 0 || std::ferror(o.fp.get()))
-        throwCannotWrite(m_path, systemReason(errno ? errno : EIO));
+        throwWriteFailed(m_path, systemReason(errno ? errno : EIO));
     if (std::fclose(o.fp.release()) != 0)
-        throwCannotWrite(m_path, systemReason(errno));
+        throwWriteFailed(m_path, systemReason(errno));
     moves.insert(moves.begin(), o.temp->release());
     return moves;
 }

@@ -1,6 +1,7 @@
 #include "engine/filetables/tablefiles.h"
 
 #include "engine/errormap.h"
+#include "engine/fileerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,10 @@ void throwStructure(const QString& path, const QString& field, const QString& re
 void throwCannotWrite(const QString& path, const QString& reason) {
     throw engineError(EngineCondition::InvalidParameter, 0,
                       QStringLiteral("Cannot write %1: %2.").arg(nativePath(path), reason));
+}
+
+void throwWriteFailed(const QString& path, const QString& reason) {
+    throw FileError(QStringLiteral("Cannot write %1: %2.").arg(nativePath(path), reason));
 }
 
 TableKind kindOf(const QString& path, bool forWriting) {

@@ -25,7 +25,11 @@ QString nativePath(const QString& path);
 [[noreturn]] void throwInvalid(const QString& path, const QString& reason);
 [[noreturn]] void throwValue(const QString& path, qsizetype row, const QString& field, const QString& reason);
 [[noreturn]] void throwStructure(const QString& path, const QString& field, const QString& reason);
+// A table the file cannot be (a field too wide, too many rows for the format): the job's fault.
 [[noreturn]] void throwCannotWrite(const QString& path, const QString& reason);
+// The system refused a write (a full disk, a read-only folder): the file's fault, not the job's,
+// so it is a FileError, which the command line tells from a refused value.
+[[noreturn]] void throwWriteFailed(const QString& path, const QString& reason);
 
 enum class TableKind { DBase, Paradox };
 // The kind of table by the file's extension; throws for any other extension.
