@@ -15,8 +15,8 @@
 // stack is kept for the rest of the run: about 1 KB a run, a gigabyte of resident memory in a
 // long run, and no leak to report. Two frames stay exact and still name the allocating call;
 // the accurate unwinder costs two thirds of the speed. For the full allocation stacks of a
-// finding, run its input again with ASAN_OPTIONS=fast_unwind_on_malloc=0 (the environment
-// overrides these defaults).
+// finding, run its input again with ASAN_OPTIONS=malloc_context_size=30:fast_unwind_on_malloc=0
+// (the environment overrides these defaults).
 extern "C" const char* __asan_default_options() {
     return "malloc_context_size=2";
 }
