@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Check Structure of a database against its own structure script, beside the time of writing
-# that script, on a generated schema (embedded engine). Medians of RUNS runs.
+# that script, on a generated schema (embedded engine). Medians of RUNS runs, wall-clock and CPU.
 #   bench/run_structure_check.sh [RUNS] [TABLES] [KEYS]   defaults: 5 runs, 2000 tables, 1500 keys
 # VELMOR_BENCH_BUILD=build takes the programs from an existing build instead of a Release build.
 set -euo pipefail
@@ -29,6 +29,10 @@ field() { grep -o "$1=[0-9.]*" "$2" | cut -d= -f2; }
 s=$(field seconds "$work/structure_runs.txt" | median)
 c=$(field seconds "$work/check_runs.txt" | median)
 n=$(field statements "$work/check_runs.txt" | median)
+# CPU time moves far less with the load of a shared machine than the wall-clock time does.
+sc=$(field cpu "$work/structure_runs.txt" | median)
+cc=$(field cpu "$work/check_runs.txt" | median)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 echo
 echo "$tables tables, $keys foreign keys: structure script ${s}s, check ${c}s ($n statements)," \
-    "ratio $(awk -v a="$c" -v b="$s" 'BEGIN {printf "%.2f", a / b}')"
+    "ratio $(ratio "$c" "$s"); CPU ${sc}s and ${cc}s, ratio $(ratio "$cc" "$sc")"

@@ -16,8 +16,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// The CPU time of the process (the embedded engine's threads included): on a shared machine it
+// moves far less with the load than the wall-clock time does.
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 QString tableName(int i) {
     return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0'));
@@ -52,6 +61,9 @@ int prepare(const QString& path, int tables, int keys) {
     createFirebirdDatabase(path, QStringLiteral("SYSDBA"), QString());
     Tdm tdm;
     connectWorking(tdm, path);
+    // One transaction and one commit: a commit per statement (a disk sync and the metadata
+    // work of each) made a 2,000-table schema take longer than the measure itself.
+    tdm.d_alap.startTransaction();
     Query q(QStringLiteral("prep"));
     q.setParamCheck(false);
     const auto run = [&](const QString& sql) {
@@ -72,6 +84,7 @@ int prepare(const QString& path, int tables, int keys) {
         run(QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (PARENT) REFERENCES %2 (ID)")
                 .arg(tableName(child), tableName(parent)));
     }
+    tdm.d_alap.commit();
     std::printf("prepared %d tables and %d foreign keys in %s\n", tables, keys, qPrintable(path));
     return 0;
 }
@@ -82,12 +95,14 @@ int structure(const QString& db, const QString& file) {
     connectWorking(tdm, db);
     QElapsedTimer t;
     t.start();
+    const double cpu = cpuSeconds();
     StructureInput in{db, {}, allTables(), QStringLiteral("INTRBASE")};
     Query probe(QStringLiteral("q_tabla"));
     const QStringList script = BuildStructureScript(in, probe);
     TextFileWriter::writeAllLines(file, script);
-    std::printf("structure tables=%lld lines=%lld seconds=%.3f\n", static_cast<long long>(in.tables.size()),
-                static_cast<long long>(script.size()), t.nsecsElapsed() / 1e9);
+    std::printf("structure tables=%lld lines=%lld seconds=%.3f cpu=%.3f\n",
+                static_cast<long long>(in.tables.size()), static_cast<long long>(script.size()),
+                t.nsecsElapsed() / 1e9, cpuSeconds() - cpu);
     return 0;
 }
 
@@ -97,10 +112,11 @@ int check(const QString& db, const QString& file) {
     connectWorking(tdm, db);
     QElapsedTimer t;
     t.start();
+    const double cpu = cpuSeconds();
     QStringList result;
     CompareStructure(file, result);
-    std::printf("check statements=%lld seconds=%.3f\n", static_cast<long long>(result.size()),
-                t.nsecsElapsed() / 1e9);
+    std::printf("check statements=%lld seconds=%.3f cpu=%.3f\n", static_cast<long long>(result.size()),
+                t.nsecsElapsed() / 1e9, cpuSeconds() - cpu);
     for (qsizetype i = 0; i < result.size() && i < 5; ++i)
         std::printf("  %s\n", qPrintable(result[i]));
     return 0;

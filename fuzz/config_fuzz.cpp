@@ -3,6 +3,7 @@
 // round trip through our own writer).
 
 #include "engine/configfiles.h"
+#include "fuzzenv.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -11,16 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
-// A folder of this process in memory when the system has one: the writer syncs each file.
+// A folder in memory: the writer syncs each file.
 QString workFolder() {
     static const QString folder = [] {
-        const QString base =
-            QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString path = QStringLiteral("%1/velmor_fuzz_config_%2").arg(base).arg(getpid());
+        const QString path = fuzzWorkPath(QStringLiteral("config"));
         QDir().mkpath(path);
         return path;
     }();

@@ -7,15 +7,14 @@
 
 #include "common/textfile.h"
 #include "engine/engineerror.h"
+#include "fuzzenv.h"
 
-#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -23,11 +22,7 @@ const char* const encodings[] = {"Windows-1250", "Windows-1252", "UTF-8",      "
                                  "UTF-16LE",     "UTF-16BE",     "ISO-8859-1", "KOI8-R"};
 
 QString workFile() {
-    static const QString path = [] {
-        const QString base =
-            QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        return QStringLiteral("%1/velmor_fuzz_text_%2.txt").arg(base).arg(getpid());
-    }();
+    static const QString path = fuzzWorkPath(QStringLiteral("text.txt"));
     return path;
 }
 

@@ -150,8 +150,13 @@ void DictionaryPick(TParaButton* button, bool selectMode, bool windowBrowsing, I
         RefreshInfoText(params, form, lookups);
     }
     if (auto* target = qobject_cast<QWidget*>(control(area, QStringLiteral("E_") + params.param1)))
-        if (target->isEnabled() && target->isVisible())
+        if (target->isEnabled() && target->isVisible()) {
+            // The dictionary window was the active one: unless the form's window is active again,
+            // the field gets no focus events, so leaving it after typing would look nothing up
+            // and an unknown code's mark would stay for a known one.
+            target->activateWindow();
             target->setFocus(Qt::OtherFocusReason);
+        }
 }
 
 void DictionaryLeave(QLineEdit* edit, QWidget* receivingFocus, InfoLookups& lookups) {

@@ -472,14 +472,36 @@ struct Checker {
 };
 } // namespace
 
-bool CompareStructure(const QString& fileName, QStringList& result) {
-    if (!QFileInfo::exists(fileName)) {
-        ui().information(QStringLiteral("Definíciós file: ") + fileName + QStringLiteral(" nem található"));
-        return false;
+namespace {
+// The check's catalogue reads in one transaction of their own. Each of its thousands of small
+// queries would otherwise start and commit one, and Firebird writes and syncs its header page
+// at every start: at 2,000 tables that waiting took most of the check's time.
+class CatalogueReads {
+public:
+    explicit CatalogueReads(Connection& c) : m_c(c), m_own(c.connected() && !c.inTransaction()) {
+        if (m_own)
+            m_c.startTransaction();
     }
-    result.clear();
-    const QString kindName = Tdm::instance()->workingEngineKind;
-    const EngineKind engine = kindName.isEmpty() ? EngineKind::InterBase : engineKindOf(kindName);
+    ~CatalogueReads() {
+        if (!m_own)
+            return;
+        try {
+            m_c.rollback(); // only read: nothing to keep, and the error being thrown is the news
+        } catch (...) {
+        }
+    }
+    void finish() {
+        if (m_own)
+            m_c.commit();
+        m_own = false;
+    }
+
+private:
+    Connection& m_c;
+    bool m_own;
+};
+
+bool compareStructure(const QString& fileName, QStringList& result, EngineKind engine) {
     Checker c(result, engine, engine == EngineKind::InterBase ? QStringLiteral(" TYPE ") : QString());
     Td* d = Td::instance();
     // Firebird: a foreign key the file declares as the database has it stays; every other key of
@@ -590,4 +612,21 @@ bool CompareStructure(const QString& fileName, QStringList& result) {
         result = statements;
     }
     return true;
+}
+} // namespace
+
+bool CompareStructure(const QString& fileName, QStringList& result) {
+    if (!QFileInfo::exists(fileName)) {
+        ui().information(QStringLiteral("Definíciós file: ") + fileName + QStringLiteral(" nem található"));
+        return false;
+    }
+    result.clear();
+    const QString kindName = Tdm::instance()->workingEngineKind;
+    const EngineKind engine = kindName.isEmpty() ? EngineKind::InterBase : engineKindOf(kindName);
+    if (engine != EngineKind::InterBase)
+        return compareStructure(fileName, result, engine);
+    CatalogueReads reads(Tdm::instance()->d_alap);
+    const bool done = compareStructure(fileName, result, engine);
+    reads.finish();
+    return done;
 }

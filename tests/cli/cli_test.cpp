@@ -342,6 +342,8 @@ TEST_F(Cli, everyCommandTellsAFailedJobFromAnUnreachableDatabaseOrFile) {
          {"export", "PROBA", "SELECT ID FROM VEVO", "-o", noFolder + ".dbf"},
          3},
         {"import: dead server", {"import", dead, "M/VEVO", work.filePath("nincs.xlsx")}, 3},
+        {"dump: dead server", {"dump", dead, "-o", work.filePath("dump_dead")}, 3},
+        {"dump: unwritable folder", {"dump", "PROBA", "-o", badScript + "/dump"}, 3},
     };
     for (const auto& c : cases) {
         const CliRun r = cli(c.args);

@@ -6,7 +6,9 @@
 #include "exec/errorreport.h"
 #include "exec/scriptrunner.h"
 #include "fbtempdb.h"
+#include "output/rtf.h"
 #include "qtprint.h"
+#include "schema/datascript.h"
 #include "servers.h"
 #include "smallfilesystem.h"
 
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -74,5 +77,46 @@ TEST(FullDisk, readOnlyFolderIsReportedWithTheReason) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("x.txt"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("Read-only file system")))
             << e.message().toStdString();
+    }
+}
+
+TEST(FullDisk, everyWholeFileWriterNamesTheFileAndTheReasonAndLeavesNothingBehind) {
+    SmallFilesystem fs;
+    REQUIRE_SMALL_FILESYSTEM(fs);
+    FbTempDb db;
+    db.exec(
+        {QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(200))"),
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 500) DO BEGIN "
+                        "INSERT INTO T VALUES (:I, UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID())); "
+                        "I = I + 1; END END")});
+    const QStringList many(2000, QStringLiteral("a line long enough to need more than the free space"));
+    fs.fill();
+    struct Case {
+        const char* file;
+        std::function<void(const QString&)> write;
+    } cases[] = {
+        {"script.sql", [&](const QString& f) { TextFileWriter::writeAllLines(f, many); }},
+        {"lista.rtf", [&](const QString& f) { WriteRtf(f, many, RtfFont()); }},
+        {"data.sql",
+         [&](const QString& f) {
+             Query q(QStringLiteral("q_data"));
+             q.setSql(QStringLiteral("SELECT * FROM T"));
+             WriteInsertScript(q, f, QStringLiteral("T"), false, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        const QString file = fs.path(QString::fromLatin1(c.file));
+        QString message;
+        try {
+            c.write(file);
+        } catch (const AppError& e) {
+            message = e.message();
+        }
+        EXPECT_FALSE(message.contains(u'\n')) << c.file << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(file)))
+            << c.file << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("No space left on device")))
+            << c.file << ": " << message.toStdString();
+        EXPECT_EQ(QDir(fs.path(QString())).entryList(QDir::Files), QStringList{"filler"}) << c.file;
     }
 }

@@ -88,6 +88,8 @@ protected:
     QString info(const char* name) { return control<QLabel>(QString::fromLatin1(name))->text(); }
     // Types a code into a field and leaves it for another control, as a user does.
     void typeAndLeave(QLineEdit* field, const QString& text, QWidget* next) {
+        // A closed dictionary hands the keyboard back to the form: else leaving is no focus move.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(field->window(), 2000));
         field->setFocus(Qt::TabFocusReason);
         field->selectAll();
         QTest::keyClicks(field, text);
@@ -202,6 +204,18 @@ TEST_F(DictionaryWindow, aCodeTheDictionaryDoesNotHoldIsMarkedAndLosesItsInfoTex
     typeAndLeave(edit("IRSZ"), QStringLiteral("8888"), control<QWidget>(QStringLiteral("cb_sorrend")));
     EXPECT_EQ(answer.opened, 1);
     EXPECT_TRUE(HasUnknownCode(edit("IRSZ")));
+
+    // A known code after an unknown one takes the mark off and describes it again; the next
+    // unknown one is marked once more.
+    typeAndLeave(edit("IRSZ"), QStringLiteral("4024"), edit("CIM"));
+    EXPECT_EQ(answer.opened, 1);
+    EXPECT_FALSE(HasUnknownCode(edit("IRSZ")));
+    EXPECT_EQ(edit("IRSZ")->palette().color(QPalette::Text), edit("CIM")->palette().color(QPalette::Text));
+    EXPECT_EQ(info("PF1_IRSZ"), QStringLiteral("Debrecen"));
+    typeAndLeave(edit("IRSZ"), QStringLiteral("7777"), edit("CIM"));
+    EXPECT_EQ(answer.opened, 2);
+    EXPECT_TRUE(HasUnknownCode(edit("IRSZ")));
+    EXPECT_EQ(info("PF1_IRSZ"), QString());
 }
 
 TEST_F(DictionaryWindow, infoTextsFollowTheCurrentRow) {
