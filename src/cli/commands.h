@@ -17,6 +17,7 @@ struct CommandContext {
     bool bail = false;         // run --bail
     bool createTables = false; // clone --create-tables
     bool createFields = false; // clone --create-fields
+    bool generators = false;   // clone --generators
     QString sheet;             // import --sheet
     bool tempTable = false;    // import --temp-table
     QString part;              // structure --part
