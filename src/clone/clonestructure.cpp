@@ -169,6 +169,17 @@ bool CloneStructure::wanted(const QString& statement) {
     if (verb == QLatin1String("CREATE")) {
         if (kind == QLatin1String("PACKAGE BODY"))
             return made(QStringLiteral("PACKAGE"), name);
+        if ((kind == QLatin1String("TRIGGER") || kind == QLatin1String("INDEX")) && !m_targetWasEmpty) {
+            // Tables the target had keep their own triggers and indexes; a database trigger (no
+            // table) goes only into an empty target.
+            const QStringList w = headWords(statement, 12);
+            const qsizetype at = w.indexOf(name);
+            const QString on = w.value(at + 1);
+            if (on != QLatin1String("FOR") && on != QLatin1String("ON"))
+                return false;
+            if (!made(QStringLiteral("TABLE"), w.value(at + 2)))
+                return false;
+        }
         if (exists(kind, name)) {
             ++m_kept;
             return false;

@@ -108,7 +108,16 @@ TEST_F(RichClone, intoAnEmptyDatabaseMakesEveryObjectAndCopiesEveryRowAndSequenc
 }
 
 TEST_F(RichClone, intoTheFullStructureKeepsTriggersQuietAndPutsTheKeysOfTheCycleBack) {
+    // Besides the cycle, a child whose name comes before its parent's: the parent goes first.
+    const QStringList pair{
+        QStringLiteral("CREATE TABLE Z_HEAD (ID INTEGER NOT NULL PRIMARY KEY)"),
+        QStringLiteral("CREATE TABLE A_ITEM (ID INTEGER NOT NULL PRIMARY KEY, HEAD_ID INTEGER NOT NULL "
+                       "REFERENCES Z_HEAD (ID))")};
+    source.exec(pair);
+    source.exec({QStringLiteral("INSERT INTO Z_HEAD VALUES (1)"),
+                 QStringLiteral("INSERT INTO A_ITEM VALUES (7, 1)")});
     target->exec(richdb::kSchema);
+    target->exec(pair);
     const QStringList keysBefore = foreignKeyStatements(QStringLiteral("dbc"));
     const QStringList triggersBefore = triggerStates(QStringLiteral("dbc"));
     const qint64 orderBefore = sequenceValue(QStringLiteral("S_ORDER"), QStringLiteral("dbc"));
@@ -116,6 +125,8 @@ TEST_F(RichClone, intoTheFullStructureKeepsTriggersQuietAndPutsTheKeysOfTheCycle
     LogSink sink;
     ASSERT_EQ(CloneRun(o, sink), CloneEnd::Completed) << sink.text();
     expectEqualRows(sink); // no audit rows of the target's own, keys as the source had them
+    EXPECT_EQ(tableRows(QStringLiteral("A_ITEM"), QStringLiteral("dbc")),
+              QStringList{QStringLiteral("ID=7 | HEAD_ID=1")});
     EXPECT_EQ(foreignKeyStatements(QStringLiteral("dbc")), keysBefore);
     EXPECT_EQ(triggerStates(QStringLiteral("dbc")), triggersBefore);
     EXPECT_EQ(sequenceValue(QStringLiteral("S_ORDER"), QStringLiteral("dbc")),
@@ -131,6 +142,27 @@ TEST_F(RichClone, intoTheFullStructureKeepsTriggersQuietAndPutsTheKeysOfTheCycle
     LogSink again;
     ASSERT_EQ(CloneRun(o, again), CloneEnd::Completed) << again.text();
     expectEqualRows(again);
+}
+
+// A target that has some tables: the missing ones are made with the domains, sequences and
+// collations they need, get their keys and triggers after the rows; the table the target had
+// keeps its own structure (no index of the source's added to it).
+TEST_F(RichClone, intoATargetWithSomeTablesMakesTheOthersAndLeavesItsOwnAlone) {
+    target->exec(
+        {QStringLiteral("CREATE TABLE AUDIT_LOG (ID INTEGER NOT NULL PRIMARY KEY, WHAT VARCHAR(50))")});
+    CloneOptions o = allTables();
+    o.createTables = true;
+    LogSink sink;
+    ASSERT_EQ(CloneRun(o, sink), CloneEnd::Completed) << sink.text();
+    EXPECT_TRUE(sink.lines.filter(QStringLiteral("not made: ")).isEmpty()) << sink.text();
+    expectEqualRows(sink);
+    EXPECT_EQ(foreignKeyStatements(QStringLiteral("dbc")), foreignKeyStatements(QStringLiteral("dbo")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from rdb$indices where rdb$index_name = 'IX_OFF'"),
+                     QStringLiteral("dbc")),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from rdb$triggers where rdb$trigger_name = 'PARENT_BI'"),
+                     QStringLiteral("dbc")),
+              1);
 }
 
 // A real fault in the middle of a table: the target's attachment is killed by the server. The log
