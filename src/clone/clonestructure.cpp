@@ -83,10 +83,15 @@ QList<CutPiece> statementsOf(const QStringList& script) {
     return pieces;
 }
 
+// The statement's first line for the log, without a terminator.
 QString firstLine(const QStringList& lines) {
-    for (const QString& l : lines)
-        if (!l.trimmed().isEmpty())
-            return l.trimmed();
+    for (const QString& l : lines) {
+        QString t = l.trimmed();
+        if (t.endsWith(QLatin1Char(';')))
+            t.chop(1);
+        if (!t.isEmpty())
+            return t;
+    }
     return QString();
 }
 

@@ -415,17 +415,18 @@ private:
     // sent since the last commit are lost with their transaction unless it still commits.
     void fault(Connection* target, const std::exception& e, qint64 total, qint64 seen) {
         m_sink.log(m_table + QStringLiteral(" failed: ") + wholeMessage(e));
+        // A lost connection's transaction went with it: nothing more is asked of it here.
         if (!ScriptSteps::connectionLost(std::current_exception())) {
             try {
                 target->commit();
                 m_committed = m_ok;
             } catch (const std::exception&) {
+                try {
+                    if (target->inTransaction())
+                        target->rollback();
+                } catch (const std::exception&) {
+                }
             }
-        }
-        try {
-            if (target->inTransaction())
-                target->rollback();
-        } catch (const std::exception&) {
         }
         const qint64 lost = m_ok - m_committed;
         m_sink.log(m_table + QStringLiteral(": %1 records committed; %2 rows sent since the last commit were "

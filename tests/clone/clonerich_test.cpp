@@ -13,7 +13,6 @@
 #include "richdatabase.h"
 #include "schema/foreignkeys.h"
 #include "schema/td.h"
-#include "servers.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -165,13 +164,30 @@ TEST_F(RichClone, intoATargetWithSomeTablesMakesTheOthersAndLeavesItsOwnAlone) {
               1);
 }
 
-// A real fault in the middle of a table: the target's attachment is killed by the server. The log
-// must say what is committed (the target holds exactly that), what was lost with the open
-// transaction, and a second run must finish the copy.
+// One table without the table it references: its rows are copied, and what the target refuses
+// (the foreign key, the routines and views that read the missing table) is logged with the
+// engine's whole message, down to the line that names what is missing.
+TEST_F(RichClone, whatTheTargetRefusesIsLoggedWithTheEnginesWholeMessage) {
+    CloneOptions o = allTables();
+    for (CloneTable& t : o.tables)
+        t.checked = t.name == QLatin1String("CHILD");
+    o.createTables = true;
+    LogSink sink;
+    ASSERT_EQ(CloneRun(o, sink), CloneEnd::Completed) << sink.text();
+    EXPECT_EQ(tableRows(QStringLiteral("CHILD"), QStringLiteral("dbc")),
+              tableRows(QStringLiteral("CHILD"), QStringLiteral("dbo")));
+    const QStringList refused =
+        sink.lines.filter(QStringLiteral("not made: ALTER TABLE CHILD ADD CONSTRAINT FK_CHILD_PARENT"));
+    ASSERT_EQ(refused.size(), 1) << sink.text();
+    EXPECT_TRUE(refused[0].endsWith(QStringLiteral("ALTER TABLE CHILD failed Table PARENT not found")))
+        << sink.text();
+}
+
+// A real fault in the middle of a table: the engine kills the target's attachment (as an
+// administrator does through the monitoring tables). The log must say what is committed (the
+// target holds exactly that), what was lost with the open transaction, and a second run must
+// finish the copy.
 TEST_F(RichClone, aKilledConnectionLeavesAnHonestLogAndASecondRunTakesUpFromThere) {
-    QString why;
-    VELMOR_REQUIRE_SERVER(testservers::firebirdServerReachable(&why), why);
-    target = std::make_unique<FbTempDb>(QStringLiteral("dbc"), true);
     constexpr int kRows = 20000;
     source.exec({QStringLiteral("CREATE TABLE MANY (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(30))"),
                  QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
