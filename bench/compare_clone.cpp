@@ -11,6 +11,7 @@
 #include "compare/tablecompare.h"
 #include "engine/engineerror.h"
 #include "framework/tdm.h"
+#include "schema/td.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -125,6 +126,7 @@ qint64 sourceRows(const QString& db) {
 }
 
 int clone(const QString& src, const QString& dst) {
+    Td d; // the structure scripts a clone makes new tables from
     Tdm tdm;
     createFirebirdDatabase(dst, QStringLiteral("SYSDBA"), password());
     Connection dbo(QStringLiteral("dbo"));

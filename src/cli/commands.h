@@ -19,6 +19,7 @@ struct CommandContext {
     bool createFields = false; // clone --create-fields
     bool exact = false;        // compare --exact
     bool all = false;          // compare --all
+    bool generators = false;   // clone --generators
     QString sheet;             // import --sheet
     bool tempTable = false;    // import --temp-table
     QString part;              // structure --part

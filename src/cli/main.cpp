@@ -89,10 +89,14 @@ const std::map<QString, CommandDef>& commands() {
           {QStringLiteral("o"), QStringLiteral("exact"), QStringLiteral("all")},
           runCompare}},
         {QStringLiteral("clone"),
-         {QStringLiteral("clone SOURCE TARGET [TABLE...] [--create-tables] [--create-fields]"),
+         {QStringLiteral("clone SOURCE TARGET [TABLE...] [--create-tables] [--create-fields] [--generators]"),
           QStringLiteral("Copies the rows of the tables (all without TABLE) from SOURCE into TARGET\n"
-                         "(Firebird), the log on stderr. Exit 1 when a row failed or a table was skipped."),
-          {QStringLiteral("create-tables"), QStringLiteral("create-fields")},
+                         "(Firebird), parents first, the target's triggers inactive meanwhile; the log on\n"
+                         "stderr. --create-tables makes missing tables with what they need (domains,\n"
+                         "sequences, keys, then foreign keys, indexes and triggers after the rows);\n"
+                         "--generators moves the sequences' values. Exit 1 when a row failed, a table was\n"
+                         "skipped or the run could not go on (the log says what is committed)."),
+          {QStringLiteral("create-tables"), QStringLiteral("create-fields"), QStringLiteral("generators")},
           runClone}},
         {QStringLiteral("export"),
          {QStringLiteral("export DB \"SELECT ...\" -o FILE"),
@@ -174,6 +178,8 @@ int dispatch(const QStringList& args) {
     const QCommandLineOption part(QStringLiteral("part"), QString(), QStringLiteral("PART"));
     parser.addOptions({help, quiet, verbose, user, passwordFile, output, format, update, oneFile, withDelete,
                        keepName, bail, createTables, createFields, exact, all, sheet, tempTable, part});
+    const QCommandLineOption generators(QStringLiteral("generators"));
+    parser.addOption(generators);
     QStringList commandArgs = args;
     commandArgs.removeAt(1);
     if (!parser.parse(commandArgs))
@@ -208,6 +214,7 @@ int dispatch(const QStringList& args) {
     c.createFields = parser.isSet(createFields);
     c.exact = parser.isSet(exact);
     c.all = parser.isSet(all);
+    c.generators = parser.isSet(generators);
     c.sheet = parser.value(sheet);
     c.tempTable = parser.isSet(tempTable);
     c.part = parser.value(part);

@@ -156,7 +156,8 @@ int runClone(const CommandContext& c) {
         throw CliError(
             ExitUsage,
             QStringLiteral(
-                "usage: velmor-cli clone SOURCE TARGET [TABLE...] [--create-tables] [--create-fields]"));
+                "usage: velmor-cli clone SOURCE TARGET [TABLE...] [--create-tables] [--create-fields] "
+                "[--generators]"));
     NamedConnection dbo(QStringLiteral("dbo"));
     NamedConnection dbc(QStringLiteral("dbc"));
     CliDatabase source(c.positional.at(0), dbo.connection, c.database);
@@ -170,6 +171,7 @@ int runClone(const CommandContext& c) {
     o.targetPath = databasePath(target);
     o.createTables = c.createTables;
     o.createFields = c.createFields;
+    o.moveGenerators = c.generators;
     const QStringList all = CloneSourceTables(QStringLiteral("dbo"), false);
     const QStringList wanted = c.positional.mid(2);
     for (const auto& w : wanted)
@@ -181,10 +183,12 @@ int runClone(const CommandContext& c) {
     const CloneEnd end = CloneRun(o, sink);
     if (end == CloneEnd::NotStarted)
         return ExitError;
+    if (end != CloneEnd::Completed)
+        return ExitFailed;
     // A failing row or a skipped table is logged; the exit code says so to a script.
     for (const auto& line : sink.m_log)
         if (line.contains(QStringLiteral("failed"), Qt::CaseInsensitive) ||
-            line.contains(QStringLiteral("skipped:")))
+            line.contains(QStringLiteral("skipped:")) || line.startsWith(QStringLiteral("not made: ")))
             return ExitFailed;
     return ExitOk;
 }

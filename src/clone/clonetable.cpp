@@ -1,6 +1,7 @@
 #include "clone/clonetable.h"
 
 #include "clone/clonebatch.h"
+#include "clone/clonestructure.h"
 #include "common/sqlnames.h"
 #include "compare/ibtable.h"
 #include "engine/connection.h"
@@ -8,6 +9,7 @@
 #include "engine/field.h"
 #include "engine/query.h"
 #include "engine/session.h"
+#include "exec/scriptsteps.h"
 
 #include <QElapsedTimer>
 #include <memory>
@@ -17,13 +19,6 @@ namespace {
 
 constexpr qint64 kEventsEveryMs = 50;
 constexpr qsizetype kChunkRows = 4096;
-
-// The first lines of an engine message: enough to see which value or constraint failed.
-QString shortMessage(const std::exception& e) {
-    const auto* app = dynamic_cast<const AppError*>(&e);
-    const QString text = app ? app->message() : QString::fromLocal8Bit(e.what());
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(0, 3).join(QLatin1Char(' '));
-}
 
 // One field of the table being copied.
 struct Tdatafields {
@@ -58,25 +53,18 @@ bool isType(const QString& t, std::initializer_list<const char*> names) {
 
 class TableCopy {
 public:
-    TableCopy(const QString& table, const CloneOptions& o, CloneSink& sink)
-        : m_table(table), m_t(sqlName(table)), m_o(o), m_sink(sink) {}
+    TableCopy(const QString& table, const CloneOptions& o, bool created, CloneSink& sink)
+        : m_table(table), m_t(sqlName(table)), m_o(o), m_sink(sink), m_created(created) {}
 
-    bool run() {
-        const bool exists = ibRelationExists(m_table, m_o.targetDb);
-        if (m_o.createTables || exists) {
+    CloneTableEnd run() {
+        if (ibRelationExists(m_table, m_o.targetDb))
             m_source = readIbTable(m_table, m_o.sourceDb);
-            if (!exists && m_source.exists) {
-                if (!createTable())
-                    return true;
-                m_created = true;
-            }
-        }
         if (!m_source.exists) {
             m_sink.log(m_table + QStringLiteral(" does not exist in target"));
-            return true;
+            return CloneTableEnd::Done;
         }
         if (!prepareFields())
-            return true;
+            return CloneTableEnd::Done;
         return copyRows();
     }
 
@@ -88,35 +76,30 @@ private:
         q.execSql();
     }
 
-    QString createName() const {
-        if (!isUnnamedOrEngineConstraint(m_source.keyConstraint))
-            return m_source.keyConstraint;
-        return (QStringLiteral("PK_") + m_table).left(31);
-    }
-
-    bool createTable() {
-        QStringList lines{QStringLiteral("CREATE TABLE ") + m_t + QStringLiteral(" (")};
-        bool first = true;
-        for (const IbColumn& c : m_source.columns) {
-            lines << (first ? QStringLiteral(" ") : QStringLiteral(",")) + sqlName(c.name) +
-                         QLatin1Char(' ') + ibColumnDefinition(c);
-            first = false;
+    // Array columns of the source: the engine's client reads no array slices, so their values
+    // cannot be moved; the log says how many rows hold one.
+    QStringList arrayColumns() {
+        Query q(QStringLiteral("q_clone_arrays"), m_o.sourceDb);
+        q.setTrimFixedChar(true);
+        q.setSql(QStringLiteral("select rf.rdb$field_name from rdb$relation_fields rf join rdb$fields f on "
+                                "f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = :t "
+                                "and coalesce(f.rdb$dimensions, 0) > 0"));
+        q.paramByName(QStringLiteral("t")).setValue(m_table);
+        q.open();
+        QStringList names;
+        for (q.first(); !q.eof(); q.next())
+            names << q.field(0)->asString();
+        for (const QString& name : names) {
+            Query n(QStringLiteral("q_clone_arrayrows"), m_o.sourceDb);
+            n.setParamCheck(false);
+            n.setSql(QStringLiteral("select count(*) from ") + m_t + QStringLiteral(" where ") +
+                     sqlName(name) + QStringLiteral(" is not null"));
+            n.open();
+            m_sink.log(m_table + QLatin1Char('.') + name +
+                       QStringLiteral(" is an array column: its values are not copied (%1 rows hold one)")
+                           .arg(n.field(0)->asLargeInt()));
         }
-        if (!m_source.keyFields.isEmpty()) {
-            QStringList keys;
-            for (const QString& k : m_source.keyFields)
-                keys << sqlName(k);
-            lines << QStringLiteral(",Constraint ") + sqlName(createName()) +
-                         QStringLiteral(" Primary Key (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
-        }
-        lines << QStringLiteral(")");
-        try {
-            ddl(lines);
-        } catch (const std::exception& e) {
-            m_sink.log(m_table + QStringLiteral(" not created: ") + shortMessage(e));
-            return false;
-        }
-        return true;
+        return names;
     }
 
     bool targetHasRows() {
@@ -130,9 +113,10 @@ private:
     bool prepareFields() {
         const IbTable target = readIbTable(m_table, m_o.targetDb);
         std::optional<bool> hasRows;
+        const QStringList arrays = arrayColumns();
         for (const IbColumn& c : m_source.columns) {
-            if (c.computed())
-                continue; // the value comes from the expression
+            if (c.computed() || arrays.contains(c.name))
+                continue; // the value comes from the expression, or cannot be read
             Tdatafields f;
             f.fname = c.name;
             f.source = c;
@@ -158,7 +142,7 @@ private:
                          ibColumnDefinition(c, !f.deferNotNull)});
                 } catch (const std::exception& e) {
                     m_sink.log(m_table + QLatin1Char('.') + c.name + QStringLiteral(" not added: ") +
-                               shortMessage(e));
+                               wholeMessage(e));
                     continue;
                 }
                 f.texists = true;
@@ -310,8 +294,10 @@ private:
             m_ins->execSqlUncounted();
             ++m_ok;
         } catch (const std::exception& e) {
+            if (ScriptSteps::connectionLost(std::current_exception()))
+                throw; // no row after this one can go in: the copy ends
             ++m_failed;
-            m_sink.log(QStringLiteral("hiba: ") + rowName(src, row) + QStringLiteral(": ") + shortMessage(e));
+            m_sink.log(QStringLiteral("hiba: ") + rowName(src, row) + QStringLiteral(": ") + wholeMessage(e));
         }
     }
 
@@ -330,13 +316,30 @@ private:
                 m_ok += rows;
                 return;
             } catch (const std::exception&) {
+                if (ScriptSteps::connectionLost(std::current_exception()))
+                    throw;
             }
         }
         for (int r = 0; r < rows; ++r)
             insertRow(src, row + r, m_values.constData() + qsizetype(r) * n);
     }
 
-    bool copyRows() {
+    qint64 sourceCount() {
+        Query count(QStringLiteral("q_clone_count"), m_o.sourceDb);
+        count.setParamCheck(false);
+        count.setSql(QStringLiteral("select count(*) darab From ") + m_t);
+        count.open();
+        return count.field(0)->asLargeInt();
+    }
+
+    void commit(Connection* target, bool again) {
+        target->commit();
+        m_committed = m_ok;
+        if (again)
+            target->startTransaction();
+    }
+
+    CloneTableEnd copyRows() {
         Connection* target = Session::instance().connection(m_o.targetDb);
         Query ins(QStringLiteral("q_clone"), m_o.targetDb);
         ins.setSql(statement());
@@ -348,14 +351,7 @@ private:
         QStringList names;
         for (const Tdatafields& f : m_fields)
             names << sqlName(f.fname);
-        qint64 total = 0;
-        {
-            Query count(QStringLiteral("q_clone_count"), m_o.sourceDb);
-            count.setParamCheck(false);
-            count.setSql(QStringLiteral("select count(*) darab From ") + m_t);
-            count.open();
-            total = count.field(0)->asLargeInt();
-        }
+        const qint64 total = sourceCount();
         m_sink.progressStart(total);
         m_sink.progressSet(1);
 
@@ -366,8 +362,8 @@ private:
         bool stopped = false;
         QElapsedTimer events;
         events.start();
-        target->startTransaction();
         try {
+            target->startTransaction();
             // The whole copy runs in the explicit transaction: statements leave it open.
             prepareGroups(target);
             src.openChunked(kChunkRows, [&] {
@@ -380,8 +376,7 @@ private:
                     // Commits fall between groups: at most commitEvery rows and one group wait.
                     sinceCommit += rows;
                     if (sinceCommit >= m_o.commitEvery) {
-                        target->commit();
-                        target->startTransaction();
+                        commit(target, true);
                         sinceCommit = 0;
                     }
                     if (events.elapsed() >= kEventsEveryMs) {
@@ -394,14 +389,16 @@ private:
                 if (stopped)
                     throw StopCopy();
             });
-        } catch (const StopCopy&) {
-        } catch (...) {
             m_block.reset();
-            target->commit();
-            throw;
+            commit(target, false);
+        } catch (const StopCopy&) {
+            m_block.reset();
+            commit(target, false);
+        } catch (const std::exception& e) {
+            m_block.reset();
+            fault(target, e, total, seen);
+            return CloneTableEnd::Failed;
         }
-        m_block.reset();
-        target->commit();
         m_sink.progressSet(seen);
         for (const Tdatafields& f : m_fields)
             if (f.deferNotNull)
@@ -411,7 +408,38 @@ private:
         if (m_failed > 0)
             line += QStringLiteral(", ") + QString::number(m_failed) + QStringLiteral(" failed");
         m_sink.log(line + QStringLiteral(". Primary key= ") + m_targetKey.join(QLatin1Char(',')));
-        return !stopped;
+        return stopped ? CloneTableEnd::Stopped : CloneTableEnd::Done;
+    }
+
+    // The copy cannot go on (a lost connection, a failed commit, an unreadable source): the rows
+    // sent since the last commit are lost with their transaction unless it still commits.
+    void fault(Connection* target, const std::exception& e, qint64 total, qint64 seen) {
+        m_sink.log(m_table + QStringLiteral(" failed: ") + wholeMessage(e));
+        // A lost connection's transaction went with it: nothing more is asked of it here.
+        if (!ScriptSteps::connectionLost(std::current_exception())) {
+            try {
+                target->commit();
+                m_committed = m_ok;
+            } catch (const std::exception&) {
+                try {
+                    if (target->inTransaction())
+                        target->rollback();
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        const qint64 lost = m_ok - m_committed;
+        m_sink.log(m_table + QStringLiteral(": %1 records committed; %2 rows sent since the last commit were "
+                                            "not copied; %3 rows not sent")
+                                 .arg(m_committed)
+                                 .arg(lost)
+                                 .arg(std::max<qint64>(0, total - seen)));
+        m_sink.log(
+            m_targetKey.isEmpty()
+                ? m_table + QStringLiteral(" has no primary key in the target: a second run inserts the "
+                                           "committed rows again")
+                : m_table + QStringLiteral(": a second run takes up from here (rows already in the target "
+                                           "are updated, not doubled)"));
     }
 
     void setNotNull(const QString& field) {
@@ -420,7 +448,7 @@ private:
                  QStringLiteral(" SET NOT NULL")});
         } catch (const std::exception& e) {
             m_sink.log(m_table + QLatin1Char('.') + field + QStringLiteral(" stays nullable: ") +
-                       shortMessage(e));
+                       wholeMessage(e));
         }
     }
 
@@ -440,12 +468,14 @@ private:
     std::unique_ptr<DriverStatement> m_block; // the group statement, when rows go in groups
     int m_groupRows = 1;
     QVector<QVariant> m_values; // a group's values, row after row
-    qint64 m_ok = 0;
+    qint64 m_ok = 0;            // rows the target took, committed or not
+    qint64 m_committed = 0;     // of them, committed
     qint64 m_failed = 0;
 };
 
 } // namespace
 
-bool CloneOneTable(const QString& table, const CloneOptions& options, CloneSink& sink) {
-    return TableCopy(table, options, sink).run();
+CloneTableEnd CloneOneTable(const QString& table, const CloneOptions& options, bool created,
+                            CloneSink& sink) {
+    return TableCopy(table, options, created, sink).run();
 }

@@ -1,6 +1,8 @@
 #include "clone/dbclone.h"
 
+#include "clone/clonestructure.h"
 #include "clone/clonetable.h"
+#include "clone/clonetarget.h"
 #include "common/interaction.h"
 #include "compare/ibtable.h"
 #include "engine/connection.h"
@@ -8,9 +10,12 @@
 #include "engine/query.h"
 #include "engine/session.h"
 #include "schema/catalog.h"
+#include "schema/foreignkeys.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
+#include <optional>
 
 namespace {
 
@@ -88,6 +93,70 @@ QStringList CloneSourceTables(const QString& databaseName, bool ignoreTmp) {
     return names;
 }
 
+namespace {
+
+// The tables a run copies, in the order the target's foreign keys ask for, with the target made
+// ready around them; ends as the first table that ends early.
+CloneEnd copyTables(const CloneOptions& o, const QStringList& checked, CloneSink& sink) {
+    QSet<QString> created;
+    std::optional<CloneStructure> structure;
+    if (o.createTables) {
+        QStringList missing;
+        for (const QString& t : checked)
+            if (!ibRelationExists(t, o.targetDb))
+                missing << t;
+        if (!missing.isEmpty()) {
+            structure.emplace(o.sourceDb, o.targetDb, sink);
+            structure->makeBefore(missing);
+            created = structure->createdTables();
+        }
+    }
+    // Tables made above get their foreign keys once every row is in; their rows still go parents
+    // first by the source's keys, so that a run stopped halfway leaves rows the keys accept.
+    QList<ForeignKeyEdge> edges = foreignKeyEdges(readForeignKeys(o.targetDb));
+    if (!created.isEmpty())
+        for (const ForeignKeyEdge& e : foreignKeyEdges(readForeignKeys(o.sourceDb)))
+            if (created.contains(e.table))
+                edges << e;
+    const TableOrder order = orderTables(checked, edges);
+    if (order.tables != checked)
+        sink.log(QStringLiteral("Order by the target's foreign keys: ") +
+                 order.tables.join(QStringLiteral(", ")));
+    CloneTargetGuard guard(o.targetDb, sink);
+    guard.prepare(checked, order);
+    CloneEnd end = CloneEnd::Completed;
+    QStringList notCopied;
+    for (const QString& t : order.tables) {
+        if (end != CloneEnd::Completed) {
+            notCopied << t;
+            continue;
+        }
+        sink.setTable(t);
+        switch (CloneOneTable(t, o, created.contains(t), sink)) {
+        case CloneTableEnd::Done:
+            break;
+        case CloneTableEnd::Stopped:
+            end = CloneEnd::Stopped;
+            sink.log(QStringLiteral("Stopped by the user"));
+            break;
+        case CloneTableEnd::Failed:
+            end = CloneEnd::Failed;
+            break;
+        }
+    }
+    if (!notCopied.isEmpty())
+        sink.log(QStringLiteral("Not copied: ") + notCopied.join(QStringLiteral(", ")));
+    guard.restore();
+    reconnectTargetWhenLost(o.targetDb, sink);
+    if (structure)
+        structure->makeAfter();
+    if (o.moveGenerators)
+        moveGeneratorValues(checked, o.sourceDb, o.targetDb, sink);
+    return end;
+}
+
+} // namespace
+
 CloneEnd CloneRun(const CloneOptions& o, CloneSink& sink) {
     if (!ensureConnected(o.sourceDb, o.sourcePath, QStringLiteral("Source")) ||
         !ensureConnected(o.targetDb, o.targetPath, QStringLiteral("Target")))
@@ -99,18 +168,20 @@ CloneEnd CloneRun(const CloneOptions& o, CloneSink& sink) {
     sink.clearLog();
     sink.log(QStringLiteral("Source:") + o.sourcePath + QStringLiteral(", target:") + o.targetPath);
     sink.log(QStringLiteral("Start:") + logTimeNow());
-    CloneEnd end = CloneEnd::Completed;
+    QStringList checked;
     for (const CloneTable& t : o.tables) {
-        sink.setTable(t.name);
-        if (!t.checked) {
+        if (t.checked)
+            checked << t.name;
+        else
             sink.log(t.name + QStringLiteral(" skipped"));
-            continue;
-        }
-        if (!CloneOneTable(t.name, o, sink)) {
-            end = CloneEnd::Stopped;
-            sink.log(QStringLiteral("Stopped by the user"));
-            break;
-        }
+    }
+    CloneEnd end = CloneEnd::Completed;
+    try {
+        end = copyTables(o, checked, sink);
+    } catch (const std::exception& e) {
+        // A catalogue read or the structure failed outside any table's copy.
+        sink.log(QStringLiteral("The run failed: ") + wholeMessage(e));
+        end = CloneEnd::Failed;
     }
     sink.log(QStringLiteral("End:") + logTimeNow());
     return end;

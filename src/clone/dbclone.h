@@ -31,12 +31,18 @@ struct CloneOptions {
     QVector<CloneTable> tables; // in list order
     bool createTables = false;
     bool createFields = false;
+    bool moveGenerators = false; // sequences and identity columns get the source's values
     QString sourceDb = QStringLiteral("dbo");
     QString targetDb = QStringLiteral("dbc");
     int commitEvery = 10000;
 };
 
-enum class CloneEnd { NotStarted, Completed, Stopped };
+enum class CloneEnd {
+    NotStarted, // a path was missing or wrong: nothing written
+    Completed,
+    Stopped, // by the user
+    Failed,  // a table's copy could not go on (a lost connection ...); the log says what is in
+};
 
 // Opens a Firebird connection for a path ("host:path" for a server) as sysdba with the configured
 // default password. An empty path fails at once; a failed connect says so and answers false.
@@ -46,8 +52,11 @@ bool ConnectCloneDb(Connection& connection, const QString& path);
 QStringList CloneSourceTables(const QString& databaseName, bool ignoreTmp);
 
 // Copies the checked tables of the source into the target: checks and connects both databases
-// (messages for empty or missing paths, nothing written then), creates missing tables and fields
-// when asked, and copies every row with one prepared statement per table, committing every
-// commitEvery rows and at each table's end. Every failing row, every cut text and every skipped
-// table is logged.
+// (messages for empty or missing paths, nothing written then), makes missing tables (with what
+// they need: domains, sequences ...; see CloneStructure) and fields when asked, and copies every
+// row with one prepared statement per table, committing every commitEvery rows and at each
+// table's end. Tables go parents first by the target's foreign keys; in a target that had the
+// tables, their triggers are inactive and the keys of cycles dropped while the rows go in
+// (CloneTargetGuard). Every failing row, every cut text and every skipped table is logged; after
+// a fault the log says how many rows of the table are committed, and the run ends.
 CloneEnd CloneRun(const CloneOptions& options, CloneSink& sink);

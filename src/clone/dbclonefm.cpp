@@ -59,8 +59,8 @@ TDBClonefm::TDBClonefm(QWidget* parent) : QWidget(parent, Qt::Window) {
     sb_opengdb2 = named(new QPushButton(QStringLiteral("&Empty GDB  (target)   "), this), "sb_opengdb2");
     e1 = named(new QLineEdit(this), "e1");
     e2 = named(new QLineEdit(this), "e2");
-    e1->setReadOnly(true);
-    e2->setReadOnly(true);
+    e1->setPlaceholderText(QStringLiteral("file, or host:path on a server"));
+    e2->setPlaceholderText(QStringLiteral("file, or host:path on a server"));
     grid->addWidget(sb_opengdb1, 0, 0);
     grid->addWidget(e1, 0, 1, 1, 2);
     grid->addWidget(sb_opengdb2, 1, 0);
@@ -84,6 +84,8 @@ TDBClonefm::TDBClonefm(QWidget* parent) : QWidget(parent, Qt::Window) {
     left->addWidget(cb_ignoretmp);
     left->addWidget(cb_createtables);
     left->addWidget(cb_createfields);
+    cb_generators = named(new QCheckBox(QStringLiteral("Move generator values"), this), "cb_generators");
+    left->addWidget(cb_generators);
     auto* buttons = new QHBoxLayout;
     b_clone = named(new QPushButton(QStringLiteral("Start Clone GDB"), this), "b_clone");
     b_stop = named(new QPushButton(QStringLiteral("Stop"), this), "b_stop");
@@ -113,6 +115,8 @@ TDBClonefm::TDBClonefm(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(sb_opengdb2, &QPushButton::clicked, this, guarded(this, [this] { sb_opengdb1Click(false); }));
     connect(b_selectall, &QPushButton::clicked, this, guarded(this, [this] { b_selectallClick(); }));
     connect(b_selectnone, &QPushButton::clicked, this, guarded(this, [this] { b_selectnoneClick(); }));
+    connect(e1, &QLineEdit::editingFinished, this, guarded(this, [this] { pathEdited(true); }));
+    connect(e2, &QLineEdit::editingFinished, this, guarded(this, [this] { pathEdited(false); }));
     connect(b_clone, &QPushButton::clicked, this, guarded(this, [this] { b_cloneClick(); }));
     connect(b_stop, &QPushButton::clicked, this, [this] { b_stopClick(); });
     connect(b_close, &QPushButton::clicked, this, [this] { close(); });
@@ -121,8 +125,7 @@ TDBClonefm::TDBClonefm(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TDBClonefm::~TDBClonefm() {
-    db_original.close();
-    db_clone.close();
+    detach();
     Session::instance().unregisterConnection(&db_original);
     Session::instance().unregisterConnection(&db_clone);
 }
@@ -132,7 +135,31 @@ void TDBClonefm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    detach();
     QWidget::closeEvent(event);
+}
+
+void TDBClonefm::detach() {
+    for (Connection* c : {&db_original, &db_clone}) {
+        try {
+            c->close();
+        } catch (const std::exception&) {
+            // A connection that broke down is gone already.
+        }
+    }
+}
+
+void TDBClonefm::pathEdited(bool source) {
+    QString& path = source ? m_sourcePath : m_targetPath;
+    const QString typed = (source ? e1 : e2)->text().trimmed();
+    if (typed == path)
+        return;
+    path = typed;
+    if (typed.isEmpty())
+        return;
+    // Attached just long enough to list the tables (source) or to learn that it opens.
+    ConnectCloneDb(source ? db_original : db_clone, typed);
+    detach();
 }
 
 void TDBClonefm::sb_opengdb1Click(bool source) {
@@ -147,6 +174,7 @@ void TDBClonefm::sb_opengdb1Click(bool source) {
     (source ? m_sourcePath : m_targetPath) = *file;
     (source ? e1 : e2)->setText(*file);
     ConnectCloneDb(source ? db_original : db_clone, *file);
+    detach();
 }
 
 void TDBClonefm::db_originalAfterConnect() {
@@ -174,12 +202,13 @@ void TDBClonefm::b_selectnoneClick() {
 
 CloneOptions TDBClonefm::options() const {
     CloneOptions o;
-    o.sourcePath = m_sourcePath;
-    o.targetPath = m_targetPath;
+    o.sourcePath = e1->text().trimmed();
+    o.targetPath = e2->text().trimmed();
     o.sourceDb = db_original.name();
     o.targetDb = db_clone.name();
     o.createTables = cb_createtables->isChecked();
     o.createFields = cb_createfields->isChecked();
+    o.moveGenerators = cb_generators->isChecked();
     for (int i = 0; i < cb_selecttable->count(); ++i) {
         const QListWidgetItem* item = cb_selecttable->item(i);
         o.tables << CloneTable{item->text(), item->checkState() == Qt::Checked};
@@ -190,9 +219,9 @@ CloneOptions TDBClonefm::options() const {
 void TDBClonefm::setRunning(bool on) {
     m_running = on;
     m_stop = false;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{sb_opengdb1, sb_opengdb2, cb_selecttable, b_selectall, b_selectnone,
-                                         cb_ignoretmp, cb_createtables, cb_createfields, b_clone, b_close})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             sb_opengdb1, sb_opengdb2, e1, e2, cb_selecttable, b_selectall, b_selectnone, cb_ignoretmp,
+             cb_createtables, cb_createfields, cb_generators, b_clone, b_close})
         w->setEnabled(!on);
     b_stop->setEnabled(on);
 }
@@ -203,7 +232,10 @@ void TDBClonefm::b_cloneClick() {
     struct Running {
         TDBClonefm& w;
         explicit Running(TDBClonefm& f) : w(f) { w.setRunning(true); }
-        ~Running() { w.setRunning(false); }
+        ~Running() {
+            w.detach(); // also when the run failed or was stopped
+            w.setRunning(false);
+        }
     } running(*this);
     CloneWindowSink sink(*this);
     CloneRun(options(), sink);

@@ -15,6 +15,8 @@ struct CloneOptions;
 
 // The clone window: chosen tables of a source Firebird database copied into a target one. Not
 // modal; while a copy runs, only its Stop button takes input and the window cannot be closed.
+// The paths are files or server paths ("host:path"), chosen or typed. The window holds no
+// attachment between runs: it attaches to read the table list or to run, and detaches after.
 class TDBClonefm : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +44,7 @@ public:
     QCheckBox* cb_ignoretmp = nullptr;
     QCheckBox* cb_createtables = nullptr;
     QCheckBox* cb_createfields = nullptr;
+    QCheckBox* cb_generators = nullptr; // move the sequences' values
     QPushButton* b_clone = nullptr;
     QPushButton* b_close = nullptr;
     QPushButton* b_stop = nullptr;
@@ -55,6 +58,9 @@ protected:
 private:
     void setRunning(bool on);
     CloneOptions options() const;
+    void pathEdited(bool source);
+    // Both databases let go: a file the embedded engine holds is closed to every server client.
+    void detach();
 
     QString m_sourcePath; // the paths as chosen
     QString m_targetPath;

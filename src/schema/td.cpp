@@ -48,6 +48,15 @@ Query& Td::query(const QString& name, const QString& databaseName) {
         q->setTrimFixedChar(true);
     }
     q->close();
-    q->setDatabaseName(databaseName.isEmpty() ? QStringLiteral("d_alap") : databaseName);
+    q->setDatabaseName(databaseName.isEmpty() ? m_defaultDatabase : databaseName);
     return *q;
+}
+
+Td::DefaultDatabase::DefaultDatabase(const QString& databaseName)
+    : m_previous(Td::instance()->m_defaultDatabase) {
+    Td::instance()->m_defaultDatabase = databaseName;
+}
+
+Td::DefaultDatabase::~DefaultDatabase() {
+    Td::instance()->m_defaultDatabase = m_previous;
 }

@@ -1,4 +1,5 @@
 #include "clone/dbclone.h"
+#include "clonerows.h"
 #include "common/sqlnames.h"
 #include "compare/ibtable.h"
 #include "compare/tablecompare.h"
@@ -8,6 +9,7 @@
 #include "fbtempdb.h"
 #include "framework/tdm.h"
 #include "qtprint.h"
+#include "schema/td.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,48 +21,8 @@ std::string str(const QStringList& l) {
     return l.join(QLatin1Char('\n')).toStdString();
 }
 
-class LogSink : public CloneSink {
-public:
-    QStringList lines;
-    QStringList tables;
-    int stopAfter = -1; // rows before a stop is asked for (-1: never)
-    int asked = 0;
-    void clearLog() override { lines.clear(); }
-    void log(const QString& line) override { lines << line; }
-    void setTable(const QString& t) override { tables << t; }
-    void progressStart(qint64) override {}
-    void progressSet(qint64) override {}
-    void processEvents() override {}
-    bool stopRequested() override { return stopAfter >= 0 && ++asked >= stopAfter; }
-};
-
-// Every row of a table in key order (or in the order of all its columns), values in script form.
-QStringList tableRows(const QString& table, const QString& db) {
-    const IbTable t = readIbTable(table, db);
-    QStringList cols;
-    for (const IbColumn& c : t.columns)
-        if (!c.computed())
-            cols << sqlName(c.name);
-    Query q(QStringLiteral("rows"), db);
-    q.setSql(QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from ") +
-             sqlName(table) + QStringLiteral(" order by ") +
-             (t.keyFields.isEmpty() ? cols : t.keyFields).join(QLatin1Char(',')));
-    q.open();
-    QStringList out;
-    for (qsizetype r = 0; r < q.recordCount(); ++r) {
-        QStringList values;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            values << cols[i] + QLatin1Char('=') + compareValueText(*q.field(i), r);
-        out << values.join(QLatin1String(" | "));
-    }
-    return out;
-}
-
 qint64 count(const QString& table, const QString& db) {
-    Query q(QStringLiteral("count"), db);
-    q.setSql(QStringLiteral("select count(*) from ") + table);
-    q.open();
-    return q.field(0)->asLargeInt();
+    return rowCount(table, db);
 }
 
 const QString kLongName = QStringLiteral("A_FIELD_NAME_OF_31_CHARACTERS_X");
@@ -100,6 +62,7 @@ protected:
         return o;
     }
 
+    Td d;
     Tdm tdm;
     FakeInteraction fake;
     FbTempDb source{QStringLiteral("dbo")};
@@ -246,7 +209,7 @@ TEST_F(Clone, stopEndsTheRunAfterTheCurrentGroupOfRowsWithItsRowsCommitted) {
     EXPECT_TRUE(sink.lines.contains(QStringLiteral("MANY stopped, 32 records copied. Primary key= ID")))
         << str(sink.lines);
     EXPECT_TRUE(sink.lines.contains(QStringLiteral("Stopped by the user")));
-    EXPECT_TRUE(sink.lines.filter(QStringLiteral("NOKEY")).isEmpty());
+    EXPECT_TRUE(sink.lines.contains(QStringLiteral("Not copied: NOKEY"))) << str(sink.lines);
     target.connection().close();
     target.connection().open();
     EXPECT_EQ(count(QStringLiteral("MANY"), QStringLiteral("dbc")), 32);

@@ -1,10 +1,15 @@
 #include "clone/dbclonefm.h"
+#include "clonerows.h"
+#include "engine/session.h"
 #include "fakeinteraction.h"
 #include "fbtempdb.h"
 #include "framework/tdm.h"
 #include "qtprint.h"
+#include "schema/td.h"
+#include "servers.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,6 +36,7 @@ protected:
         return out;
     }
 
+    Td d;
     Tdm tdm;
     FakeInteraction fake;
     FbTempDb source{QStringLiteral("fixture1")};
@@ -92,4 +98,36 @@ TEST_F(CloneWindow, whileARunIsOnOnlyStopTakesInputAndTheWindowStaysOpen) {
     EXPECT_TRUE(log.contains(QStringLiteral("Stopped by the user")));
     EXPECT_TRUE(w.b_clone->isEnabled());
     EXPECT_FALSE(w.b_stop->isEnabled());
+}
+
+// A file the embedded engine holds is closed to every server client ("Database already opened
+// with engine instance, incompatible with current"): after a run the window holds neither
+// database. The source is typed as a server path, the target chosen as a file.
+TEST_F(CloneWindow, aRunLetsGoOfBothDatabasesSoAServerClientAttaches) {
+    QString why;
+    VELMOR_REQUIRE_SERVER(testservers::firebirdServerReachable(&why), why);
+    FbTempDb serverSource(QStringLiteral("fixture3"), true);
+    serverSource.exec({QStringLiteral("CREATE TABLE KEPT (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))"),
+                       QStringLiteral("INSERT INTO KEPT VALUES (1, 'egy')")});
+    serverSource.connection().close();
+    FbTempDb serverTarget(QStringLiteral("fixture4"), true);
+    serverTarget.connection().close();
+
+    TDBClonefm w;
+    w.e1->setText(serverSource.database());
+    emit w.e1->editingFinished();
+    EXPECT_EQ(items(w), QStringList{QStringLiteral("KEPT")});
+    fake.fileAnswers << serverTarget.path();
+    w.sb_opengdb2->click();
+    w.cb_createtables->setChecked(true);
+    w.b_selectall->click();
+    w.b_clone->click();
+    const QString log = w.memo_done->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("KEPT done, 1 records copied. Primary key= ID")))
+        << log.toStdString();
+
+    serverTarget.connection().open(); // through the server, on the file the window had open
+    EXPECT_EQ(rowCount(QStringLiteral("KEPT"), QStringLiteral("fixture4")), 1);
+    serverTarget.connection().close();
+    w.close();
 }
