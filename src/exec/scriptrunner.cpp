@@ -297,9 +297,12 @@ ScriptRunResult RunScriptFile(const QString& fileName, Query& query, const Scrip
     r.companionError = bad.error();
     // A script stopped half way is not done: it keeps its name, to be run again once mended.
     if (r.companionError.isEmpty() && hooks.renameWhenDone && !r.halted) {
-        r.renamedTo = fileName.left(fileName.size() - 4) + QStringLiteral("_done_") +
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) +
-                      QStringLiteral(".sql");
+        // A script run again within the same second must neither fail nor replace the earlier one.
+        const QString stem = fileName.left(fileName.size() - 4) + QStringLiteral("_done_") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+        r.renamedTo = stem + QStringLiteral(".sql");
+        for (int n = 2; QFile::exists(r.renamedTo); ++n)
+            r.renamedTo = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".sql");
         if (!QFile::rename(fileName, r.renamedTo))
             throw AppError(QStringLiteral("Cannot rename %1 to %2").arg(fileName, r.renamedTo));
     }

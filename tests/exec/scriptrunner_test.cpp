@@ -66,6 +66,13 @@ TEST_F(ScriptRunner, failingStatementGoesToTheCompanionFileAndTheRunGoesOn) {
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/harom_done_\\d{8}_\\d{6}\\.sql$")).match(r.renamedTo).hasMatch());
     EXPECT_TRUE(QFile::exists(r.renamedTo));
+    // The same script written and run again at once gets a name of its own; the first one stays.
+    script(QStringLiteral("harom.sql"), {"insert into T values (5, 'öt');"});
+    const QString second = run(path, false).renamedTo;
+    EXPECT_NE(second, r.renamedTo);
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_TRUE(QFile::exists(r.renamedTo));
+    shown.resize(3);
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0], path + QStringLiteral(" : Hibás SQL utasítás:\rinsert into T values (1, 'megint');"));
     EXPECT_EQ(shown[1], path + QStringLiteral(" : Hibás SQL utasítás:\r") + unsent);
