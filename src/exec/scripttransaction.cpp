@@ -10,8 +10,13 @@
 
 namespace {
 
+// The statement's first words, upper-cased: the transaction statements are a few words long,
+// and the rest are told by their first two.
 QString upperText(const CutPiece& piece) {
-    QString text = piece.lines.join(QLatin1Char(' ')).simplified().toUpper();
+    bool whole = false;
+    QString text = statementHead(piece.lines, 8, whole).toUpper();
+    if (!whole)
+        return text;
     while (text.endsWith(QLatin1Char(';')))
         text.chop(1);
     return text.trimmed();
