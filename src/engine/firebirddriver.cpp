@@ -183,8 +183,8 @@ private:
         int columns = -1; // -1: not known
         int parameters = -1;
     };
-    Shape shape();
-    void describe();
+    static Shape shapeOf(const char* info, size_t size);
+    void describe(const Shape& shape);
     void bind(const QVector<QVariant>& params);
     void storeRow(ResultStore& store);
     void checkStoreKinds(const ResultStore& store) const;
@@ -381,15 +381,22 @@ FirebirdStatement::FirebirdStatement(FirebirdConnection* conn, std::shared_ptr<A
     if (isc_dsql_allocate_statement(status, m_conn->db(), &m_stmt))
         throw errorFromStatus(status);
     const QByteArray text = sql.toUtf8();
-    // No descriptor here: describe() asks for one only when the statement has columns.
-    if (isc_dsql_prepare(status, m_conn->tr(), &m_stmt, static_cast<unsigned short>(0), text.constData(),
-                         SQL_DIALECT_V6, nullptr)) {
+    // The statement's type and how many columns and parameters it has come with the prepare.
+    // The descriptors are asked for only when there is something to describe: isc_dsql_prepare
+    // has the engine describe every statement, which costs a small INSERT nearly as much again
+    // as its prepare.
+    const char items[] = {isc_info_sql_stmt_type,    isc_info_sql_bind,   isc_info_sql_describe_vars,
+                          isc_info_sql_describe_end, isc_info_sql_select, isc_info_sql_describe_vars,
+                          isc_info_sql_describe_end};
+    char info[512];
+    if (isc_dsql_prepare_m(status, m_conn->tr(), &m_stmt, static_cast<unsigned short>(0), text.constData(),
+                           SQL_DIALECT_V6, sizeof items, items, sizeof info, info)) {
         const EngineError e = errorFromStatus(status);
         isc_dsql_free_statement(status, &m_stmt, DSQL_drop);
         m_stmt = 0;
         throw e;
     }
-    describe();
+    describe(shapeOf(info, sizeof info));
 }
 
 FirebirdStatement::~FirebirdStatement() {
@@ -399,22 +406,13 @@ FirebirdStatement::~FirebirdStatement() {
     }
 }
 
-// The statement's type and how many columns and parameters it has, in one small info call. A
-// describe call makes the engine fill and parse a large buffer, a third of what executing a 4 KB
-// INSERT costs, so describe calls are made only when there is something to describe. The engine
-// answers each variable with an end mark: a count the buffer could not hold stays unknown (-1).
-FirebirdStatement::Shape FirebirdStatement::shape() {
-    ISC_STATUS_ARRAY status;
-    const char items[] = {isc_info_sql_stmt_type,    isc_info_sql_bind,   isc_info_sql_describe_vars,
-                          isc_info_sql_describe_end, isc_info_sql_select, isc_info_sql_describe_vars,
-                          isc_info_sql_describe_end};
-    char info[512];
-    if (isc_dsql_sql_info(status, &m_stmt, sizeof items, items, sizeof info, info))
-        throw errorFromStatus(status);
+// What the engine answered about the statement's type, columns and parameters. The engine
+// follows each variable with an end mark: a count the buffer could not hold stays unknown (-1).
+FirebirdStatement::Shape FirebirdStatement::shapeOf(const char* info, size_t size) {
     Shape s;
     int* count = nullptr;
     const char* p = info;
-    const char* end = info + sizeof info;
+    const char* end = info + size;
     while (p < end && *p != isc_info_end && *p != isc_info_truncated) {
         const char tag = *p++;
         if (tag == isc_info_sql_select || tag == isc_info_sql_bind) {
@@ -452,9 +450,8 @@ template <typename DescribeFn> SqldaPtr describedSqlda(int count, DescribeFn des
     return d;
 }
 
-void FirebirdStatement::describe() {
+void FirebirdStatement::describe(const Shape& shape) {
     ISC_STATUS_ARRAY status;
-    const Shape shape = this->shape();
     switch (shape.type) {
     case isc_info_sql_stmt_select:
         m_type = StatementType::Select;

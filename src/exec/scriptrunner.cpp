@@ -207,7 +207,9 @@ public:
 private:
     bool statement(const CutPiece& piece) {
         ScriptStatement done;
-        done.start = logTime();
+        // The time is read and formatted only for a log that shows it.
+        if (m_hooks.done)
+            done.start = logTime();
         bool ok = true;
         try {
             done.outcome = m_transaction.run(piece);
