@@ -192,14 +192,18 @@ StepOutcome ScriptTransaction::runFirebird(const CutPiece& piece, const QString&
     out = runToEnd(m_query);
     static const QRegularExpression savepoint(QStringLiteral("^SAVEPOINT (\\S+)$"));
     static const QRegularExpression release(QStringLiteral("^RELEASE SAVEPOINT (\\S+)( ONLY)?$"));
-    if (const QString name = savepointName(upper, savepoint); !name.isEmpty()) {
+    // Most statements are none of these: their first word says so without a match.
+    const QChar first = upper.isEmpty() ? QChar() : upper[0];
+    const bool marks = first == QLatin1Char('S') || first == QLatin1Char('R');
+    if (const QString name = marks ? savepointName(upper, savepoint) : QString(); !name.isEmpty()) {
         m_marks.insert(name, m_pending);
-    } else if (const QString back = rollbackToName(upper); !back.isEmpty()) {
+    } else if (const QString back = marks ? rollbackToName(upper) : QString(); !back.isEmpty()) {
         const qint64 mark = m_marks.value(back, m_pending);
         m_rolledBack += m_pending - mark;
         m_pending = mark;
-    } else if (!savepointName(upper, release).isEmpty()) {
-        m_marks.remove(savepointName(upper, release));
+    } else if (const QString released = marks ? savepointName(upper, release) : QString();
+               !released.isEmpty()) {
+        m_marks.remove(released);
     } else {
         ++m_pending;
     }

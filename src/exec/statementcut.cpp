@@ -139,8 +139,20 @@ void StatementCutter::appendText(const QString& text, bool keepEmpty) {
 }
 
 bool StatementCutter::atTerminator(const QString& raw, qsizetype i) const {
-    if (m_options.allMode || raw[i].toCaseFolded() != m_terminator[0].toCaseFolded())
+    if (m_options.allMode)
         return false;
+    // Every character is asked: two ASCII characters are compared without Unicode's tables.
+    const QChar c = raw[i];
+    const QChar first = m_terminator[0];
+    if (c != first) {
+        if (c.unicode() < 128 && first.unicode() < 128) {
+            const auto lower = [](char16_t u) { return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u; };
+            if (lower(c.unicode()) != lower(first.unicode()))
+                return false;
+        } else if (c.toCaseFolded() != first.toCaseFolded()) {
+            return false;
+        }
+    }
     return QStringView(raw).mid(i).startsWith(m_terminator, Qt::CaseInsensitive);
 }
 
@@ -153,11 +165,11 @@ bool StatementCutter::terminatorEndsStatement() const {
     return !m_psql || !m_bodyOpen || (m_blockDepth == 0 && m_bodyClosed);
 }
 
-void StatementCutter::word(const QString& w) {
+void StatementCutter::word(QStringView w) {
     // Past its first words only a PSQL statement needs its words read.
     if (m_options.allMode || (m_head.size() >= 4 && !m_psql) || m_options.dialect != ScriptDialect::Firebird)
         return;
-    const QString upper = w.toUpper();
+    const QString upper = w.toString().toUpper();
     if (m_head.size() < 4 && m_parenDepth == 0) {
         m_head << upper;
         static const QStringList bodies{QStringLiteral("TRIGGER"), QStringLiteral("PROCEDURE"),
@@ -222,7 +234,8 @@ void StatementCutter::classify(CutPiece& piece) {
     }
     static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = setTerm.match(text); whole && m.hasMatch()) {
+    const bool set = text.startsWith(QLatin1String("SET"), Qt::CaseInsensitive);
+    if (const auto m = set ? setTerm.match(text) : QRegularExpressionMatch(); whole && m.hasMatch()) {
         piece.kind = PieceKind::Directive;
         piece.terminator = m_terminator = m.captured(1);
         return;
@@ -239,7 +252,8 @@ void StatementCutter::classify(CutPiece& piece) {
     }
     static const QRegularExpression commit(
         QStringLiteral("^(COMMIT|ROLLBACK)( WORK)?( RETAIN( SNAPSHOT)?)?$"));
-    if (const auto m = commit.match(upper); whole && m.hasMatch()) {
+    const bool ends = first == QLatin1String("COMMIT") || first == QLatin1String("ROLLBACK");
+    if (const auto m = ends ? commit.match(upper) : QRegularExpressionMatch(); whole && m.hasMatch()) {
         piece.kind = m.captured(1) == QLatin1String("COMMIT") ? PieceKind::Commit : PieceKind::Rollback;
         return;
     }
@@ -495,7 +509,7 @@ void StatementCutter::scanCode(const QString& raw, qsizetype& i, qsizetype end, 
             qsizetype j = i + 1;
             while (j < end && isWordChar(raw[j]) && !atTerminator(raw, j))
                 ++j;
-            const QString w = raw.mid(i, j - i);
+            const QStringView w = QStringView(raw).mid(i, j - i);
             text += w;
             word(w);
             i = j;

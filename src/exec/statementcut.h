@@ -66,7 +66,7 @@ private:
     bool lineCommand(const QString& trimmed, QList<CutPiece>& out);
     bool atTerminator(const QString& raw, qsizetype i) const;
     bool terminatorEndsStatement() const;
-    void word(const QString& w);
+    void word(QStringView w);
     void appendText(const QString& text, bool keepEmpty);
     void complete(QList<CutPiece>& out, bool terminated);
     void classify(CutPiece& piece);
