@@ -43,11 +43,12 @@ if [ "${1:-}" = transactions ]; then
         local start end landed want
         want=$(grep -c '^INSERT' "$1")
         start=$(date +%s%N)
-        /usr/bin/time -f "%M" -o "$work/isql_rss.txt" isql-fb -q -ch UTF8 -user SYSDBA "$db" -i "$1" > /dev/null
+        /usr/bin/time -f "%M %U %S" -o "$work/isql_rss.txt" isql-fb -q -ch UTF8 -user SYSDBA "$db" -i "$1" > /dev/null
         end=$(date +%s%N)
         landed=$("$bin/bench_exec_script" count "$db" "$2" | cut -d= -f2)
         echo "isql kind=$3 statements=$want seconds=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}')" \
             "per_s=$(awk -v a="$start" -v b="$end" -v n="$want" 'BEGIN {printf "%.1f", n / ((b - a) / 1e9)}')" \
+            "cpu_s=$(awk '{printf "%.2f", $2 + $3}' "$work/isql_rss.txt")" \
             "peak_mb=$(awk '{printf "%.1f", $1 / 1024}' "$work/isql_rss.txt") rows=$landed" \
             "$([ "$landed" = "$want" ] && echo ok || echo MISMATCH)" | tee -a "$work/tx_isql.txt"
     }
@@ -73,8 +74,11 @@ if [ "${1:-}" = transactions ]; then
         grep "kind=$kind " "$work/tx_isql.txt" > "$work/tx_i_$kind.txt"
         rr=$(field per_s "$work/tx_r_$kind.txt" | median)
         ii=$(field per_s "$work/tx_i_$kind.txt" | median)
+        rc=$(field cpu_s "$work/tx_r_$kind.txt" | median)
+        ic=$(field cpu_s "$work/tx_i_$kind.txt" | median)
         echo "$kind: runner ${rr}/s ($(field seconds "$work/tx_r_$kind.txt" | median) s)," \
             "isql-fb ${ii}/s ($(field seconds "$work/tx_i_$kind.txt" | median) s), ratio $(ratio "$rr" "$ii");" \
+            "CPU seconds runner $rc, isql-fb $ic (ratio of rates by CPU $(ratio "$ic" "$rc"));" \
             "runner memory before $(field rss_before_mb "$work/tx_r_$kind.txt" | median) MB," \
             "peak $(field peak_mb "$work/tx_r_$kind.txt" | median) MB; isql-fb peak $(field peak_mb "$work/tx_i_$kind.txt" | median) MB"
     done

@@ -21,6 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.runLeftover = flags & 8;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const qint64 lines = text.count(QLatin1Char('\n')) + 1;
+    // A statement's head is the start of its simplified text, word for word.
+    const QStringList textLines = text.split(QLatin1Char('\n'));
+    const QString simplified = textLines.join(QLatin1Char(' ')).simplified();
+    bool whole = false;
+    const QString head = statementHead(textLines, flags >> 4, whole);
+    const bool prefix =
+        head.isEmpty() ? !simplified.isEmpty() : simplified.startsWith(head + QLatin1Char(' '));
+    if (whole ? head != simplified : !prefix)
+        std::abort();
     const QList<CutPiece> pieces = cutStatements(text, options);
     qint64 previous = 0;
     for (const CutPiece& p : pieces) {

@@ -64,6 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE"))
             return 0;
     }
+    // Reading only some lines' text reads the same lines, and the text of those it hands out.
+    {
+        TextFileReader all(workFile(), encoding);
+        TextFileReader some(workFile(), encoding);
+        QString a, b;
+        for (;;) {
+            const bool more = all.readLine(a);
+            if (more != some.readLineIf(b, [&](QByteArrayView bytes) { return bytes.size() % 2 == 0; }))
+                std::abort();
+            if (!more)
+                break;
+            if (!b.isEmpty() && b != a)
+                std::abort();
+        }
+    }
     TextFileReader reader(workFile(), encoding);
     QStringList back;
     QString line;

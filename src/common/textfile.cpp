@@ -26,6 +26,11 @@ public:
     // Decodes the bytes of one line (line end removed). On failure returns false and sets
     // `badByte` to the offset of the first byte that does not decode, or -1 when not known.
     virtual bool decode(const char* data, qsizetype size, QString& out, qsizetype& badByte) const = 0;
+    // Whether the bytes decode, as decode() says, where that can be told without decoding them.
+    virtual bool check(const char* data, qsizetype size, qsizetype& badByte) const {
+        QString unused;
+        return decode(data, size, unused, badByte);
+    }
     // Encodes one line. On failure returns false and sets `badChar` to the index of the first
     // character the encoding cannot hold.
     virtual bool encode(QStringView text, QByteArray& out, qsizetype& badChar) const = 0;
@@ -207,6 +212,11 @@ public:
                                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         out = decoder(QByteArrayView(data, size));
         return true;
+    }
+
+    bool check(const char* data, qsizetype size, qsizetype& badByte) const override {
+        badByte = firstInvalidUtf8(data, size);
+        return badByte < 0;
     }
 
     // Only half of a surrogate pair has no UTF-8 form.
@@ -505,6 +515,7 @@ TextFileReader::TextFileReader(const QString& path, const QString& encoding)
         m_bom = true;
     } else if (m_codec->name() != QLatin1String("UTF-8") && isUtf8WithMultiByte(*m_file)) {
         m_codec = std::make_unique<Utf8Codec>();
+        m_checked = true;
     }
     if (!m_bom && !m_file->seek(0))
         throw FileError(QStringLiteral("Cannot read %1: %2").arg(nativePath(path), m_file->errorString()));
@@ -566,63 +577,91 @@ bool TextFileReader::readUtf16Line(QByteArray& bytes) {
     return true;
 }
 
-bool TextFileReader::readLine(QString& line) {
+// The next line's bytes without its line end, in m_chunk or m_longLine; false at the end.
+bool TextFileReader::nextLineBytes(const char*& data, qsizetype& size) {
     const auto readError = [this] {
         return FileError(QStringLiteral("Cannot read %1: %2").arg(nativePath(m_path), m_file->errorString()));
     };
+    m_longLine.clear();
+    if (m_codec->lineEnd().size() != 2) {
+        if (!readUtf16Line(m_longLine))
+            return false;
+        ++m_lineNumber;
+        data = m_longLine.constData();
+        size = m_longLine.size();
+        return true;
+    }
+    qint64 n = m_file->readLine(m_chunk.data(), m_chunk.size());
+    if (n <= 0) {
+        if (m_file->error() != QFileDevice::NoError)
+            throw readError();
+        return false;
+    }
+    data = m_chunk.constData();
+    size = n;
+    if (data[size - 1] != '\n' && !m_file->atEnd()) {
+        m_longLine = QByteArray(data, size);
+        while ((n = m_file->readLine(m_chunk.data(), m_chunk.size())) > 0) {
+            m_longLine.append(m_chunk.constData(), n);
+            if (m_chunk[n - 1] == '\n')
+                break;
+        }
+        if (n < 0 && m_file->error() != QFileDevice::NoError)
+            throw readError();
+        data = m_longLine.constData();
+        size = m_longLine.size();
+    }
+    ++m_lineNumber;
+    if (size > 0 && data[size - 1] == '\n')
+        --size;
+    while (size > 0 && data[size - 1] == '\r')
+        --size;
+    return true;
+}
+
+void TextFileReader::throwUndecodable(const char* data, qsizetype badByte) const {
+    const QString where = badByte < 0 ? QString()
+                                      : QStringLiteral(" (byte 0x%1 at byte %2 of the line)")
+                                            .arg(QString::number(static_cast<uchar>(data[badByte]), 16)
+                                                     .toUpper()
+                                                     .rightJustified(2, QLatin1Char('0')))
+                                            .arg(badByte + 1);
+    throw FileError(
+        QStringLiteral("%1, line %2: the text is not valid %3%4. Set textEncoding in %5 to the encoding "
+                       "the file was written in.")
+            .arg(nativePath(m_path))
+            .arg(m_lineNumber)
+            .arg(m_codec->name(), where, settingsFileName()));
+}
+
+bool TextFileReader::readLine(QString& line) {
     const char* data = nullptr;
     qsizetype size = 0;
-    QByteArray longLine; // a line that does not fit in one chunk, or a UTF-16 line
-    if (m_codec->lineEnd().size() != 2) {
-        if (!readUtf16Line(longLine))
-            return false;
-        ++m_lineNumber;
-        data = longLine.constData();
-        size = longLine.size();
-    } else {
-        qint64 n = m_file->readLine(m_chunk.data(), m_chunk.size());
-        if (n <= 0) {
-            if (m_file->error() != QFileDevice::NoError)
-                throw readError();
-            return false;
-        }
-        data = m_chunk.constData();
-        size = n;
-        if (data[size - 1] != '\n' && !m_file->atEnd()) {
-            longLine = QByteArray(data, size);
-            while ((n = m_file->readLine(m_chunk.data(), m_chunk.size())) > 0) {
-                longLine.append(m_chunk.constData(), n);
-                if (m_chunk[n - 1] == '\n')
-                    break;
-            }
-            if (n < 0 && m_file->error() != QFileDevice::NoError)
-                throw readError();
-            data = longLine.constData();
-            size = longLine.size();
-        }
-        ++m_lineNumber;
-        if (size > 0 && data[size - 1] == '\n')
-            --size;
-        while (size > 0 && data[size - 1] == '\r')
-            --size;
-    }
-
+    if (!nextLineBytes(data, size))
+        return false;
     qsizetype badByte = -1;
     const bool decoded = m_codec->decode(data, size, line, badByte);
     if (decoded && m_notice.isEmpty() && m_codec->name() == QLatin1String("Windows-1250"))
         checkOtherLatin2(data, size);
-    if (!decoded) {
-        const QString where = badByte < 0 ? QString()
-                                          : QStringLiteral(" (byte 0x%1 at byte %2 of the line)")
-                                                .arg(QString::number(static_cast<uchar>(data[badByte]), 16).toUpper().rightJustified(2, QLatin1Char('0')))
-                                                .arg(badByte + 1);
-        throw FileError(
-            QStringLiteral("%1, line %2: the text is not valid %3%4. Set textEncoding in %5 to the encoding "
-                           "the file was written in.")
-                .arg(nativePath(m_path))
-                .arg(m_lineNumber)
-                .arg(m_codec->name(), where, settingsFileName()));
-    }
+    if (!decoded)
+        throwUndecodable(data, badByte);
+    return true;
+}
+
+bool TextFileReader::readLineIf(QString& line, const std::function<bool(QByteArrayView)>& wanted) {
+    const char* data = nullptr;
+    qsizetype size = 0;
+    if (!nextLineBytes(data, size))
+        return false;
+    qsizetype badByte = -1;
+    line.clear();
+    const bool decoded = m_codec->lineEnd().size() != 2 || wanted(QByteArrayView(data, size))
+                             ? m_codec->decode(data, size, line, badByte)
+                             : m_checked || m_codec->check(data, size, badByte);
+    if (decoded && m_notice.isEmpty() && m_codec->name() == QLatin1String("Windows-1250"))
+        checkOtherLatin2(data, size);
+    if (!decoded)
+        throwUndecodable(data, badByte);
     return true;
 }
 

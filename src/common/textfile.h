@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -55,6 +56,11 @@ public:
     // no lines. Throws AppError when the line does not decode in the file's encoding or the file
     // cannot be read.
     bool readLine(QString& line);
+    // The same, with the same errors, for a look over a large file that needs the text of few
+    // lines: a line's text is decoded only when wanted(its bytes, in the file's encoding and
+    // without the line end) says so, else `line` is left empty and the line is only checked to
+    // decode, which costs less. UTF-16 lines are always decoded.
+    bool readLineIf(QString& line, const std::function<bool(QByteArrayView)>& wanted);
 
     // Number of the line last returned (or that failed to decode), counted from 1; 0 before
     // the first line.
@@ -83,13 +89,17 @@ private:
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<TextFileCodec> m_codec;
     bool readUtf16Line(QByteArray& bytes);
+    bool nextLineBytes(const char*& data, qsizetype& size);
+    [[noreturn]] void throwUndecodable(const char* data, qsizetype badByte) const;
     void checkOtherLatin2(const char* data, qsizetype size);
 
     QByteArray m_chunk; // fixed size: the most one QFile::readLine call hands back
+    QByteArray m_longLine; // a line that does not fit in one chunk, or a UTF-16 line
     QByteArray m_pending; // UTF-16 bytes read; those from m_pendingPos on are not handed out yet
     qsizetype m_pendingPos = 0;
     qint64 m_lineNumber = 0;
     bool m_bom = false;
+    bool m_checked = false; // every byte was found to decode when the file was opened
     QString m_notice;
 };
 

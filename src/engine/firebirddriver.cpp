@@ -32,11 +32,6 @@ EngineError errorFromStatus(const ISC_STATUS* status) {
     return engineError(EngineCondition::ServerSqlError, sqlcode, lines.join(QLatin1Char('\n')));
 }
 
-void check(const ISC_STATUS* status) {
-    if (status[0] == 1 && status[1] != 0)
-        throw errorFromStatus(status);
-}
-
 struct SqldaDeleter {
     void operator()(XSQLDA* d) const { std::free(d); }
 };
@@ -183,7 +178,13 @@ public:
     void setTrimFixedChar(bool on) override { m_trimChar = on; }
 
 private:
-    void describe();
+    struct Shape {
+        int type = 0;
+        int columns = -1; // -1: not known
+        int parameters = -1;
+    };
+    static Shape shapeOf(const char* info, size_t size);
+    void describe(const Shape& shape);
     void bind(const QVector<QVariant>& params);
     void storeRow(ResultStore& store);
     void checkStoreKinds(const ResultStore& store) const;
@@ -379,16 +380,23 @@ FirebirdStatement::FirebirdStatement(FirebirdConnection* conn, std::shared_ptr<A
     ISC_STATUS_ARRAY status;
     if (isc_dsql_allocate_statement(status, m_conn->db(), &m_stmt))
         throw errorFromStatus(status);
-    m_out = allocSqlda(20);
     const QByteArray text = sql.toUtf8();
-    if (isc_dsql_prepare(status, m_conn->tr(), &m_stmt, static_cast<unsigned short>(0), text.constData(),
-                         SQL_DIALECT_V6, m_out.get())) {
+    // The statement's type and how many columns and parameters it has come with the prepare.
+    // The descriptors are asked for only when there is something to describe: isc_dsql_prepare
+    // has the engine describe every statement, which costs a small INSERT nearly as much again
+    // as its prepare.
+    const char items[] = {isc_info_sql_stmt_type,    isc_info_sql_bind,   isc_info_sql_describe_vars,
+                          isc_info_sql_describe_end, isc_info_sql_select, isc_info_sql_describe_vars,
+                          isc_info_sql_describe_end};
+    char info[512];
+    if (isc_dsql_prepare_m(status, m_conn->tr(), &m_stmt, static_cast<unsigned short>(0), text.constData(),
+                           SQL_DIALECT_V6, sizeof items, items, sizeof info, info)) {
         const EngineError e = errorFromStatus(status);
         isc_dsql_free_statement(status, &m_stmt, DSQL_drop);
         m_stmt = 0;
         throw e;
     }
-    describe();
+    describe(shapeOf(info, sizeof info));
 }
 
 FirebirdStatement::~FirebirdStatement() {
@@ -398,63 +406,99 @@ FirebirdStatement::~FirebirdStatement() {
     }
 }
 
-void FirebirdStatement::describe() {
-    ISC_STATUS_ARRAY status;
-    // Statement type.
-    char item = isc_info_sql_stmt_type;
-    char info[16];
-    check(isc_dsql_sql_info(status, &m_stmt, 1, &item, sizeof info, info) ? status : status);
-    if (info[0] == isc_info_sql_stmt_type) {
-        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
-        switch (isc_vax_integer(info + 3, len)) {
-        case isc_info_sql_stmt_select:
-            m_type = StatementType::Select;
-            break;
-        case isc_info_sql_stmt_insert:
-            m_type = StatementType::Insert;
-            break;
-        case isc_info_sql_stmt_update:
-            m_type = StatementType::Update;
-            break;
-        case isc_info_sql_stmt_delete:
-            m_type = StatementType::Delete;
-            break;
-        case isc_info_sql_stmt_ddl:
-            m_type = StatementType::DDL;
-            break;
-        case isc_info_sql_stmt_exec_procedure:
-            m_type = StatementType::ExecProcedure;
-            break;
-        case isc_info_sql_stmt_select_for_upd:
-            m_type = StatementType::SelectForUpdate;
-            break;
-        case isc_info_sql_stmt_set_generator:
-            m_type = StatementType::SetGenerator;
-            break;
-        case isc_info_sql_stmt_start_trans:
-            m_type = StatementType::StartTransaction;
-            break;
-        case isc_info_sql_stmt_commit:
-            m_type = StatementType::Commit;
-            break;
-        case isc_info_sql_stmt_rollback:
-            m_type = StatementType::Rollback;
-            break;
-        case isc_info_sql_stmt_savepoint:
-            m_type = StatementType::SavePoint;
-            break;
-        default:
-            m_type = StatementType::Other;
-            break;
+// What the engine answered about the statement's type, columns and parameters. The engine
+// follows each variable with an end mark: a count the buffer could not hold stays unknown (-1).
+FirebirdStatement::Shape FirebirdStatement::shapeOf(const char* info, size_t size) {
+    Shape s;
+    int* count = nullptr;
+    const char* p = info;
+    const char* end = info + size;
+    while (p < end && *p != isc_info_end && *p != isc_info_truncated) {
+        const char tag = *p++;
+        if (tag == isc_info_sql_select || tag == isc_info_sql_bind) {
+            count = tag == isc_info_sql_select ? &s.columns : &s.parameters;
+            continue;
         }
+        if (tag == isc_info_sql_describe_end)
+            continue;
+        if (end - p < 2)
+            break;
+        const short len = static_cast<short>(isc_vax_integer(p, 2));
+        p += 2;
+        if (len < 0 || end - p < len)
+            break;
+        const auto value = static_cast<int>(isc_vax_integer(p, len));
+        p += len;
+        if (tag == isc_info_sql_stmt_type)
+            s.type = value;
+        else if (tag == isc_info_sql_describe_vars && count)
+            *count = value;
+    }
+    return s;
+}
+
+// A descriptor of `count` variables filled by describeFn; count -1: as many as there are.
+template <typename DescribeFn> SqldaPtr describedSqlda(int count, DescribeFn describeFn) {
+    SqldaPtr d = allocSqlda(count < 0 ? 20 : count);
+    if (count == 0)
+        return d;
+    describeFn(d.get());
+    if (d->sqld > d->sqln) {
+        d = allocSqlda(d->sqld);
+        describeFn(d.get());
+    }
+    return d;
+}
+
+void FirebirdStatement::describe(const Shape& shape) {
+    ISC_STATUS_ARRAY status;
+    switch (shape.type) {
+    case isc_info_sql_stmt_select:
+        m_type = StatementType::Select;
+        break;
+    case isc_info_sql_stmt_insert:
+        m_type = StatementType::Insert;
+        break;
+    case isc_info_sql_stmt_update:
+        m_type = StatementType::Update;
+        break;
+    case isc_info_sql_stmt_delete:
+        m_type = StatementType::Delete;
+        break;
+    case isc_info_sql_stmt_ddl:
+        m_type = StatementType::DDL;
+        break;
+    case isc_info_sql_stmt_exec_procedure:
+        m_type = StatementType::ExecProcedure;
+        break;
+    case isc_info_sql_stmt_select_for_upd:
+        m_type = StatementType::SelectForUpdate;
+        break;
+    case isc_info_sql_stmt_set_generator:
+        m_type = StatementType::SetGenerator;
+        break;
+    case isc_info_sql_stmt_start_trans:
+        m_type = StatementType::StartTransaction;
+        break;
+    case isc_info_sql_stmt_commit:
+        m_type = StatementType::Commit;
+        break;
+    case isc_info_sql_stmt_rollback:
+        m_type = StatementType::Rollback;
+        break;
+    case isc_info_sql_stmt_savepoint:
+        m_type = StatementType::SavePoint;
+        break;
+    default:
+        m_type = StatementType::Other;
+        break;
     }
 
     // Output columns.
-    if (m_out->sqld > m_out->sqln) {
-        m_out = allocSqlda(m_out->sqld);
-        if (isc_dsql_describe(status, &m_stmt, SQL_DIALECT_V6, m_out.get()))
+    m_out = describedSqlda(shape.columns, [&](XSQLDA* d) {
+        if (isc_dsql_describe(status, &m_stmt, SQL_DIALECT_V6, d))
             throw errorFromStatus(status);
-    }
+    });
     const int n = m_out->sqld;
     size_t offset = 0;
     std::vector<size_t> offsets(static_cast<size_t>(n));
@@ -584,14 +628,10 @@ void FirebirdStatement::describe() {
         m_defs.clear();
 
     // Input parameters.
-    m_in = allocSqlda(10);
-    if (isc_dsql_describe_bind(status, &m_stmt, SQL_DIALECT_V6, m_in.get()))
-        throw errorFromStatus(status);
-    if (m_in->sqld > m_in->sqln) {
-        m_in = allocSqlda(m_in->sqld);
-        if (isc_dsql_describe_bind(status, &m_stmt, SQL_DIALECT_V6, m_in.get()))
+    m_in = describedSqlda(shape.parameters, [&](XSQLDA* d) {
+        if (isc_dsql_describe_bind(status, &m_stmt, SQL_DIALECT_V6, d))
             throw errorFromStatus(status);
-    }
+    });
 }
 
 ISC_QUAD FirebirdStatement::writeBlob(const QByteArray& data) {

@@ -94,19 +94,45 @@ QString summaryOf(const QString& fileName, const ScriptRunResult& r) {
     return s;
 }
 
-// Reads the whole file once before anything runs: a file that will not decode is found out
-// first, and the lines are counted for the progress and looked over for transaction statements.
+// Whether a line's bytes may begin a transaction statement: its first character, past ASCII
+// blanks, is one such a statement begins with, or is not ASCII (then its text tells).
+bool mayBeTransactionLine(QByteArrayView bytes) {
+    for (const char c : bytes) {
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            continue;
+        switch (c) {
+        case 'C':
+        case 'c':
+        case 'R':
+        case 'r':
+        case 'S':
+        case 's':
+        case 'B':
+        case 'b':
+            return true;
+        default:
+            return static_cast<uchar>(c) >= 0x80;
+        }
+    }
+    return false;
+}
+
 // One pass before anything runs: a file that will not decode is found out, the lines are counted
-// for the progress, and the script's own transaction statements are seen.
-void lookOver(const QString& fileName, const QString& encoding, ScriptRunResult& r) {
+// for the progress, and the script's own transaction statements are seen. Only lines that may be
+// transaction statements are decoded. Returns the encoding the file is read in.
+QString lookOver(const QString& fileName, const QString& encoding, ScriptRunResult& r) {
     TextFileReader in(fileName, encoding);
     QString line;
-    while (in.readLine(line)) {
+    const auto wanted = [&r](QByteArrayView bytes) {
+        return !r.ownTransactions && mayBeTransactionLine(bytes);
+    };
+    while (in.readLineIf(line, wanted)) {
         ++r.lines;
         if (!r.ownTransactions && isTransactionLine(line))
             r.ownTransactions = true;
     }
     r.readingNotice = in.notice();
+    return in.encoding();
 }
 
 } // namespace
@@ -181,7 +207,9 @@ public:
 private:
     bool statement(const CutPiece& piece) {
         ScriptStatement done;
-        done.start = logTime();
+        // The time is read and formatted only for a log that shows it.
+        if (m_hooks.done)
+            done.start = logTime();
         bool ok = true;
         try {
             done.outcome = m_transaction.run(piece);
@@ -263,8 +291,9 @@ ScriptRunResult RunScriptFile(const QString& fileName, Query& query, const Scrip
     if (!QFileInfo::exists(fileName))
         return r;
     r.found = true;
-    lookOver(fileName, hooks.encoding, r);
-    TextFileReader in(fileName, hooks.encoding);
+    // A file found to be UTF-8 need not be looked over for it again.
+    const QString readAs = lookOver(fileName, hooks.encoding, r);
+    TextFileReader in(fileName, readAs == QLatin1String("UTF-8") ? readAs : hooks.encoding);
     const QString badName = fileName + QStringLiteral("_BAD.TXT");
     Companion bad(badName, in.format());
 

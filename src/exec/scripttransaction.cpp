@@ -10,8 +10,13 @@
 
 namespace {
 
+// The statement's first words, upper-cased: the transaction statements are a few words long,
+// and the rest are told by their first two.
 QString upperText(const CutPiece& piece) {
-    QString text = piece.lines.join(QLatin1Char(' ')).simplified().toUpper();
+    bool whole = false;
+    QString text = statementHead(piece.lines, 8, whole).toUpper();
+    if (!whole)
+        return text;
     while (text.endsWith(QLatin1Char(';')))
         text.chop(1);
     return text.trimmed();
@@ -187,14 +192,18 @@ StepOutcome ScriptTransaction::runFirebird(const CutPiece& piece, const QString&
     out = runToEnd(m_query);
     static const QRegularExpression savepoint(QStringLiteral("^SAVEPOINT (\\S+)$"));
     static const QRegularExpression release(QStringLiteral("^RELEASE SAVEPOINT (\\S+)( ONLY)?$"));
-    if (const QString name = savepointName(upper, savepoint); !name.isEmpty()) {
+    // Most statements are none of these: their first word says so without a match.
+    const QChar first = upper.isEmpty() ? QChar() : upper[0];
+    const bool marks = first == QLatin1Char('S') || first == QLatin1Char('R');
+    if (const QString name = marks ? savepointName(upper, savepoint) : QString(); !name.isEmpty()) {
         m_marks.insert(name, m_pending);
-    } else if (const QString back = rollbackToName(upper); !back.isEmpty()) {
+    } else if (const QString back = marks ? rollbackToName(upper) : QString(); !back.isEmpty()) {
         const qint64 mark = m_marks.value(back, m_pending);
         m_rolledBack += m_pending - mark;
         m_pending = mark;
-    } else if (!savepointName(upper, release).isEmpty()) {
-        m_marks.remove(savepointName(upper, release));
+    } else if (const QString released = marks ? savepointName(upper, release) : QString();
+               !released.isEmpty()) {
+        m_marks.remove(released);
     } else {
         ++m_pending;
     }

@@ -139,8 +139,20 @@ void StatementCutter::appendText(const QString& text, bool keepEmpty) {
 }
 
 bool StatementCutter::atTerminator(const QString& raw, qsizetype i) const {
-    if (m_options.allMode || raw[i].toCaseFolded() != m_terminator[0].toCaseFolded())
+    if (m_options.allMode)
         return false;
+    // Every character is asked: two ASCII characters are compared without Unicode's tables.
+    const QChar c = raw[i];
+    const QChar first = m_terminator[0];
+    if (c != first) {
+        if (c.unicode() < 128 && first.unicode() < 128) {
+            const auto lower = [](char16_t u) { return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u; };
+            if (lower(c.unicode()) != lower(first.unicode()))
+                return false;
+        } else if (c.toCaseFolded() != first.toCaseFolded()) {
+            return false;
+        }
+    }
     return QStringView(raw).mid(i).startsWith(m_terminator, Qt::CaseInsensitive);
 }
 
@@ -153,11 +165,11 @@ bool StatementCutter::terminatorEndsStatement() const {
     return !m_psql || !m_bodyOpen || (m_blockDepth == 0 && m_bodyClosed);
 }
 
-void StatementCutter::word(const QString& w) {
+void StatementCutter::word(QStringView w) {
     // Past its first words only a PSQL statement needs its words read.
     if (m_options.allMode || (m_head.size() >= 4 && !m_psql) || m_options.dialect != ScriptDialect::Firebird)
         return;
-    const QString upper = w.toUpper();
+    const QString upper = w.toString().toUpper();
     if (m_head.size() < 4 && m_parenDepth == 0) {
         m_head << upper;
         static const QStringList bodies{QStringLiteral("TRIGGER"), QStringLiteral("PROCEDURE"),
@@ -205,26 +217,30 @@ void StatementCutter::complete(QList<CutPiece>& out, bool terminated) {
 }
 
 void StatementCutter::classify(CutPiece& piece) {
-    QString text = piece.lines.join(QLatin1Char(' ')).simplified();
+    // Every statement told apart here has a few words at most (a ";" standing alone counted):
+    // a longer one is an ordinary statement, told by its first two words.
+    bool whole = false;
+    QString text = statementHead(piece.lines, 8, whole);
     // The ";" a statement was cut at stays in its text; another terminator does not.
-    if (m_terminator == QLatin1String(";") && text.endsWith(QLatin1Char(';')))
+    if (whole && m_terminator == QLatin1String(";") && text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
     if (m_options.dialect == ScriptDialect::MySql) {
         static const QRegularExpression use(QStringLiteral("^USE\\s+(\\S+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
         const auto m = use.match(text);
-        if (m.hasMatch())
+        if (whole && m.hasMatch())
             piece.schema = m.captured(1).remove(QLatin1Char('`'));
         return;
     }
     static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = setTerm.match(text); m.hasMatch()) {
+    const bool set = text.startsWith(QLatin1String("SET"), Qt::CaseInsensitive);
+    if (const auto m = set ? setTerm.match(text) : QRegularExpressionMatch(); whole && m.hasMatch()) {
         piece.kind = PieceKind::Directive;
         piece.terminator = m_terminator = m.captured(1);
         return;
     }
-    if (text.endsWith(QLatin1Char(';')))
+    if (whole && text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
     const QString upper = text.toUpper();
     const QStringList words = upper.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -236,7 +252,8 @@ void StatementCutter::classify(CutPiece& piece) {
     }
     static const QRegularExpression commit(
         QStringLiteral("^(COMMIT|ROLLBACK)( WORK)?( RETAIN( SNAPSHOT)?)?$"));
-    if (const auto m = commit.match(upper); m.hasMatch()) {
+    const bool ends = first == QLatin1String("COMMIT") || first == QLatin1String("ROLLBACK");
+    if (const auto m = ends ? commit.match(upper) : QRegularExpressionMatch(); whole && m.hasMatch()) {
         piece.kind = m.captured(1) == QLatin1String("COMMIT") ? PieceKind::Commit : PieceKind::Rollback;
         return;
     }
@@ -332,6 +349,21 @@ void StatementCutter::addLine(const QString& raw, QList<CutPiece>& out) {
     while (i < raw.size()) {
         if (m_quote != Quote::None) {
             touchedQuote = true;
+            if (m_quote != Quote::QLiteral) {
+                // The quoted text up to its closing quote (or a backslash escape) goes as one piece.
+                const QChar q = m_quote == Quote::Single   ? QLatin1Char('\'')
+                                : m_quote == Quote::Double ? QLatin1Char('"')
+                                                           : QLatin1Char('`');
+                const bool escapes = !firebird && m_quote != Quote::Back;
+                qsizetype stop = i;
+                while (stop < raw.size() && raw[stop] != q && !(escapes && raw[stop] == QLatin1Char('\\')))
+                    ++stop;
+                if (stop > i) {
+                    text += QStringView(raw).mid(i, stop - i);
+                    i = stop;
+                    continue;
+                }
+            }
             const QChar c = raw[i];
             const QChar next = i + 1 < raw.size() ? raw[i + 1] : QChar();
             if (m_quote == Quote::QLiteral) {
@@ -477,7 +509,7 @@ void StatementCutter::scanCode(const QString& raw, qsizetype& i, qsizetype end, 
             qsizetype j = i + 1;
             while (j < end && isWordChar(raw[j]) && !atTerminator(raw, j))
                 ++j;
-            const QString w = raw.mid(i, j - i);
+            const QStringView w = QStringView(raw).mid(i, j - i);
             text += w;
             word(w);
             i = j;
@@ -523,6 +555,34 @@ void StatementCutter::finish(QList<CutPiece>& out) {
     resetStatement();
     m_quote = Quote::None;
     m_blockComment = false;
+}
+
+QString statementHead(const QStringList& lines, int maxWords, bool& whole) {
+    QString head;
+    int words = 0;
+    for (const QString& line : lines) {
+        const qsizetype n = line.size();
+        qsizetype i = 0;
+        while (i < n) {
+            while (i < n && line[i].isSpace())
+                ++i;
+            if (i >= n)
+                break;
+            if (words == maxWords) {
+                whole = false;
+                return head;
+            }
+            qsizetype j = i + 1;
+            while (j < n && !line[j].isSpace())
+                ++j;
+            if (words++ > 0)
+                head += QLatin1Char(' ');
+            head += QStringView(line).mid(i, j - i);
+            i = j;
+        }
+    }
+    whole = true;
+    return head;
 }
 
 QList<CutPiece> cutStatements(const QString& text, const CutOptions& options) {

@@ -66,7 +66,7 @@ private:
     bool lineCommand(const QString& trimmed, QList<CutPiece>& out);
     bool atTerminator(const QString& raw, qsizetype i) const;
     bool terminatorEndsStatement() const;
-    void word(const QString& w);
+    void word(QStringView w);
     void appendText(const QString& text, bool keepEmpty);
     void complete(QList<CutPiece>& out, bool terminated);
     void classify(CutPiece& piece);
@@ -98,6 +98,11 @@ private:
 // Cuts a whole text (lines split at LF, a CR before it dropped). A plain function over a QString
 // so that anything (a fuzzer, a test) can drive the cutter without a connection.
 QList<CutPiece> cutStatements(const QString& text, const CutOptions& options);
+
+// The beginning of lines.join(' ').simplified() without building all of it: at most maxWords
+// words, one space between them. whole: the text has no more words, so the head is all of it.
+// A statement is told by its first words; a 4 KB INSERT need not be copied to be told.
+QString statementHead(const QStringList& lines, int maxWords, bool& whole);
 
 // Whether a command text holds a SET TERM line: Exec All then cuts as Exec does.
 bool hasSetTermLine(const QStringList& lines);

@@ -688,6 +688,65 @@ TEST(CliServerPath, passwordsComeFromTheEnvironmentAndAreCheckedByTheServer) {
     EXPECT_FALSE(badText.contains(QStringLiteral("Rossz-Jelszo-55")));
 }
 
+// The statement running when the server drops the connection may or may not have been stored:
+// it is told as unknown, the rest as failed, and the companion keeps the unknown one commented out.
+TEST(CliServerPath, runTellsTheStatementUnderALostConnectionAsUnknown) {
+    QString why;
+    VELMOR_REQUIRE_SERVER(testservers::firebirdServerReachable(&why), why);
+    FbTempDb db(QStringLiteral("cli_lost"), true);
+    db.exec({QStringLiteral("CREATE TABLE T (ID BIGINT)")});
+    QTemporaryDir work;
+    const QString script = work.filePath(QStringLiteral("lost.sql"));
+    const QString slow =
+        QStringLiteral("INSERT INTO T SELECT COUNT(*) FROM RDB$RELATION_FIELDS A, "
+                       "RDB$RELATION_FIELDS B, RDB$RELATION_FIELDS C, RDB$RELATION_FIELDS D;");
+    TextFileWriter::writeAllLines(script, {"INSERT INTO T VALUES (1);", slow, "INSERT INTO T VALUES (3);"},
+                                  QStringLiteral("UTF-8"));
+    QTemporaryDir config;
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    e.insert(QStringLiteral("VELMOR_PASSWORD"), testservers::firebirdPassword());
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(VELMOR_CLI_PATH), {"run", db.database(), script, "--keep-name"});
+    ASSERT_TRUE(p.waitForStarted());
+
+    // Once the slow statement runs on the cli's attachment, the attachment is deleted.
+    Query mon(QStringLiteral("mon"), QStringLiteral("cli_lost"));
+    mon.setParamCheck(false);
+    QString attachment;
+    for (int i = 0; i < 300 && attachment.isEmpty() && p.state() == QProcess::Running; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        mon.close();
+        db.connection().commit(); // a new snapshot of the monitoring tables
+        mon.setSql(QStringLiteral("SELECT A.MON$ATTACHMENT_ID FROM MON$ATTACHMENTS A JOIN MON$STATEMENTS S "
+                                  "ON S.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID WHERE A.MON$REMOTE_PID = %1 "
+                                  "AND S.MON$STATE = 1 AND S.MON$SQL_TEXT CONTAINING 'COUNT(*)'")
+                       .arg(p.processId()));
+        mon.open();
+        if (!mon.eof())
+            attachment = mon.field(0)->asString();
+    }
+    ASSERT_FALSE(attachment.isEmpty()) << "the slow statement was not seen running";
+    mon.close();
+    mon.setSql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ") + attachment);
+    mon.execSql();
+    db.connection().commit();
+    if (!p.waitForFinished(60000))
+        p.kill();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("unknown: ") + slow)) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("failed: ") + slow)) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("failed: INSERT INTO T VALUES (3);"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("1 db utasítás kimenetele ismeretlen"))) << err.toStdString();
+    const QStringList bad = TextFileReader::readAllLines(script + QStringLiteral("_BAD.TXT"));
+    ASSERT_FALSE(bad.isEmpty());
+    EXPECT_TRUE(bad.first().startsWith(QStringLiteral("-- OUTCOME UNKNOWN"))) << bad.first().toStdString();
+    EXPECT_TRUE(bad.contains(QStringLiteral("-- ") + slow));
+    EXPECT_EQ(bad.last(), QStringLiteral("INSERT INTO T VALUES (3);"));
+}
+
 // CSV and TSV write values straight from the result's store; what they write must stay each
 // value's command-line text, quoted or escaped, for every kind of value.
 TEST(CliText, csvAndTsvWriteEachValuesTextQuotedOrEscaped) {

@@ -160,6 +160,28 @@ TEST(Firebird, rowsAffectedStatementTypesAndTypedTextWithColons) {
     EXPECT_EQ(q.statementType(), StatementType::Select);
 }
 
+// Statements are described from one small info answer, which has no room to count the columns
+// after hundreds of parameters: then they are described the long way.
+TEST(Firebird, statementsWithFewOrManyColumnsAndParametersAreDescribedInFull) {
+    FbTempDb db;
+    for (const int n : {0, 1, 21, 600}) {
+        SCOPED_TRACE(n);
+        QStringList columns{QStringLiteral("1 AS ONE")};
+        for (int i = 0; i < n; ++i)
+            columns << QStringLiteral("CAST(:P%1 AS INTEGER) AS C%1").arg(i);
+        Query q(QStringLiteral("q"));
+        q.setSql(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(columns.join(QStringLiteral(", "))));
+        for (int i = 0; i < n; ++i)
+            q.paramByName(QStringLiteral("P%1").arg(i)).setValue(i * 7);
+        q.open();
+        ASSERT_EQ(q.fieldCount(), n + 1);
+        EXPECT_EQ(q.field(0)->asString(), QStringLiteral("1"));
+        if (n > 0) {
+            EXPECT_EQ(q.field(n)->asString(), QString::number((n - 1) * 7));
+        }
+    }
+}
+
 TEST(Firebird, serverErrorsCarrySqlcodeAndEachStatementCommitsAlone) {
     FbTempDb db;
     db.exec({QStringLiteral("CREATE TABLE K (ID INTEGER NOT NULL PRIMARY KEY, N NUMERIC(4,2), S SMALLINT)")});

@@ -8,10 +8,13 @@
 #include "exec/scriptrunner.h"
 #include "exec/scriptsteps.h"
 #include "fbtempdb.h"
+#include "mysqlfixture.h"
 #include "qtprint.h"
+#include "servers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +59,14 @@ const QList<ScriptCase>& cases() {
          {"insert into D values (1);", "select * from D;", "commit;",
           "recreate table D (ID integer not null primary key);", "insert into D values (8);", "commit;"},
          "T= G=0 U=0 D=8"},
+        {"SET TRANSACTION READ ONLY holds until the commit",
+         {"set transaction read only;", "insert into T values (1);", "commit;", "insert into T values (2);"},
+         "T=2 G=0 U=0 D=",
+         1},
+        {"a SET TRANSACTION the engine refuses fails alone",
+         {"set transaction isolation level bogus;", "insert into T values (2);"},
+         "T=2 G=0 U=0 D=",
+         1},
         {"a failing statement inside a transaction undoes itself alone",
          {"insert into T values (1);", "insert into T values (1);", "insert into T values (2);", "commit;",
           "insert into T values (3);"},
@@ -249,4 +260,59 @@ TEST_F(ScriptCases, haltAndBailStopBeforeTheNextStatementAndRollBackTheOpenTrans
         QFile::remove(path + QStringLiteral("_BAD.TXT"));
         db.reset();
     }
+}
+
+// The mysql client's rules: autocommit until START TRANSACTION, DDL commits, ROLLBACK TO a
+// savepoint undoes only what followed it, and a transaction left open at the end is rolled back.
+TEST(ScriptTransactionMariaDb, summaryCountsWhatTheServerCommittedAndRolledBack) {
+    Connection working(QStringLiteral("d_alap"));
+    Session::instance().registerConnection(&working);
+    const QString why = openTestMySql(working);
+    VELMOR_REQUIRE_SERVER(working.connected(), why);
+    const QString table =
+        QStringLiteral("velmor_tx_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tx.sql"));
+    QStringList lines{QStringLiteral("CREATE TABLE @T (ID INT PRIMARY KEY) ENGINE=InnoDB;"),
+                      QStringLiteral("INSERT INTO @T VALUES (1);"),
+                      QStringLiteral("START TRANSACTION;"),
+                      QStringLiteral("INSERT INTO @T VALUES (2);"),
+                      QStringLiteral("INSERT INTO @T VALUES (3);"),
+                      QStringLiteral("ROLLBACK;"),
+                      QStringLiteral("START TRANSACTION;"),
+                      QStringLiteral("INSERT INTO @T VALUES (4);"),
+                      QStringLiteral("SAVEPOINT s1;"),
+                      QStringLiteral("INSERT INTO @T VALUES (5);"),
+                      QStringLiteral("ROLLBACK TO SAVEPOINT s1;"),
+                      QStringLiteral("INSERT INTO @T VALUES (6);"),
+                      QStringLiteral("COMMIT;"),
+                      QStringLiteral("START TRANSACTION;"),
+                      QStringLiteral("INSERT INTO @T VALUES (7);")};
+    lines.replaceInStrings(QStringLiteral("@T"), table);
+    TextFileWriter::writeAllLines(path, lines, QStringLiteral("UTF-8"));
+    Query q(QStringLiteral("q_sql"));
+    QString summary;
+    const ScriptRunResult r = RunScriptFile(
+        path, true, q, {}, [&](const QString& s) { summary = s; }, {}, QString(), false);
+    struct Drop {
+        Query& q;
+        QString table;
+        ~Drop() {
+            q.close();
+            q.setSql(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+            q.execSql();
+        }
+    } drop{q, table};
+    EXPECT_EQ(r.failed, 0) << summary.toStdString();
+    EXPECT_TRUE(r.ownTransactions);
+    EXPECT_EQ(r.committed, 4);  // the CREATE, 1, 4 and 6
+    EXPECT_EQ(r.rolledBack, 4); // 2 and 3, 5, and 7 left open at the end
+    EXPECT_TRUE(
+        summary.contains(QStringLiteral("Tranzakciók: 4 utasítás véglegesítve (commit), 4 visszavonva")))
+        << summary.toStdString();
+    q.close();
+    q.setParamCheck(false);
+    q.setSql(QStringLiteral("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM ") + table);
+    q.open();
+    EXPECT_EQ(q.field(0)->asString(), QStringLiteral("1,4,6"));
 }
