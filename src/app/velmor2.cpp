@@ -1,6 +1,7 @@
 #include "app/velmor2.h"
 
 #include "app/connectsteps.h"
+#include "app/languagechoice.h"
 #include "app/velmor2widgets.h"
 #include "app/tablelist.h"
 #include "builder/builderui.h"
@@ -312,6 +313,7 @@ QWidget* Tvelmor2fm::buildOptionsPage() {
         row->addStretch();
         right->addLayout(row);
     }
+    right->addWidget(buildLanguageChoice(page));
     left->addStretch();
     right->addStretch();
     grid->addLayout(left, 0, 0);

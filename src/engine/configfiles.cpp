@@ -1,6 +1,7 @@
 #include "engine/configfiles.h"
 
 #include "common/durablefile.h"
+#include "common/language.h"
 #include "engine/engineerror.h"
 #include "engine/fileerror.h"
 
@@ -235,6 +236,10 @@ QVector<ConfigProblem> Settings::load(const QString& path) {
             debugSqlDir = value;
         else if (key == QLatin1String("textEncoding"))
             textEncoding = value;
+        else if (key == QLatin1String("language") && !language::resolve(value).isEmpty())
+            language = value.toLower();
+        else if (key == QLatin1String("language"))
+            problems.push_back({path, l.number, QStringLiteral("language must be auto, hu or en")});
         else
             problems.push_back({path, l.number, QStringLiteral("unknown setting \"%1\"").arg(key)});
     }
@@ -249,8 +254,10 @@ void Settings::save(const QString& path) const {
         "# Folder for debug copies of generated DELETE statements (empty: none).\n"
         "debugSqlDir=%2\n"
         "# Code page of SQL, script, log and export text files.\n"
-        "textEncoding=%3\n")
-                       .arg(ibDefaultPassword, debugSqlDir, textEncoding);
+        "textEncoding=%3\n"
+        "# Language of the program: auto (the system's), hu or en.\n"
+        "language=%4\n")
+                       .arg(ibDefaultPassword, debugSqlDir, textEncoding, language);
     writeConfigFile(path, text.toUtf8());
 }
 
