@@ -13,6 +13,7 @@
 #include "framework/torzs.h"
 #include "schema/td.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>

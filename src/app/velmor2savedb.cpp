@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -37,7 +38,9 @@ QWidget* Tvelmor2fm::buildSaveDatabasePage() {
     auto* v = new QVBoxLayout(p_saveall);
     v->setContentsMargins(0, 0, 0, 0);
     auto* fileRow = new QHBoxLayout;
-    b_savebrowse = named(new QPushButton(QStringLiteral("Script file name"), p_saveall), "b_savebrowse");
+    b_savebrowse =
+        named(new QPushButton(QCoreApplication::translate("Tvelmor2fm", "Script file name"), p_saveall),
+              "b_savebrowse");
     e_saveall = named(new QLineEdit(p_saveall), "e_saveall");
     e_saveall->setMinimumWidth(420); // room for a whole path
     fileRow->addWidget(b_savebrowse);
@@ -57,9 +60,12 @@ QWidget* Tvelmor2fm::buildSaveDatabasePage() {
          std::initializer_list<QWidget*>{rb_1file, rb_sokfile, cb_withdelete, cb_notmp, cb_overwrite})
         v->addWidget(w);
     auto* buttons = new QHBoxLayout;
-    b_selectall = named(new QPushButton(QStringLiteral("Select all"), p_saveall), "b_selectall");
-    b_selectnone = named(new QPushButton(QStringLiteral("Select none"), p_saveall), "b_selectnone");
-    b_saveall = named(new QPushButton(QStringLiteral("Go"), p_saveall), "b_saveall");
+    b_selectall = named(new QPushButton(QCoreApplication::translate("Tvelmor2fm", "Select all"), p_saveall),
+                        "b_selectall");
+    b_selectnone = named(new QPushButton(QCoreApplication::translate("Tvelmor2fm", "Select none"), p_saveall),
+                         "b_selectnone");
+    b_saveall =
+        named(new QPushButton(QCoreApplication::translate("Tvelmor2fm", "Go"), p_saveall), "b_saveall");
     b_saveall->setEnabled(false);
     buttons->addWidget(b_selectall);
     buttons->addWidget(b_selectnone);
@@ -90,8 +96,8 @@ void Tvelmor2fm::SavealltablesClick() {
 
 void Tvelmor2fm::b_savebrowseClick() {
     Interaction::FileDialog d;
-    d.title = QStringLiteral("Kérem adja meg a tárolás helyét!");
-    d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
+    d.title = QCoreApplication::translate("Tvelmor2fm", "Kérem adja meg a tárolás helyét!");
+    d.filter = QCoreApplication::translate("Tvelmor2fm", "SQL files (*.sql)|*.SQL");
     d.defaultExtension = QStringLiteral("SQL");
     d.fileName = e_saveall->text().trimmed().isEmpty() ? proposedScriptName(db_name) : e_saveall->text();
     if (const auto file = ui().saveFile(d)) {
@@ -150,9 +156,11 @@ bool Tvelmor2fm::confirmReplacing(const QStringList& targets) {
     const qsizetype shown = std::min<qsizetype>(existing.size(), 10);
     QString list = existing.mid(0, shown).join(QLatin1Char('\n'));
     if (existing.size() > shown)
-        list += QStringLiteral("\n... (%1 more)").arg(existing.size() - shown);
+        list += QCoreApplication::translate("Tvelmor2fm", "\n... (%1 more)").arg(existing.size() - shown);
     return ui().confirmDefaultNo(
-        QStringLiteral("These files exist and will be replaced:\n%1\n\nReplace them?").arg(list));
+        QCoreApplication::translate("Tvelmor2fm",
+                                    "These files exist and will be replaced:\n%1\n\nReplace them?")
+            .arg(list));
 }
 
 void Tvelmor2fm::b_saveallClick() {
@@ -240,7 +248,7 @@ void Tvelmor2fm::b_saveallClick() {
                 stopped = QStringLiteral("halted");
             } else {
                 ReportError(this, error);
-                stopped = QStringLiteral("stopped by an error");
+                stopped = QCoreApplication::translate("Tvelmor2fm", "stopped by an error");
             }
             if (!cb_history->isChecked())
                 m_error->clear();

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -207,7 +208,8 @@ void BuilderUi::buildFieldPanel() {
     cb_mezok = named(new QListWidget(panel), "cb_mezok");
     cb_mezok->setSelectionMode(QAbstractItemView::SingleSelection);
     b_all = button(panel, "b_all", QStringLiteral("All"), QStringLiteral("Select all fields"));
-    b_none = button(panel, "b_none", QStringLiteral("None"), QStringLiteral("Unselect all fields"));
+    b_none = button(panel, "b_none", QStringLiteral("None"),
+                    QCoreApplication::translate("Builder", "Unselect all fields"));
     b_go = button(panel, "b_go", QStringLiteral("Go"));
     cb_func = named(new QComboBox(panel), "cb_func");
     cb_func->addItems(functionItems());
@@ -221,10 +223,12 @@ void BuilderUi::buildFieldPanel() {
     cb_feltetel->setCurrentIndex(-1);
     e_ertek1 = named(new QLineEdit(panel), "e_ertek1");
     e_ertek2 = named(new QLineEdit(panel), "e_ertek2");
-    b_okfelt = button(panel, "b_okfelt", QStringLiteral("OK"), QStringLiteral("Feltétel elfogadása"));
-    b_nofelt = button(panel, "b_nofelt", QStringLiteral("X"), QStringLiteral("Feltétel törlése"));
-    b_cancelfelt =
-        button(panel, "b_cancelfelt", QStringLiteral("Cancel"), QStringLiteral("Feltétel törlése"));
+    b_okfelt = button(panel, "b_okfelt", QStringLiteral("OK"),
+                      QCoreApplication::translate("Builder", "Feltétel elfogadása"));
+    b_nofelt = button(panel, "b_nofelt", QStringLiteral("X"),
+                      QCoreApplication::translate("Builder", "Feltétel törlése"));
+    b_cancelfelt = button(panel, "b_cancelfelt", QStringLiteral("Cancel"),
+                          QCoreApplication::translate("Builder", "Feltétel törlése"));
     e_felt = named(new QLineEdit(panel), "e_felt");
     e_felt->setReadOnly(true);
 
@@ -237,16 +241,16 @@ void BuilderUi::buildFieldPanel() {
     listButtons->addWidget(b_none);
     listButtons->addWidget(b_go);
     v->addLayout(listButtons);
-    v->addWidget(new QLabel(QStringLiteral("Functions"), panel));
+    v->addWidget(new QLabel(QCoreApplication::translate("Builder", "Functions"), panel));
     v->addWidget(cb_func);
-    v->addWidget(new QLabel(QStringLiteral("Logical operators"), panel));
+    v->addWidget(new QLabel(QCoreApplication::translate("Builder", "Logical operators"), panel));
     auto* opRow = new QHBoxLayout;
     opRow->addWidget(cb_operator, 1);
     opRow->addWidget(cb_plusfelt);
     v->addLayout(opRow);
-    v->addWidget(new QLabel(QStringLiteral("Condition"), panel));
+    v->addWidget(new QLabel(QCoreApplication::translate("Builder", "Condition"), panel));
     v->addWidget(cb_feltetel);
-    v->addWidget(new QLabel(QStringLiteral("Value(s)"), panel));
+    v->addWidget(new QLabel(QCoreApplication::translate("Builder", "Value(s)"), panel));
     v->addWidget(e_ertek1);
     v->addWidget(e_ertek2);
     auto* okRow = new QHBoxLayout;

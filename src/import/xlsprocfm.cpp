@@ -88,7 +88,7 @@ private:
 TXLSprocfm::TXLSprocfm(QWidget* parent)
     : QDialog(parent), opener(defaultSheetOpener()), showInSpreadsheet(OpenInExcel) {
     setObjectName(QStringLiteral("XLSprocfm"));
-    setWindowTitle(QStringLiteral("XLSprocfm"));
+    setWindowTitle(tr("Táblázat betöltése"));
     resize(760, 520);
     auto* v = new QVBoxLayout(this);
 
@@ -108,8 +108,8 @@ TXLSprocfm::TXLSprocfm(QWidget* parent)
     pc1 = named(new QTabWidget(this), "pc1");
     ts_beo = named(new QWidget(pc1), "ts_beo");
     ts_save = named(new QWidget(pc1), "ts_save");
-    pc1->addTab(ts_beo, QStringLiteral("Excel beolvasás"));
-    pc1->addTab(ts_save, QStringLiteral("Excel file tárolás"));
+    pc1->addTab(ts_beo, QCoreApplication::translate("Import", "Excel beolvasás"));
+    pc1->addTab(ts_save, QCoreApplication::translate("Import", "Excel file tárolás"));
     auto* g = new QGridLayout(ts_beo);
     Label1 = named(new QLabel(QStringLiteral(" Excel file név"), ts_beo), "Label1");
     e_file = named(new QLineEdit(ts_beo), "e_file");
@@ -144,8 +144,8 @@ TXLSprocfm::TXLSprocfm(QWidget* parent)
     m_oke = listMemo(TabSheet2, "m_oke");
     (new QVBoxLayout(TabSheet1))->addWidget(m_hiba);
     (new QVBoxLayout(TabSheet2))->addWidget(m_oke);
-    pc2->addTab(TabSheet1, QStringLiteral("Hibalista"));
-    pc2->addTab(TabSheet2, QStringLiteral("Feldolgozott tételek"));
+    pc2->addTab(TabSheet1, QCoreApplication::translate("Import", "Hibalista"));
+    pc2->addTab(TabSheet2, QCoreApplication::translate("Import", "Feldolgozott tételek"));
     v->addWidget(pc2, 1);
 
     pb1 = named(new QProgressBar(this), "pb1");
@@ -236,8 +236,9 @@ QStringList TXLSprocfm::visibleList() const {
 void TXLSprocfm::b_hibalistaClick() {
     TqrTextNez report;
     report.QRMemo1 = visibleList();
-    report.reportTitle = pc2->currentWidget() == TabSheet2 ? QStringLiteral("Feldolgozott tételek")
-                                                           : QStringLiteral("Beolvasási hibalista");
+    report.reportTitle = pc2->currentWidget() == TabSheet2
+                             ? QStringLiteral("Feldolgozott tételek")
+                             : QCoreApplication::translate("Import", "Beolvasási hibalista");
     report.fontPixelSize = 10;
     report.Preview();
 }

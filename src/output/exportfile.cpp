@@ -3,6 +3,7 @@
 #include "common/altproc.h"
 #include "common/interaction.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -20,7 +21,8 @@ qsizetype fileNameStart(const QString& path) {
 } // namespace
 
 Tqexportfm::Tqexportfm()
-    : title(QStringLiteral("Eredmény mentése más táblába")), filter(QString::fromUtf8(filterText)) {
+    : title(QCoreApplication::translate("Output", "Eredmény mentése más táblába")),
+      filter(QString::fromUtf8(filterText)) {
     QString rest = filter;
     while (!rest.isEmpty()) {
         const qsizetype bar = rest.indexOf(QLatin1Char('|'));

@@ -23,6 +23,15 @@
 #include <thread>
 
 namespace {
+// The command line program's texts are English first; these tests read them in English.
+class EnglishMessages : public ::testing::Environment {
+    void SetUp() override { qputenv("LC_MESSAGES", "C.UTF-8"); }
+};
+[[maybe_unused]] ::testing::Environment* const englishMessages =
+    ::testing::AddGlobalTestEnvironment(new EnglishMessages);
+} // namespace
+
+namespace {
 
 struct CliRun {
     int exitCode = -1;
@@ -288,6 +297,38 @@ TEST_F(Cli, badInputEndsWithOneClearLineAndNeverShowsThePassword) {
     }
     EXPECT_FALSE(r.err.contains(secret));
     EXPECT_FALSE(r.out.contains(secret));
+}
+
+TEST_F(Cli, messagesFollowLangThenTheMessageLocaleWhileResultsStayTheSame) {
+    struct Case {
+        QStringList args;
+        QMap<QString, QString> env;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--lang", "hu", "sql", "NINCSILYEN", "SELECT 1 FROM RDB$DATABASE"},
+         {},
+         "NINCSILYEN: nincs ilyen álnév"},
+        {{"sql", "NINCSILYEN", "SELECT 1 FROM RDB$DATABASE"},
+         {{"LC_MESSAGES", "hu_HU.UTF-8"}},
+         "NINCSILYEN: nincs ilyen álnév"},
+        {{"sql", "NINCSILYEN", "SELECT 1 FROM RDB$DATABASE", "--lang=en"},
+         {{"LC_ALL", "hu_HU.UTF-8"}},
+         "NINCSILYEN: no such alias"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = cli(c.args, c.env);
+        EXPECT_EQ(r.exitCode, 3) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+    }
+    EXPECT_EQ(cli({"--lang", "de", "aliases"}).exitCode, 2);
+    // Numbers and names of a result are the same in either language.
+    for (const char* lang : {"hu", "en"}) {
+        const CliRun r = cli({"sql", "PROBA", "SELECT ID, OSSZEG, NAP FROM VEVO WHERE ID = 1", "--format",
+                              "text", "--lang", lang});
+        EXPECT_TRUE(r.out.contains(QStringLiteral("12345678901234.5678"))) << lang << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("2024-02-29"))) << lang;
+    }
 }
 
 // One rule for every command: 1 when the job ran and something in it failed or differed, 3 when a
