@@ -696,6 +696,74 @@ Fields chosen:
         <source>Biztosan törli az aktuális tételt?</source>
         <translation>Delete the current record?</translation>
     </message>
+    <message>
+        <source>Csak lekérdezés (SELECT) futtatható.</source>
+        <translation>Only a query (SELECT) can be run.</translation>
+    </message>
+    <message>
+        <source>=    egyenlő</source>
+        <translation>=    equal</translation>
+    </message>
+    <message>
+        <source>&gt;    nagyobb</source>
+        <translation>&gt;    greater</translation>
+    </message>
+    <message>
+        <source>&gt;=  nagyobb, vagy egyenlő</source>
+        <translation>&gt;=  greater or equal</translation>
+    </message>
+    <message>
+        <source>&lt;    kisebb</source>
+        <translation>&lt;    less</translation>
+    </message>
+    <message>
+        <source>&lt;=  kisebb, vagy egyenlő</source>
+        <translation>&lt;=  less or equal</translation>
+    </message>
+    <message>
+        <source>&lt;&gt;  nem egyenlő</source>
+        <translation>&lt;&gt;  not equal</translation>
+    </message>
+    <message>
+        <source>%t% szöveget tartalmaz bárhol</source>
+        <translation>%t% text contains</translation>
+    </message>
+    <message>
+        <source>%t   szöveg vége</source>
+        <translation>%t   text ends with</translation>
+    </message>
+    <message>
+        <source>t%   szöveg kezdete</source>
+        <translation>t%   text starts with</translation>
+    </message>
+    <message>
+        <source>[]    tól - ig</source>
+        <translation>[]    from - to</translation>
+    </message>
+    <message>
+        <source>null érték nélkül</source>
+        <translation>null without a value</translation>
+    </message>
+    <message>
+        <source>A módosítás egynél több sort érintett volna, ezért nem történt meg.
+A tábla sorai nem különböztethetők meg egymástól.</source>
+        <translation>The change would have touched more than one row, so it was not made.
+The rows of the table cannot be told apart.</translation>
+    </message>
+    <message>
+        <source>Nem sikerült a módosítás.
+Valaki törölte a tételt, vagy átírta a kulcsot vagy egyéb hiba történt.
+Mindenképpen tárolni akarja a módosításait?</source>
+        <translation>The change failed.
+Someone deleted the record or changed its key, or another error occurred.
+Store your changes anyway?</translation>
+    </message>
+    <message>
+        <source>A törlés egynél több sort érintett volna, ezért nem történt meg.
+A tábla sorai nem különböztethetők meg egymástól.</source>
+        <translation>The delete would have touched more than one row, so it was not made.
+The rows of the table cannot be told apart.</translation>
+    </message>
 </context>
 <context>
     <name>Import</name>
@@ -835,6 +903,50 @@ Fields chosen:
         <source>Beolvasási hibalista</source>
         <translation>Import error list</translation>
     </message>
+    <message>
+        <source>A tábla változatlan maradt: a hiba előtt feldolgozott %1 sor nem került be.</source>
+        <translation>The table was left as it was: the %1 rows processed before the error were not stored.</translation>
+    </message>
+    <message>
+        <source>Tallóz</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>Átmeneti táblán keresztül</source>
+        <translation>Through a temporary table</translation>
+    </message>
+    <message>
+        <source>Tovább</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Mégse</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Nyomtatási kép</source>
+        <translation>Print preview</translation>
+    </message>
+    <message>
+        <source>Megtekintés Excelben</source>
+        <translation>Show in the spreadsheet program</translation>
+    </message>
+    <message>
+        <source> Excel file név</source>
+        <translation> Spreadsheet file name</translation>
+    </message>
+    <message>
+        <source> Excel tábla  lap (sheet) sorszáma:</source>
+        <translation> Sheet number:</translation>
+    </message>
+    <message>
+        <source>vagy megnevezése</source>
+        <translation>or name</translation>
+    </message>
+    <message>
+        <source> SQL tábla neve:</source>
+        <translation> SQL table:</translation>
+    </message>
 </context>
 <context>
     <name>Output</name>
@@ -969,6 +1081,10 @@ Fields chosen:
     <message>
         <source>Kívánja megnyitni?</source>
         <translation>Open it?</translation>
+    </message>
+    <message>
+        <source>Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|Excel tábla makrobarát (XLSM)|*.XLSM</source>
+        <translation>Excel workbook (XLS)|*.XLS|Excel workbook (XLSX) 2007 and later|*.XLSX|dBaseIII table (DBF; TIMESTAMP, TIME as text: yyyy-mm-dd hh:mm:ss.ffff)|*.DBF|Text file (TXT; header, TAB separated)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|Excel macro-enabled workbook (XLSM)|*.XLSM</translation>
     </message>
 </context>
 <context>
@@ -1717,6 +1833,14 @@ Replace them?</translation>
     <message>
         <source>Hibás TAJszám.</source>
         <translation>Invalid social security (TAJ) number.</translation>
+    </message>
+    <message>
+        <source>FIGYELEM!!! Az adószám és a születési dátum egymásnak ellentmondó adatot tartalmaz! Jó az adószám?</source>
+        <translation>WARNING!!! The tax number and the date of birth contradict each other! Is the tax number right?</translation>
+    </message>
+    <message>
+        <source>FIGYELEM!!! Az adószám és a születési dátum egymásnak ellentmondó adatot tartalmaz! Jó a dátum?</source>
+        <translation>WARNING!!! The tax number and the date of birth contradict each other! Is the date right?</translation>
     </message>
 </context>
 <context>

@@ -696,6 +696,74 @@ Kiválasztott mezők:
         <source>Biztosan törli az aktuális tételt?</source>
         <translation>Biztosan törli az aktuális tételt?</translation>
     </message>
+    <message>
+        <source>Csak lekérdezés (SELECT) futtatható.</source>
+        <translation>Csak lekérdezés (SELECT) futtatható.</translation>
+    </message>
+    <message>
+        <source>=    egyenlő</source>
+        <translation>=    egyenlő</translation>
+    </message>
+    <message>
+        <source>&gt;    nagyobb</source>
+        <translation>&gt;    nagyobb</translation>
+    </message>
+    <message>
+        <source>&gt;=  nagyobb, vagy egyenlő</source>
+        <translation>&gt;=  nagyobb, vagy egyenlő</translation>
+    </message>
+    <message>
+        <source>&lt;    kisebb</source>
+        <translation>&lt;    kisebb</translation>
+    </message>
+    <message>
+        <source>&lt;=  kisebb, vagy egyenlő</source>
+        <translation>&lt;=  kisebb, vagy egyenlő</translation>
+    </message>
+    <message>
+        <source>&lt;&gt;  nem egyenlő</source>
+        <translation>&lt;&gt;  nem egyenlő</translation>
+    </message>
+    <message>
+        <source>%t% szöveget tartalmaz bárhol</source>
+        <translation>%t% szöveget tartalmaz bárhol</translation>
+    </message>
+    <message>
+        <source>%t   szöveg vége</source>
+        <translation>%t   szöveg vége</translation>
+    </message>
+    <message>
+        <source>t%   szöveg kezdete</source>
+        <translation>t%   szöveg kezdete</translation>
+    </message>
+    <message>
+        <source>[]    tól - ig</source>
+        <translation>[]    tól - ig</translation>
+    </message>
+    <message>
+        <source>null érték nélkül</source>
+        <translation>null érték nélkül</translation>
+    </message>
+    <message>
+        <source>A módosítás egynél több sort érintett volna, ezért nem történt meg.
+A tábla sorai nem különböztethetők meg egymástól.</source>
+        <translation>A módosítás egynél több sort érintett volna, ezért nem történt meg.
+A tábla sorai nem különböztethetők meg egymástól.</translation>
+    </message>
+    <message>
+        <source>Nem sikerült a módosítás.
+Valaki törölte a tételt, vagy átírta a kulcsot vagy egyéb hiba történt.
+Mindenképpen tárolni akarja a módosításait?</source>
+        <translation>Nem sikerült a módosítás.
+Valaki törölte a tételt, vagy átírta a kulcsot vagy egyéb hiba történt.
+Mindenképpen tárolni akarja a módosításait?</translation>
+    </message>
+    <message>
+        <source>A törlés egynél több sort érintett volna, ezért nem történt meg.
+A tábla sorai nem különböztethetők meg egymástól.</source>
+        <translation>A törlés egynél több sort érintett volna, ezért nem történt meg.
+A tábla sorai nem különböztethetők meg egymástól.</translation>
+    </message>
 </context>
 <context>
     <name>Import</name>
@@ -835,6 +903,50 @@ Kiválasztott mezők:
         <source>Beolvasási hibalista</source>
         <translation>Beolvasási hibalista</translation>
     </message>
+    <message>
+        <source>A tábla változatlan maradt: a hiba előtt feldolgozott %1 sor nem került be.</source>
+        <translation>A tábla változatlan maradt: a hiba előtt feldolgozott %1 sor nem került be.</translation>
+    </message>
+    <message>
+        <source>Tallóz</source>
+        <translation>Tallóz</translation>
+    </message>
+    <message>
+        <source>Átmeneti táblán keresztül</source>
+        <translation>Átmeneti táblán keresztül</translation>
+    </message>
+    <message>
+        <source>Tovább</source>
+        <translation>Tovább</translation>
+    </message>
+    <message>
+        <source>Mégse</source>
+        <translation>Mégse</translation>
+    </message>
+    <message>
+        <source>Nyomtatási kép</source>
+        <translation>Nyomtatási kép</translation>
+    </message>
+    <message>
+        <source>Megtekintés Excelben</source>
+        <translation>Megtekintés Excelben</translation>
+    </message>
+    <message>
+        <source> Excel file név</source>
+        <translation> Excel file név</translation>
+    </message>
+    <message>
+        <source> Excel tábla  lap (sheet) sorszáma:</source>
+        <translation> Excel tábla  lap (sheet) sorszáma:</translation>
+    </message>
+    <message>
+        <source>vagy megnevezése</source>
+        <translation>vagy megnevezése</translation>
+    </message>
+    <message>
+        <source> SQL tábla neve:</source>
+        <translation> SQL tábla neve:</translation>
+    </message>
 </context>
 <context>
     <name>Output</name>
@@ -969,6 +1081,10 @@ Kiválasztott mezők:
     <message>
         <source>Kívánja megnyitni?</source>
         <translation>Kívánja megnyitni?</translation>
+    </message>
+    <message>
+        <source>Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|Excel tábla makrobarát (XLSM)|*.XLSM</source>
+        <translation>Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|Excel tábla makrobarát (XLSM)|*.XLSM</translation>
     </message>
 </context>
 <context>
@@ -1717,6 +1833,14 @@ Felülírja őket?</translation>
     <message>
         <source>Hibás TAJszám.</source>
         <translation>Hibás TAJszám.</translation>
+    </message>
+    <message>
+        <source>FIGYELEM!!! Az adószám és a születési dátum egymásnak ellentmondó adatot tartalmaz! Jó az adószám?</source>
+        <translation>FIGYELEM!!! Az adószám és a születési dátum egymásnak ellentmondó adatot tartalmaz! Jó az adószám?</translation>
+    </message>
+    <message>
+        <source>FIGYELEM!!! Az adószám és a születési dátum egymásnak ellentmondó adatot tartalmaz! Jó a dátum?</source>
+        <translation>FIGYELEM!!! Az adószám és a születési dátum egymásnak ellentmondó adatot tartalmaz! Jó a dátum?</translation>
     </message>
 </context>
 <context>

@@ -347,7 +347,7 @@ bool Ttorzsmazsolafm::openResult() {
         return false;
     closeResult();
     if (!OpenReadingStatement(q_mazsola, text.split(QLatin1Char('\n')), m_params)) {
-        ui().error(QStringLiteral("Csak lekérdezés (SELECT) futtatható."));
+        ui().error(QCoreApplication::translate("Framework", "Csak lekérdezés (SELECT) futtatható."));
         return false;
     }
     m_model->setQuery(&q_mazsola);

@@ -500,15 +500,15 @@ bool postUpdate(const QString& table, Query& select, Query& update, const QStrin
     if (rows == 1)
         return true;
     if (rows > 1) {
-        ui().information(
-            QStringLiteral("A módosítás egynél több sort érintett volna, ezért nem történt meg.\n"
-                           "A tábla sorai nem különböztethetők meg egymástól."));
+        ui().information(QCoreApplication::translate(
+            "Framework", "A módosítás egynél több sort érintett volna, ezért nem történt meg.\n"
+                         "A tábla sorai nem különböztethetők meg egymástól."));
         return false;
     }
-    if (ui().confirm(
-            QStringLiteral("Nem sikerült a módosítás.\n"
-                           "Valaki törölte a tételt, vagy átírta a kulcsot vagy egyéb hiba történt.\n"
-                           "Mindenképpen tárolni akarja a módosításait?")))
+    if (ui().confirm(QCoreApplication::translate(
+            "Framework", "Nem sikerült a módosítás.\n"
+                         "Valaki törölte a tételt, vagy átírta a kulcsot vagy egyéb hiba történt.\n"
+                         "Mindenképpen tárolni akarja a módosításait?")))
         ui().information(QCoreApplication::translate("Framework", "Javítsa a hibás adatokat!"));
     return false;
 }
@@ -541,8 +541,9 @@ bool DeleteRecord(const QString& table, Query& select, Query& del, const QString
     if (rows == 1)
         return true;
     if (rows > 1)
-        ui().information(QStringLiteral("A törlés egynél több sort érintett volna, ezért nem történt meg.\n"
-                                        "A tábla sorai nem különböztethetők meg egymástól."));
+        ui().information(QCoreApplication::translate(
+            "Framework", "A törlés egynél több sort érintett volna, ezért nem történt meg.\n"
+                         "A tábla sorai nem különböztethetők meg egymástól."));
     else
         ui().information(QCoreApplication::translate(
             "Framework", "A tétel már nincs meg: valaki törölte vagy átírta a kulcsát."));

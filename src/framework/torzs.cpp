@@ -399,7 +399,10 @@ void TTorzsfm::SetFieldsEditable() {
             e->setReadOnly(browse);
         } else if (auto* b = qobject_cast<TParaButton*>(o)) {
             const QString text = b->text();
-            if (text == u"+" || text == u"Text" || text == u"Karton" || text == u"Kép")
+            // The captions the form plan gave these buttons, in the window's language.
+            if (text == u"+" || text == QCoreApplication::translate("Framework", "Text") ||
+                text == QCoreApplication::translate("Framework", "Karton") ||
+                text == QCoreApplication::translate("Framework", "Kép"))
                 b->setEnabled(true);
             else if (b->param3 == 1)
                 b->setEnabled(state == EditState::Update); // buttons meant for changing a row

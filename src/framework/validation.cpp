@@ -204,10 +204,13 @@ QString BirthDateOfTaxNumber(const QString& taxNumber) {
 
 QString TaxBirthConflictQuestion(bool taxAsked, const QString& birthDate, const QString& taxNumber) {
     const DateCheck birth = NormaliseDate(birthDate);
-    const QString first = taxAsked ? QStringLiteral("FIGYELEM!!! Az adószám és a születési dátum egymásnak "
-                                                    "ellentmondó adatot tartalmaz! Jó az adószám?")
-                                   : QStringLiteral("FIGYELEM!!! Az adószám és a születési dátum egymásnak "
-                                                    "ellentmondó adatot tartalmaz! Jó a dátum?");
+    const QString first =
+        taxAsked ? QCoreApplication::translate("Validation",
+                                               "FIGYELEM!!! Az adószám és a születési dátum egymásnak "
+                                               "ellentmondó adatot tartalmaz! Jó az adószám?")
+                 : QCoreApplication::translate("Validation",
+                                               "FIGYELEM!!! Az adószám és a születési dátum egymásnak "
+                                               "ellentmondó adatot tartalmaz! Jó a dátum?");
     return first + QLatin1Char('\n') + birthDate + QStringLiteral(" -> 8") +
            TaxNumberPrefix(birth.date).mid(1) + QStringLiteral("nnnn ") + taxNumber + QLatin1Char('\n') +
            taxNumber + QStringLiteral(" -> ") + BirthDateOfTaxNumber(taxNumber) + QLatin1Char(' ') +

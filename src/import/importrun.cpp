@@ -484,8 +484,9 @@ void ImportRunner::fail(std::exception_ptr error) {
     else
         m_sink.appendError(m_outcome.message);
     if (m_outcome.heldBack > 0)
-        m_sink.appendError(QStringLiteral("A tábla változatlan maradt: a hiba előtt feldolgozott %1 sor "
-                                          "nem került be.")
+        m_sink.appendError(QCoreApplication::translate(
+                               "Import", "A tábla változatlan maradt: a hiba előtt feldolgozott %1 sor "
+                                         "nem került be.")
                                .arg(m_outcome.heldBack));
     m_sink.reportError(error);
 }

@@ -31,7 +31,7 @@ TImportStartfm::TImportStartfm(QWidget* parent) : QDialog(parent) {
     form->addRow(QCoreApplication::translate("Import", "Beolvasási definíció (modul / tábla):"), cb_beovez);
     auto* fileRow = new QHBoxLayout;
     e_file = named(new QLineEdit(this), "e_file");
-    b_talloz = named(new QPushButton(QStringLiteral("Tallóz"), this), "b_talloz");
+    b_talloz = named(new QPushButton(QCoreApplication::translate("Import", "Tallóz"), this), "b_talloz");
     b_talloz->setAutoDefault(false);
     fileRow->addWidget(e_file, 1);
     fileRow->addWidget(b_talloz);
@@ -42,7 +42,8 @@ TImportStartfm::TImportStartfm(QWidget* parent) : QDialog(parent) {
     form->addRow(QCoreApplication::translate("Import", "Lap (sheet) sorszáma:"), e_sheetx);
     e_sheetname = named(new QLineEdit(this), "e_sheetname");
     form->addRow(QCoreApplication::translate("Import", "vagy megnevezése:"), e_sheetname);
-    cb_tmp = named(new QCheckBox(QStringLiteral("Átmeneti táblán keresztül"), this), "cb_tmp");
+    cb_tmp = named(new QCheckBox(QCoreApplication::translate("Import", "Átmeneti táblán keresztül"), this),
+                   "cb_tmp");
     form->addRow(QString(), cb_tmp);
     e_tmpminta = named(new QLineEdit(this), "e_tmpminta");
     e_tmpminta->setPlaceholderText(QCoreApplication::translate("Import", "a céltábla szerkezete"));
@@ -51,8 +52,8 @@ TImportStartfm::TImportStartfm(QWidget* parent) : QDialog(parent) {
     e_outdir->setPlaceholderText(QCoreApplication::translate("Import", "ideiglenes mappa"));
     form->addRow(QCoreApplication::translate("Import", "Listák mappája:"), e_outdir);
     auto* buttons = new QHBoxLayout;
-    b_tovabb = named(new QPushButton(QStringLiteral("Tovább"), this), "b_tovabb");
-    b_megse = named(new QPushButton(QStringLiteral("Mégse"), this), "b_megse");
+    b_tovabb = named(new QPushButton(QCoreApplication::translate("Import", "Tovább"), this), "b_tovabb");
+    b_megse = named(new QPushButton(QCoreApplication::translate("Import", "Mégse"), this), "b_megse");
     buttons->addStretch();
     buttons->addWidget(b_tovabb);
     buttons->addWidget(b_megse);

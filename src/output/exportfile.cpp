@@ -7,11 +7,11 @@
 #include <QFileInfo>
 
 namespace {
-const char* const filterText =
-    "Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|"
-    "dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|"
-    "Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|"
-    "Excel tábla makrobarát (XLSM)|*.XLSM";
+const char* const filterText = QT_TRANSLATE_NOOP(
+    "Output", "Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|"
+              "dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|"
+              "Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|"
+              "Excel tábla makrobarát (XLSM)|*.XLSM");
 
 // Where the file-name part of a path starts (0-based).
 qsizetype fileNameStart(const QString& path) {
@@ -22,7 +22,7 @@ qsizetype fileNameStart(const QString& path) {
 
 Tqexportfm::Tqexportfm()
     : title(QCoreApplication::translate("Output", "Eredmény mentése más táblába")),
-      filter(QString::fromUtf8(filterText)) {
+      filter(QCoreApplication::translate("Output", filterText)) {
     QString rest = filter;
     while (!rest.isEmpty()) {
         const qsizetype bar = rest.indexOf(QLatin1Char('|'));
