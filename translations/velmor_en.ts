@@ -83,6 +83,34 @@
         <source>Value(s)</source>
         <translation>Value(s)</translation>
     </message>
+    <message>
+        <source>fields</source>
+        <translation>fields</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Select all fields</source>
+        <translation>Select all fields</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>Common</name>
@@ -1085,6 +1113,14 @@ The rows of the table cannot be told apart.</translation>
     <message>
         <source>Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|Excel tábla makrobarát (XLSM)|*.XLSM</source>
         <translation>Excel workbook (XLS)|*.XLS|Excel workbook (XLSX) 2007 and later|*.XLSX|dBaseIII table (DBF; TIMESTAMP, TIME as text: yyyy-mm-dd hh:mm:ss.ffff)|*.DBF|Text file (TXT; header, TAB separated)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|Excel macro-enabled workbook (XLSM)|*.XLSM</translation>
+    </message>
+    <message>
+        <source>A közvetlenül megnyitott dBase tábla sorai nem exportálhatók innen. Nyissa meg a tábla mappáját STANDARD aliasként, és futtasson rá egy SELECT-et: annak eredménye minden formában menthető.</source>
+        <translation>The rows of a dBase table opened directly cannot be exported from here. Open the folder of the table as a STANDARD alias and run a SELECT on it: its result can be saved in every form.</translation>
+    </message>
+    <message>
+        <source>A parancs ablak nem üres. Lecseréli a szövegét az INSERT utasításokra?</source>
+        <translation>The command area is not empty. Replace its text with the INSERT statements?</translation>
     </message>
 </context>
 <context>

@@ -83,6 +83,34 @@
         <source>Value(s)</source>
         <translation>Érték(ek)</translation>
     </message>
+    <message>
+        <source>fields</source>
+        <translation>mezők</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Mind</translation>
+    </message>
+    <message>
+        <source>Select all fields</source>
+        <translation>Minden mező kijelölése</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Egyik sem</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Indítás</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hozzáad</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Mégse</translation>
+    </message>
 </context>
 <context>
     <name>Common</name>
@@ -1085,6 +1113,14 @@ A tábla sorai nem különböztethetők meg egymástól.</translation>
     <message>
         <source>Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|Excel tábla makrobarát (XLSM)|*.XLSM</source>
         <translation>Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|Excel tábla makrobarát (XLSM)|*.XLSM</translation>
+    </message>
+    <message>
+        <source>A közvetlenül megnyitott dBase tábla sorai nem exportálhatók innen. Nyissa meg a tábla mappáját STANDARD aliasként, és futtasson rá egy SELECT-et: annak eredménye minden formában menthető.</source>
+        <translation>A közvetlenül megnyitott dBase tábla sorai nem exportálhatók innen. Nyissa meg a tábla mappáját STANDARD aliasként, és futtasson rá egy SELECT-et: annak eredménye minden formában menthető.</translation>
+    </message>
+    <message>
+        <source>A parancs ablak nem üres. Lecseréli a szövegét az INSERT utasításokra?</source>
+        <translation>A parancs ablak nem üres. Lecseréli a szövegét az INSERT utasításokra?</translation>
     </message>
 </context>
 <context>

@@ -292,7 +292,7 @@ TEST_F(MainWindow, typedSelectFillsTheGridAndFailuresAreReported) {
     w->m_parancs->setPlainText(QStringLiteral("select * from nincs_ilyen;"));
     w->action(QStringLiteral("Execute"))->trigger();
     ASSERT_EQ(fake.texts(QStringLiteral("error")).size(), 1);
-    EXPECT_TRUE(fake.texts(QStringLiteral("error"))[0].contains(QStringLiteral("Nincs ilyen tábla.")));
+    EXPECT_TRUE(fake.texts(QStringLiteral("error"))[0].contains(QStringLiteral("No such table.")));
     EXPECT_EQ(w->l_error->text(), QStringLiteral("1"));
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
     EXPECT_TRUE(w->m_error->toPlainText().endsWith(QStringLiteral("*** hibaüzenet vége ***")));
