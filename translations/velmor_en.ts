@@ -975,6 +975,14 @@ The rows of the table cannot be told apart.</translation>
         <source> SQL tábla neve:</source>
         <translation> SQL table:</translation>
     </message>
+    <message>
+        <source>Indul</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Vissza</source>
+        <translation>Back</translation>
+    </message>
 </context>
 <context>
     <name>Output</name>
@@ -1840,6 +1848,22 @@ Replace them?</translation>
     <message>
         <source>Connected: </source>
         <translation>Connected: </translation>
+    </message>
+    <message>
+        <source>1 file / all tables</source>
+        <translation>1 file / all tables</translation>
+    </message>
+    <message>
+        <source>1 file / table</source>
+        <translation>1 file / table</translation>
+    </message>
+    <message>
+        <source>ignore TMP* tables</source>
+        <translation>ignore TMP* tables</translation>
+    </message>
+    <message>
+        <source>overwrite existing file(s)</source>
+        <translation>overwrite existing file(s)</translation>
     </message>
 </context>
 <context>

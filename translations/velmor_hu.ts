@@ -975,6 +975,14 @@ A tábla sorai nem különböztethetők meg egymástól.</translation>
         <source> SQL tábla neve:</source>
         <translation> SQL tábla neve:</translation>
     </message>
+    <message>
+        <source>Indul</source>
+        <translation>Indul</translation>
+    </message>
+    <message>
+        <source>Vissza</source>
+        <translation>Vissza</translation>
+    </message>
 </context>
 <context>
     <name>Output</name>
@@ -1333,7 +1341,7 @@ A tábla sorai nem különböztethetők meg egymástól.</translation>
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation>&amp;Ment</translation>
+        <translation>Me&amp;ntés</translation>
     </message>
     <message>
         <source>Save SQL file</source>
@@ -1365,7 +1373,7 @@ A tábla sorai nem különböztethetők meg egymástól.</translation>
     </message>
     <message>
         <source>Exec &amp;All</source>
-        <translation>&amp;Mind futtat</translation>
+        <translation>Mind f&amp;uttat</translation>
     </message>
     <message>
         <source>Command</source>
@@ -1840,6 +1848,22 @@ Felülírja őket?</translation>
     <message>
         <source>Connected: </source>
         <translation>Kapcsolódva: </translation>
+    </message>
+    <message>
+        <source>1 file / all tables</source>
+        <translation>1 fájl / minden tábla</translation>
+    </message>
+    <message>
+        <source>1 file / table</source>
+        <translation>1 fájl / tábla</translation>
+    </message>
+    <message>
+        <source>ignore TMP* tables</source>
+        <translation>TMP* táblák kihagyása</translation>
+    </message>
+    <message>
+        <source>overwrite existing file(s)</source>
+        <translation>meglévő fájl(ok) felülírása</translation>
     </message>
 </context>
 <context>

@@ -46,14 +46,21 @@ QWidget* Tvelmor2fm::buildSaveDatabasePage() {
     fileRow->addWidget(b_savebrowse);
     fileRow->addWidget(e_saveall, 1);
     v->addLayout(fileRow);
-    rb_1file = named(new QRadioButton(QStringLiteral("1 file / all tables"), p_saveall), "rb_1file");
-    rb_sokfile = named(new QRadioButton(QStringLiteral("1 file / table"), p_saveall), "rb_sokfile");
+    rb_1file =
+        named(new QRadioButton(QCoreApplication::translate("Tvelmor2fm", "1 file / all tables"), p_saveall),
+              "rb_1file");
+    rb_sokfile =
+        named(new QRadioButton(QCoreApplication::translate("Tvelmor2fm", "1 file / table"), p_saveall),
+              "rb_sokfile");
     rb_1file->setChecked(true);
     cb_withdelete =
         named(new QCheckBox(QStringLiteral("include \"DELETE FROM\""), p_saveall), "cb_withdelete");
-    cb_notmp = named(new QCheckBox(QStringLiteral("ignore TMP* tables"), p_saveall), "cb_notmp");
-    cb_overwrite =
-        named(new QCheckBox(QStringLiteral("overwrite existing file(s)"), p_saveall), "cb_overwrite");
+    cb_notmp =
+        named(new QCheckBox(QCoreApplication::translate("Tvelmor2fm", "ignore TMP* tables"), p_saveall),
+              "cb_notmp");
+    cb_overwrite = named(
+        new QCheckBox(QCoreApplication::translate("Tvelmor2fm", "overwrite existing file(s)"), p_saveall),
+        "cb_overwrite");
     for (QCheckBox* c : {cb_withdelete, cb_notmp, cb_overwrite})
         c->setChecked(true);
     for (QWidget* w :

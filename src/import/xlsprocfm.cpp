@@ -94,13 +94,13 @@ TXLSprocfm::TXLSprocfm(QWidget* parent)
 
     Panel3 = named(new QWidget(this), "Panel3");
     auto* buttons = new QHBoxLayout(Panel3);
-    b_indul = named(new QPushButton(QStringLiteral("Indul"), Panel3), "b_indul");
+    b_indul = named(new QPushButton(QCoreApplication::translate("Import", "Indul"), Panel3), "b_indul");
     b_hibalista = named(new QPushButton(QCoreApplication::translate("Import", "Nyomtatási kép"), Panel3),
                         "b_hibalista");
     b_excelnexoke =
         named(new QPushButton(QCoreApplication::translate("Import", "Megtekintés Excelben"), Panel3),
               "b_excelnexoke");
-    b_vissza = named(new QPushButton(QStringLiteral("Vissza"), Panel3), "b_vissza");
+    b_vissza = named(new QPushButton(QCoreApplication::translate("Import", "Vissza"), Panel3), "b_vissza");
     for (QPushButton* b : {b_indul, b_hibalista, b_excelnexoke, b_vissza}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
