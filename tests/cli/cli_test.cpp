@@ -143,7 +143,7 @@ TEST_F(Cli, runSaysWhyAStatementFailedBailStopsAtTheFirstAndCtrlCStopsCleanly) {
     EXPECT_TRUE(
         r.err.contains(QStringLiteral("failed: INSERT INTO VEVO (ID) VALUES (20);\n  SQL error -803: ")))
         << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("2 db végrehajtva"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 executed,"))) << r.err.toStdString();
     const QStringList bad = TextFileReader::readAllLines(twice + QStringLiteral("_BAD.TXT"));
     ASSERT_EQ(bad.size(), 2);
     EXPECT_TRUE(bad[0].startsWith(QStringLiteral("/* SQL error -803: "))) << bad[0].toStdString();
@@ -153,7 +153,7 @@ TEST_F(Cli, runSaysWhyAStatementFailedBailStopsAtTheFirstAndCtrlCStopsCleanly) {
                                "INSERT INTO VEVO (ID) VALUES (31);"});
     r = cli({"run", "PROBA", bail, "--bail"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("(--bail): a 3. sortól"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("(--bail): the rest of the script from line 3 "))) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(bail)); // not done: not renamed
     r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO WHERE ID >= 30", "--format", "csv", "--quiet"});
     EXPECT_EQ(r.out, QStringLiteral("COUNT\n1\n"));
@@ -177,13 +177,13 @@ TEST_F(Cli, runSaysWhyAStatementFailedBailStopsAtTheFirstAndCtrlCStopsCleanly) {
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("Leállítva (Halt): a "))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Halted: the rest of the script from line "))) << err.toStdString();
     EXPECT_TRUE(QFile::exists(big));
     r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO WHERE ID >= 1000", "--format", "csv", "--quiet"});
     const qint64 stored = r.out.section(QLatin1Char('\n'), 1, 1).toLongLong();
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 100000);
-    EXPECT_TRUE(err.contains(QStringLiteral("%1 db végrehajtva").arg(stored))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("%1 executed,").arg(stored))) << err.toStdString();
 }
 
 TEST_F(Cli, structureThenCheckFindsNothingUntilTheDatabaseDiffersAndUpdateBringsItBack) {
