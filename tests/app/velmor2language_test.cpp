@@ -18,3 +18,17 @@ TEST_F(MainWindow, aFailedConnectIsReportedInTheChosenLanguage) {
             << errors.last().toStdString();
     }
 }
+
+// The options page's choice is kept in the settings file for the next start; the other settings stay.
+TEST_F(MainWindow, theLanguageChosenOnTheOptionsPageIsSavedForTheNextStart) {
+    start();
+    auto* combo = w->findChild<QComboBox*>(QStringLiteral("cbx_language"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentData().toString(), QStringLiteral("auto"));
+    combo->setCurrentIndex(combo->findData(QStringLiteral("hu")));
+    Settings saved;
+    EXPECT_TRUE(saved.load(ConfigPaths::settingsFile()).isEmpty());
+    EXPECT_EQ(saved.language, QStringLiteral("hu"));
+    EXPECT_EQ(saved.ibDefaultPassword, testservers::firebirdPassword());
+    EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("l_languagenote"))->text().isEmpty());
+}

@@ -72,8 +72,8 @@ TEST_F(MainWindow, openAndExecRunsLikeExecWithProgressLogsAndAWorkingHalt) {
         << info[0].toStdString();
     // The failure says why, as Exec's Error log does.
     const QString errors = w->m_error->toPlainText();
-    EXPECT_TRUE(
-        errors.startsWith(QStringLiteral("/* #3. command */\ninsert into T values (1);\n*** Failed statement")))
+    EXPECT_TRUE(errors.startsWith(
+        QStringLiteral("/* #3. command */\ninsert into T values (1);\n*** Failed statement")))
         << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("(-803) "))) << errors.toStdString();
     const QString archive = w->m_archiv->toPlainText();

@@ -153,7 +153,8 @@ TEST_F(Cli, runSaysWhyAStatementFailedBailStopsAtTheFirstAndCtrlCStopsCleanly) {
                                "INSERT INTO VEVO (ID) VALUES (31);"});
     r = cli({"run", "PROBA", bail, "--bail"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("(--bail): the rest of the script from line 3 "))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("(--bail): the rest of the script from line 3 ")))
+        << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(bail)); // not done: not renamed
     r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO WHERE ID >= 30", "--format", "csv", "--quiet"});
     EXPECT_EQ(r.out, QStringLiteral("COUNT\n1\n"));
@@ -177,7 +178,8 @@ TEST_F(Cli, runSaysWhyAStatementFailedBailStopsAtTheFirstAndCtrlCStopsCleanly) {
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("Halted: the rest of the script from line "))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Halted: the rest of the script from line ")))
+        << err.toStdString();
     EXPECT_TRUE(QFile::exists(big));
     r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO WHERE ID >= 1000", "--format", "csv", "--quiet"});
     const qint64 stored = r.out.section(QLatin1Char('\n'), 1, 1).toLongLong();
