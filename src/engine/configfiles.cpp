@@ -69,7 +69,8 @@ QString systemReason(const QSaveFile& f, const QString& path, int err) {
     const qsizetype colon = reason.lastIndexOf(QStringLiteral(": "));
     if (colon >= 0 && reason.left(colon).contains(QFileInfo(path).fileName()))
         reason = reason.mid(colon + 2);
-    if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
+    // Qt's "Unknown error" comes in the chosen language: compared with Qt's own text for it.
+    if (reason.isEmpty() || reason == QLatin1String("Unknown error") || reason == QFile().errorString())
         reason =
             err ? QString::fromLocal8Bit(strerror(err)) : QStringLiteral("the file could not be written");
     return reason;
