@@ -1,5 +1,6 @@
 #include "app/connectsteps.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace ConnectSteps {
@@ -14,8 +15,9 @@ QStringList typedServerParams(const QString& server, const QString& user, const 
 }
 
 QStringList aliasInfoLines(const QString& dbName, const QString& driverName, const QStringList& params) {
-    QStringList lines{QStringLiteral("Alias name= ") + dbName, QStringLiteral("Driver name=") + driverName,
-                      QStringLiteral("Database parameters:")};
+    QStringList lines{QCoreApplication::translate("Tvelmor2fm", "Alias name= ") + dbName,
+                      QCoreApplication::translate("Tvelmor2fm", "Driver name=") + driverName,
+                      QCoreApplication::translate("Tvelmor2fm", "Database parameters:")};
     for (const auto& p : params) {
         const qsizetype eq = p.indexOf(QLatin1Char('='));
         if (eq > 0 && p.left(eq).trimmed().compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0)
@@ -37,7 +39,8 @@ QString refillValue(const QStringList& params, const QString& key) {
 }
 
 QString connectedLine() {
-    return QStringLiteral("Connected: ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+    return QCoreApplication::translate("Tvelmor2fm", "Connected: ") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
 }
 
 QStringList hiddenAliasNames() {

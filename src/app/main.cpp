@@ -3,6 +3,8 @@
 #include "app/velmor2.h"
 #include "common/buildversion.h"
 #include "common/guard.h"
+#include "common/langoption.h"
+#include "common/language.h"
 #include "common/qtinteraction.h"
 #include "common/textfile.h"
 #include "engine/engineerror.h"
@@ -11,6 +13,7 @@
 #include "framework/torzs.h"
 #include "schema/td.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -24,10 +27,12 @@ bool answeredWithoutWindow(int argc, char** argv) {
             return true;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs("usage: velmor [-h|--help] [--version] [Qt options]\n\n"
+            std::fputs("usage: velmor [-h|--help] [--version] [--lang hu|en] [Qt options]\n\n"
                        "The desktop program. On the first start it creates the demo database and its\n"
-                       "alias DEMO. Qt's own options are accepted too, such as -platform NAME,\n"
-                       "-display DISPLAY, -style NAME, -stylesheet FILE and -reverse.\n"
+                       "alias DEMO. --lang chooses the language of this run (else the language\n"
+                       "setting of velmor.conf, else the system's: Hungarian or English).\n"
+                       "Qt's own options are accepted too, such as -platform NAME, -display DISPLAY,\n"
+                       "-style NAME, -stylesheet FILE and -reverse.\n"
                        "velmor-cli runs the jobs that need no window.\n",
                        stdout);
             return true;
@@ -50,14 +55,30 @@ int main(int argc, char** argv) {
     });
 
     QStringList problems;
+    // The language before the first text: the windows are built in it.
+    QStringList args = QCoreApplication::arguments();
+    const QString languageChoice = language::takeOption(args);
+    bool languageKnown = true;
+    auto chooseLanguage = [&] {
+        languageKnown = language::chooseForRun(languageChoice, session.settings().language);
+    };
     try {
         session.loadConfiguration();
+        chooseLanguage();
         DemoDatabase::ensureOnFirstStart();
     } catch (const AppError& e) {
-        problems << QStringLiteral("The demo database could not be created: %1").arg(e.message());
+        if (language::current().isEmpty())
+            chooseLanguage();
+        problems << QCoreApplication::translate("main", "The demo database could not be created: %1")
+                        .arg(e.message());
     }
     for (const auto& p : session.loadConfiguration())
         problems << p.describe();
+    if (!languageKnown) {
+        std::fputs(qPrintable(QCoreApplication::translate("main", "velmor: --lang takes hu or en\n")),
+                   stderr);
+        return 2;
+    }
     setDefaultTextEncoding(session.settings().textEncoding);
 
     // The windows and data modules, main window first.
@@ -70,7 +91,8 @@ int main(int argc, char** argv) {
     main.show();
     if (!problems.isEmpty())
         QTimer::singleShot(0, &main, [problems] {
-            ui().error(QStringLiteral("Some configuration lines could not be used:\n") + problems.join(QLatin1Char('\n')));
+            ui().error(QCoreApplication::translate("main", "Some configuration lines could not be used:\n") +
+                       problems.join(QLatin1Char('\n')));
         });
     return app.exec();
 }

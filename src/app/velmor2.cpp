@@ -1,6 +1,7 @@
 #include "app/velmor2.h"
 
 #include "app/connectsteps.h"
+#include "app/languagechoice.h"
 #include "app/velmor2widgets.h"
 #include "app/tablelist.h"
 #include "builder/builderui.h"
@@ -61,7 +62,7 @@ using namespace velmor2ui;
 Tvelmor2fm::Tvelmor2fm(QWidget* parent)
     : QMainWindow(parent), q_sql(QStringLiteral("q_sql")), q_tabla(QStringLiteral("q_tabla")) {
     setObjectName(QStringLiteral("velmor2fm"));
-    setWindowTitle(QStringLiteral("Velmor - Manage databases by SQL"));
+    setWindowTitle(QCoreApplication::translate("Tvelmor2fm", "Velmor - Manage databases by SQL"));
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -163,7 +164,7 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     auto* h = new QHBoxLayout(p_top);
     h->setContentsMargins(0, 0, 0, 0);
     auto* dbBox = new QVBoxLayout;
-    dbBox->addWidget(new QLabel(QStringLiteral("BDE Databases"), p_top));
+    dbBox->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "BDE Databases"), p_top));
     cb_db = named(new QComboBox(p_top), "cb_db");
     cb_db->setMaxVisibleItems(10);
     cb_db->setMinimumWidth(340);
@@ -176,7 +177,7 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     dbBox->addWidget(cb_db);
     h->addLayout(dbBox);
     auto* tableBox = new QVBoxLayout;
-    tableBox->addWidget(new QLabel(QStringLiteral("Tables"), p_top));
+    tableBox->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "Tables"), p_top));
     cb_tablak = named(new QComboBox(p_top), "cb_tablak");
     cb_tablak->setMaxVisibleItems(10);
     cb_tablak->setMinimumWidth(260);
@@ -209,20 +210,30 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
     auto* row1 = new QHBoxLayout;
-    sb_clear = speedButton(p_buttons, "sb_clear", QStringLiteral("&Clear"), QStringLiteral("Clear command area"));
-    sb_build = speedButton(p_buttons, "sb_build", QStringLiteral("&Build"), QString());
-    sb_execute = speedButton(p_buttons, "sb_execute", QStringLiteral("&Exec"), QStringLiteral("Open / Execute SQL"));
-    sb_halt = speedButton(p_buttons, "sb_halt", QStringLiteral("&Halt"), QStringLiteral("Halt"));
-    sb_opensql = speedButton(p_buttons, "sb_opensql", QStringLiteral("&Open"), QStringLiteral("Open SQL file"));
-    sb_savesql = speedButton(p_buttons, "sb_savesql", QStringLiteral("&Save"), QStringLiteral("Save SQL file"));
-    sb_prevsql = speedButton(p_buttons, "sb_prevsql", QStringLiteral("&Prev."),
-                             QStringLiteral("Previous SQL from history"));
-    sb_nextsql = speedButton(p_buttons, "sb_nextsql", QStringLiteral("&Next"), QStringLiteral("Next SQL from history"));
-    sb_font = speedButton(p_buttons, "sb_font", QStringLiteral("&Font"), QString());
-    sb_openexec = speedButton(p_buttons, "sb_openexec", QStringLiteral("Open && Exec"), QStringLiteral("Open SQL file"));
+    sb_clear = speedButton(p_buttons, "sb_clear", QCoreApplication::translate("Tvelmor2fm", "&Clear"),
+                           QCoreApplication::translate("Tvelmor2fm", "Clear command area"));
+    sb_build =
+        speedButton(p_buttons, "sb_build", QCoreApplication::translate("Tvelmor2fm", "&Build"), QString());
+    sb_execute = speedButton(p_buttons, "sb_execute", QCoreApplication::translate("Tvelmor2fm", "&Exec"),
+                             QCoreApplication::translate("Tvelmor2fm", "Open / Execute SQL"));
+    sb_halt = speedButton(p_buttons, "sb_halt", QCoreApplication::translate("Tvelmor2fm", "&Halt"),
+                          QCoreApplication::translate("Tvelmor2fm", "Halt"));
+    sb_opensql = speedButton(p_buttons, "sb_opensql", QCoreApplication::translate("Tvelmor2fm", "&Open"),
+                             QCoreApplication::translate("Tvelmor2fm", "Open SQL file"));
+    sb_savesql = speedButton(p_buttons, "sb_savesql", QCoreApplication::translate("Tvelmor2fm", "&Save"),
+                             QCoreApplication::translate("Tvelmor2fm", "Save SQL file"));
+    sb_prevsql = speedButton(p_buttons, "sb_prevsql", QCoreApplication::translate("Tvelmor2fm", "&Prev."),
+                             QCoreApplication::translate("Tvelmor2fm", "Previous SQL from history"));
+    sb_nextsql = speedButton(p_buttons, "sb_nextsql", QCoreApplication::translate("Tvelmor2fm", "&Next"),
+                             QCoreApplication::translate("Tvelmor2fm", "Next SQL from history"));
+    sb_font =
+        speedButton(p_buttons, "sb_font", QCoreApplication::translate("Tvelmor2fm", "&Font"), QString());
+    sb_openexec =
+        speedButton(p_buttons, "sb_openexec", QCoreApplication::translate("Tvelmor2fm", "Open && Exec"),
+                    QCoreApplication::translate("Tvelmor2fm", "Open SQL file"));
     // Alt+E is Exec's; Exec All has a key of its own.
-    sb_execall = speedButton(p_buttons, "sb_execall", QStringLiteral("Exec &All"),
-                             QStringLiteral("Open / Execute SQL"));
+    sb_execall = speedButton(p_buttons, "sb_execall", QCoreApplication::translate("Tvelmor2fm", "Exec &All"),
+                             QCoreApplication::translate("Tvelmor2fm", "Open / Execute SQL"));
     for (QToolButton* b : {sb_clear, sb_build, sb_execute, sb_halt, sb_opensql, sb_savesql, sb_prevsql, sb_nextsql,
                            sb_font, sb_openexec, sb_execall})
         row1->addWidget(b);
@@ -247,15 +258,17 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
     commandFont.setPointSize(16);
     m_parancs->setFont(commandFont);
     pc0->addWidget(m_parancs);
-    pc_command->addTab(pageCommand, QStringLiteral("Command"));
-    for (const char* caption : {"Select", "Insert", "Update", "Delete"}) {
+    pc_command->addTab(pageCommand, QCoreApplication::translate("Tvelmor2fm", "Command"));
+    for (const char* caption :
+         {QT_TRANSLATE_NOOP("Tvelmor2fm", "Select"), QT_TRANSLATE_NOOP("Tvelmor2fm", "Insert"),
+          QT_TRANSLATE_NOOP("Tvelmor2fm", "Update"), QT_TRANSLATE_NOOP("Tvelmor2fm", "Delete")}) {
         auto* page = new QWidget(pc_command);
         page->setObjectName(QStringLiteral("ts_") + QString::fromLatin1(caption).toLower());
-        pc_command->addTab(page, QString::fromLatin1(caption));
+        pc_command->addTab(page, QCoreApplication::translate("Tvelmor2fm", caption));
     }
-    pc_command->addTab(buildOptionsPage(), QStringLiteral("Options"));
-    pc_command->addTab(buildSaveDatabasePage(), QStringLiteral("Save database"));
-    pc_command->addTab(buildOpenDatabasePage(), QStringLiteral("Open database"));
+    pc_command->addTab(buildOptionsPage(), QCoreApplication::translate("Tvelmor2fm", "Options"));
+    pc_command->addTab(buildSaveDatabasePage(), QCoreApplication::translate("Tvelmor2fm", "Save database"));
+    pc_command->addTab(buildOpenDatabasePage(), QCoreApplication::translate("Tvelmor2fm", "Open database"));
     h->addWidget(pc_command, 1);
     p_fields = named(new QWidget(p_command), "p_fields");
     p_fields->setVisible(false);
@@ -287,20 +300,39 @@ QWidget* Tvelmor2fm::buildOptionsPage() {
     auto* grid = new QGridLayout(page);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    cb_clearsql = option(page, left, "cb_clearsql", QStringLiteral("Clear SQL text before edit a new command"), true);
-    cb_qualified = option(page, left, "cb_qualified", QStringLiteral("Use qualified names (Table.Field)"), false);
-    cb_history = option(page, left, "cb_history", QStringLiteral("History (Executed and error)"), true);
-    cb_step = option(page, left, "cb_step", QStringLiteral("Step by step"), false);
-    cb_errormessage = option(page, left, "cb_errormessage", QStringLiteral("Stop after error and show a message"), true);
-    cb_aborterror = option(page, left, "cb_aborterror", QStringLiteral("Abort after error"), false);
-    cb_saveerror = option(page, left, "cb_saveerror", QStringLiteral("Automatically save error to file "), false);
-    cb_savehistory = option(page, right, "cb_savehistory", QStringLiteral("Automatically save command history"), false);
+    cb_clearsql =
+        option(page, left, "cb_clearsql",
+               QCoreApplication::translate("Tvelmor2fm", "Clear SQL text before edit a new command"), true);
+    cb_qualified =
+        option(page, left, "cb_qualified",
+               QCoreApplication::translate("Tvelmor2fm", "Use qualified names (Table.Field)"), false);
+    cb_history = option(page, left, "cb_history",
+                        QCoreApplication::translate("Tvelmor2fm", "History (Executed and error)"), true);
+    cb_step = option(page, left, "cb_step", QCoreApplication::translate("Tvelmor2fm", "Step by step"), false);
+    cb_errormessage =
+        option(page, left, "cb_errormessage",
+               QCoreApplication::translate("Tvelmor2fm", "Stop after error and show a message"), true);
+    cb_aborterror = option(page, left, "cb_aborterror",
+                           QCoreApplication::translate("Tvelmor2fm", "Abort after error"), false);
+    cb_saveerror =
+        option(page, left, "cb_saveerror",
+               QCoreApplication::translate("Tvelmor2fm", "Automatically save error to file "), false);
+    cb_savehistory =
+        option(page, right, "cb_savehistory",
+               QCoreApplication::translate("Tvelmor2fm", "Automatically save command history"), false);
     cb_savehistory->setEnabled(false);
-    cb_justthesql = option(page, right, "cb_justthesql", QStringLiteral("Report just the wrong SQL line(s)"), false);
-    cb_unaffected = option(page, right, "cb_unaffected", QStringLiteral("Report unaffected commands as error"), false);
-    cb_noopentmp = option(page, right, "cb_noopentmp", QStringLiteral("No TMP_ tables"), true);
-    cb_perstar = option(page, right, "cb_perstar", QStringLiteral("Enable /* */"), false);
-    cb_clear = option(page, right, "cb_clear", QStringLiteral("Clear command before"), true);
+    cb_justthesql =
+        option(page, right, "cb_justthesql",
+               QCoreApplication::translate("Tvelmor2fm", "Report just the wrong SQL line(s)"), false);
+    cb_unaffected =
+        option(page, right, "cb_unaffected",
+               QCoreApplication::translate("Tvelmor2fm", "Report unaffected commands as error"), false);
+    cb_noopentmp = option(page, right, "cb_noopentmp",
+                          QCoreApplication::translate("Tvelmor2fm", "No TMP_ tables"), true);
+    cb_perstar =
+        option(page, right, "cb_perstar", QCoreApplication::translate("Tvelmor2fm", "Enable /* */"), false);
+    cb_clear = option(page, right, "cb_clear",
+                      QCoreApplication::translate("Tvelmor2fm", "Clear command before"), true);
     {
         // A restore runs the part before the data, the data scripts, then the part after them.
         auto* row = new QHBoxLayout;
@@ -312,6 +344,7 @@ QWidget* Tvelmor2fm::buildOptionsPage() {
         row->addStretch();
         right->addLayout(row);
     }
+    right->addWidget(buildLanguageChoice(page));
     left->addStretch();
     right->addStretch();
     grid->addLayout(left, 0, 0);
@@ -328,27 +361,31 @@ QWidget* Tvelmor2fm::buildInfoArea(QWidget* parent) {
     p_info_top = named(new QWidget(p_info), "p_info_top");
     auto* h = new QHBoxLayout(p_info_top);
     h->setContentsMargins(0, 0, 0, 0);
-    b_clearhistory = speedButton(p_info_top, "b_clearhistory", QStringLiteral("Clear"), QStringLiteral("Clear history"));
-    b_savehistory = speedButton(p_info_top, "b_savehistory", QStringLiteral("Save"), QStringLiteral("Save history"));
+    b_clearhistory =
+        speedButton(p_info_top, "b_clearhistory", QCoreApplication::translate("Tvelmor2fm", "Clear"),
+                    QCoreApplication::translate("Tvelmor2fm", "Clear history"));
+    b_savehistory =
+        speedButton(p_info_top, "b_savehistory", QCoreApplication::translate("Tvelmor2fm", "Save"),
+                    QCoreApplication::translate("Tvelmor2fm", "Save history"));
     connect(b_clearhistory, &QToolButton::clicked, this, guarded(this, [this] { ClearhistoryClick(); }));
     connect(b_savehistory, &QToolButton::clicked, this, guarded(this, [this] { SaveSQLClick(true); }));
     h->addWidget(b_clearhistory);
     h->addWidget(b_savehistory);
     h->addSpacing(16);
-    h->addWidget(new QLabel(QStringLiteral("Commands"), p_info_top));
+    h->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "Commands"), p_info_top));
     auto counter = [&](const char* caption, const char* name) {
-        h->addWidget(new QLabel(QString::fromUtf8(caption), p_info_top));
+        h->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", caption), p_info_top));
         auto* l = named(new QLabel(QStringLiteral("0"), p_info_top), name);
         l->setMinimumWidth(40);
         h->addWidget(l);
         return l;
     };
-    l_actcommand = counter("Actual:", "l_actcommand");
-    l_allcommands = counter("Total:", "l_allcommands");
-    l_success = counter("Done:", "l_success");
-    l_error = counter("Error:", "l_error");
+    l_actcommand = counter(QT_TRANSLATE_NOOP("Tvelmor2fm", "Actual:"), "l_actcommand");
+    l_allcommands = counter(QT_TRANSLATE_NOOP("Tvelmor2fm", "Total:"), "l_allcommands");
+    l_success = counter(QT_TRANSLATE_NOOP("Tvelmor2fm", "Done:"), "l_success");
+    l_error = counter(QT_TRANSLATE_NOOP("Tvelmor2fm", "Error:"), "l_error");
     h->addSpacing(16);
-    h->addWidget(new QLabel(QStringLiteral("Rows affected:"), p_info_top));
+    h->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "Rows affected:"), p_info_top));
     l_db = named(new QLabel(p_info_top), "l_db");
     QFont bold = l_db->font();
     bold.setBold(true);
@@ -364,12 +401,12 @@ QWidget* Tvelmor2fm::buildInfoArea(QWidget* parent) {
     m_info = memo(pc_result, "m_info");
     MemoTInfo = memo(pc_result, "MemoTInfo", true);
     m_dbstru = memo(pc_result, "m_dbstru", true);
-    pc_result->addTab(m_archiv, QStringLiteral("Executed"));
-    pc_result->addTab(m_error, QStringLiteral("Error"));
-    pc_result->addTab(m_memo, QStringLiteral("Memó"));
-    pc_result->addTab(m_info, QStringLiteral("DB Info"));
-    pc_result->addTab(MemoTInfo, QStringLiteral("Table Info"));
-    pc_result->addTab(m_dbstru, QStringLiteral("DB Structure"));
+    pc_result->addTab(m_archiv, QCoreApplication::translate("Tvelmor2fm", "Executed"));
+    pc_result->addTab(m_error, QCoreApplication::translate("Tvelmor2fm", "Error"));
+    pc_result->addTab(m_memo, QCoreApplication::translate("Tvelmor2fm", "Memó"));
+    pc_result->addTab(m_info, QCoreApplication::translate("Tvelmor2fm", "DB Info"));
+    pc_result->addTab(MemoTInfo, QCoreApplication::translate("Tvelmor2fm", "Table Info"));
+    pc_result->addTab(m_dbstru, QCoreApplication::translate("Tvelmor2fm", "DB Structure"));
     pc_result->setCurrentIndex(PageDbInfo);
     v->addWidget(pc_result, 1);
     return p_info;
@@ -383,9 +420,12 @@ QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
     auto* bar = named(new QWidget(p_grid), "p_grid_top");
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 0, 0, 0);
-    sb_lista = speedButton(bar, "sb_lista", QStringLiteral("Preview"), QStringLiteral("List (Preview) table"));
-    sb_savetable = speedButton(bar, "sb_savetable", QStringLiteral("Save"), QStringLiteral("Save as a table"));
-    sb_saveexcel = speedButton(bar, "sb_saveexcel", QStringLiteral("to XLS"), QStringLiteral("Save by Excel"));
+    sb_lista = speedButton(bar, "sb_lista", QCoreApplication::translate("Tvelmor2fm", "Preview"),
+                           QCoreApplication::translate("Tvelmor2fm", "List (Preview) table"));
+    sb_savetable = speedButton(bar, "sb_savetable", QCoreApplication::translate("Tvelmor2fm", "Save"),
+                               QCoreApplication::translate("Tvelmor2fm", "Save as a table"));
+    sb_saveexcel = speedButton(bar, "sb_saveexcel", QCoreApplication::translate("Tvelmor2fm", "to XLS"),
+                               QCoreApplication::translate("Tvelmor2fm", "Save by Excel"));
     for (QToolButton* b : {sb_lista, sb_savetable, sb_saveexcel}) {
         b->setEnabled(false);
         h->addWidget(b);
@@ -393,17 +433,19 @@ QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
     h->addSpacing(12);
     int button = 0;
     for (const auto& [name, caption, hint] :
-         {std::tuple{"nav_first", "|<", "First record"}, std::tuple{"nav_prior", "<", "Prior record"},
-          std::tuple{"nav_next", ">", "Next record"}, std::tuple{"nav_last", ">|", "Last record"}}) {
+         {std::tuple{"nav_first", "|<", QT_TRANSLATE_NOOP("Tvelmor2fm", "First record")},
+          std::tuple{"nav_prior", "<", QT_TRANSLATE_NOOP("Tvelmor2fm", "Prior record")},
+          std::tuple{"nav_next", ">", QT_TRANSLATE_NOOP("Tvelmor2fm", "Next record")},
+          std::tuple{"nav_last", ">|", QT_TRANSLATE_NOOP("Tvelmor2fm", "Last record")}}) {
         auto* b = named(new QToolButton(bar), name);
         b->setText(QString::fromLatin1(caption));
-        b->setToolTip(QString::fromLatin1(hint));
+        b->setToolTip(QCoreApplication::translate("Tvelmor2fm", hint));
         connect(b, &QToolButton::clicked, this, guarded(this, [this, button] { navigate(button); }));
         h->addWidget(b);
         ++button;
     }
     h->addSpacing(12);
-    h->addWidget(new QLabel(QStringLiteral("Locate:"), bar));
+    h->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "Locate:"), bar));
     e_keres = named(new QLineEdit(bar), "e_keres");
     e_keres->setEnabled(false);
     h->addWidget(e_keres);
@@ -411,7 +453,7 @@ QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
     pb_grid->setMaximumWidth(80);
     pb_grid->setTextVisible(false);
     h->addWidget(pb_grid);
-    h->addWidget(new QLabel(QStringLiteral("Insert Into:"), bar));
+    h->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "Insert Into:"), bar));
     e_sqlname = named(new QLineEdit(bar), "e_sqlname");
     h->addWidget(e_sqlname);
     h->addStretch();
@@ -437,77 +479,107 @@ void Tvelmor2fm::buildMenus() {
         return a;
     };
     auto none = [] {};
-    mnuDatabase = named(menuBar()->addMenu(QStringLiteral("&Database")), "Database1");
-    add(mnuDatabase, "OpenGDB", QStringLiteral("Open an INTERBASE file"), [this] { OpenGDBClick(); });
-    add(mnuDatabase, "OpenanInterbasefileanywhere1", QStringLiteral("Open an Interbase file anywhere"),
+    mnuDatabase =
+        named(menuBar()->addMenu(QCoreApplication::translate("Tvelmor2fm", "&Database")), "Database1");
+    add(mnuDatabase, "OpenGDB", QCoreApplication::translate("Tvelmor2fm", "Open an INTERBASE file"),
+        [this] { OpenGDBClick(); });
+    add(mnuDatabase, "OpenanInterbasefileanywhere1",
+        QCoreApplication::translate("Tvelmor2fm", "Open an Interbase file anywhere"),
         [this] { OpenanInterbasefileanywhere1Click(); });
-    add(mnuDatabase, "OpendBase", QStringLiteral("Open a dBase file"), [this] { OpendBaseClick(); });
-    add(mnuDatabase, "ConnectAs", QStringLiteral("Connect As"), [this] { ConnectAsClick(); });
-    add(mnuDatabase, "Disconnnect", QStringLiteral("Disconnnect"), [this] { DisconnnectClick(); });
-    add(mnuDatabase, "Refresh", QStringLiteral("Refresh"), [this] { RefreshClick(); });
+    add(mnuDatabase, "OpendBase", QCoreApplication::translate("Tvelmor2fm", "Open a dBase file"),
+        [this] { OpendBaseClick(); });
+    add(mnuDatabase, "ConnectAs", QCoreApplication::translate("Tvelmor2fm", "Connect As"),
+        [this] { ConnectAsClick(); });
+    add(mnuDatabase, "Disconnnect", QCoreApplication::translate("Tvelmor2fm", "Disconnnect"),
+        [this] { DisconnnectClick(); });
+    add(mnuDatabase, "Refresh", QCoreApplication::translate("Tvelmor2fm", "Refresh"),
+        [this] { RefreshClick(); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "Savestructure", QStringLiteral("Save structure"), [this] { SavestructureClick(); });
-    add(mnuDatabase, "CheckStructure", QStringLiteral("Check Structure"), [this] { UpdatestructureClick(false); });
-    add(mnuDatabase, "Updatestructure", QStringLiteral("Update structure"), [this] { UpdatestructureClick(true); });
+    add(mnuDatabase, "Savestructure", QCoreApplication::translate("Tvelmor2fm", "Save structure"),
+        [this] { SavestructureClick(); });
+    add(mnuDatabase, "CheckStructure", QCoreApplication::translate("Tvelmor2fm", "Check Structure"),
+        [this] { UpdatestructureClick(false); });
+    add(mnuDatabase, "Updatestructure", QCoreApplication::translate("Tvelmor2fm", "Update structure"),
+        [this] { UpdatestructureClick(true); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "Savealltables", QStringLiteral("Save all tables"), [this] { SavealltablesClick(); });
+    add(mnuDatabase, "Savealltables", QCoreApplication::translate("Tvelmor2fm", "Save all tables"),
+        [this] { SavealltablesClick(); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "Compare", QStringLiteral("Compare"), [this] { CompareClick(); });
-    add(mnuDatabase, "Clone1", QStringLiteral("Clone"), [this] { Clone1Click(); });
+    add(mnuDatabase, "Compare", QCoreApplication::translate("Tvelmor2fm", "Compare"),
+        [this] { CompareClick(); });
+    add(mnuDatabase, "Clone1", QCoreApplication::translate("Tvelmor2fm", "Clone"), [this] { Clone1Click(); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "info", QStringLiteral("Info"), [this] { InfoClick(); });
+    add(mnuDatabase, "info", QCoreApplication::translate("Tvelmor2fm", "Info"), [this] { InfoClick(); });
 
-    mnuSqlCommand = named(menuBar()->addMenu(QStringLiteral("S&QL Command")), "SQLCommand1");
-    add(mnuSqlCommand, "Clear", QStringLiteral("Clea&r command"), [this] { ClearClick(); });
+    mnuSqlCommand =
+        named(menuBar()->addMenu(QCoreApplication::translate("Tvelmor2fm", "S&QL Command")), "SQLCommand1");
+    add(mnuSqlCommand, "Clear", QCoreApplication::translate("Tvelmor2fm", "Clea&r command"),
+        [this] { ClearClick(); });
     {
         // The builder connects it.
-        QAction* build = mnuSqlCommand->addAction(QStringLiteral("Build command"));
+        QAction* build = mnuSqlCommand->addAction(QCoreApplication::translate("Tvelmor2fm", "Build command"));
         build->setObjectName(QStringLiteral("Buildcommand1"));
     }
     // The keys work wherever the focus is, as long as the Exec buttons could be pressed.
-    QAction* execute = add(mnuSqlCommand, "Execute", QStringLiteral("&Execute SQL command"), [this] {
-        if (sb_execute->isEnabled())
-            ExecuteClick(false);
-    });
+    QAction* execute = add(mnuSqlCommand, "Execute",
+                           QCoreApplication::translate("Tvelmor2fm", "&Execute SQL command"), [this] {
+                               if (sb_execute->isEnabled())
+                                   ExecuteClick(false);
+                           });
     execute->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
                            QKeySequence(Qt::Key_F9)});
     QAction* executeAll =
-        add(mnuSqlCommand, "ExecuteAll", QStringLiteral("Execute &ALL SQL command (eg. Trigger)"), [this] {
-            if (sb_execall->isEnabled())
-                ExecuteClick(true);
-        });
+        add(mnuSqlCommand, "ExecuteAll",
+            QCoreApplication::translate("Tvelmor2fm", "Execute &ALL SQL command (eg. Trigger)"), [this] {
+                if (sb_execall->isEnabled())
+                    ExecuteClick(true);
+            });
     executeAll->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
-    add(mnuSqlCommand, "PreviousSQL", QStringLiteral("&Previous command"), [this] { PreviousSQLClick(true); });
-    add(mnuSqlCommand, "NextSQL", QStringLiteral("&Next command"), [this] { PreviousSQLClick(false); });
+    add(mnuSqlCommand, "PreviousSQL", QCoreApplication::translate("Tvelmor2fm", "&Previous command"),
+        [this] { PreviousSQLClick(true); });
+    add(mnuSqlCommand, "NextSQL", QCoreApplication::translate("Tvelmor2fm", "&Next command"),
+        [this] { PreviousSQLClick(false); });
     mnuSqlCommand->addSeparator();
-    add(mnuSqlCommand, "OpenSQL", QStringLiteral("&Load from SQL file"), [this] { OpenSQLClick(false); });
-    add(mnuSqlCommand, "OpenSQLandExecute", QStringLiteral("Load from &SQL file AND Execute"),
+    add(mnuSqlCommand, "OpenSQL", QCoreApplication::translate("Tvelmor2fm", "&Load from SQL file"),
+        [this] { OpenSQLClick(false); });
+    add(mnuSqlCommand, "OpenSQLandExecute",
+        QCoreApplication::translate("Tvelmor2fm", "Load from &SQL file AND Execute"),
         [this] { OpenSQLClick(true); });
-    add(mnuSqlCommand, "SaveSQL", QStringLiteral("&Save to SQL file"), [this] { SaveSQLClick(false); });
-    add(mnuSqlCommand, "SaveSQLas", QStringLiteral("Save to SQL file &as"), [this] { SaveSQLClick(false); });
+    add(mnuSqlCommand, "SaveSQL", QCoreApplication::translate("Tvelmor2fm", "&Save to SQL file"),
+        [this] { SaveSQLClick(false); });
+    add(mnuSqlCommand, "SaveSQLas", QCoreApplication::translate("Tvelmor2fm", "Save to SQL file &as"),
+        [this] { SaveSQLClick(false); });
     mnuSqlCommand->addSeparator();
-    add(mnuSqlCommand, "Clearhistory", QStringLiteral("&Clear history"), [this] { ClearhistoryClick(); });
-    add(mnuSqlCommand, "Savehistory", QStringLiteral("Save &history"), [this] { SaveSQLClick(true); });
-    add(mnuSqlCommand, "Savehistorysas", QStringLiteral("Sa&ve history as "), [this] { SaveSQLClick(true); });
+    add(mnuSqlCommand, "Clearhistory", QCoreApplication::translate("Tvelmor2fm", "&Clear history"),
+        [this] { ClearhistoryClick(); });
+    add(mnuSqlCommand, "Savehistory", QCoreApplication::translate("Tvelmor2fm", "Save &history"),
+        [this] { SaveSQLClick(true); });
+    add(mnuSqlCommand, "Savehistorysas", QCoreApplication::translate("Tvelmor2fm", "Sa&ve history as "),
+        [this] { SaveSQLClick(true); });
 
-    mnuResult = named(menuBar()->addMenu(QStringLiteral("&Result")), "Result1");
-    add(mnuResult, "List", QStringLiteral("&List (Preview)"), none, false);
-    add(mnuResult, "SaveasTable", QStringLiteral("Save as &Table or SQL Text "), none, false);
-    add(mnuResult, "SaveforExcel", QStringLiteral("Save by E&xcel"), none, false);
-    add(mnuResult, "SavetoCommandarea", QStringLiteral("Save to &Command area"), none, false);
+    mnuResult = named(menuBar()->addMenu(QCoreApplication::translate("Tvelmor2fm", "&Result")), "Result1");
+    add(mnuResult, "List", QCoreApplication::translate("Tvelmor2fm", "&List (Preview)"), none, false);
+    add(mnuResult, "SaveasTable", QCoreApplication::translate("Tvelmor2fm", "Save as &Table or SQL Text "),
+        none, false);
+    add(mnuResult, "SaveforExcel", QCoreApplication::translate("Tvelmor2fm", "Save by E&xcel"), none, false);
+    add(mnuResult, "SavetoCommandarea", QCoreApplication::translate("Tvelmor2fm", "Save to &Command area"),
+        none, false);
 
-    QAction* options = menuBar()->addAction(QStringLiteral("Options"));
+    QAction* options = menuBar()->addAction(QCoreApplication::translate("Tvelmor2fm", "Options"));
     options->setObjectName(QStringLiteral("Options1"));
     connect(options, &QAction::triggered, this, guarded(this, [this](bool) { OptionsClick(); }));
 
-    mnuBrowse = named(menuBar()->addMenu(QStringLiteral("&Browse")), "Browse1");
-    add(mnuBrowse, "Browseallfields", QStringLiteral("Browse all fields"), [this] { BrowseallfieldsClick(true); });
-    add(mnuBrowse, "BrowsebyVEZERLO", QStringLiteral("Browse by \"VEZERLO\""), [this] { BrowseallfieldsClick(false); });
-    add(mnuBrowse, "XLSimport", QStringLiteral("Táblázat beolvasása (Excel import)…"), [this] {
-        EnsureConnected();
-        OpenImportWindow(this, act_table);
-    });
+    mnuBrowse = named(menuBar()->addMenu(QCoreApplication::translate("Tvelmor2fm", "&Browse")), "Browse1");
+    add(mnuBrowse, "Browseallfields", QCoreApplication::translate("Tvelmor2fm", "Browse all fields"),
+        [this] { BrowseallfieldsClick(true); });
+    add(mnuBrowse, "BrowsebyVEZERLO", QCoreApplication::translate("Tvelmor2fm", "Browse by \"VEZERLO\""),
+        [this] { BrowseallfieldsClick(false); });
+    add(mnuBrowse, "XLSimport",
+        QCoreApplication::translate("Tvelmor2fm", "Táblázat beolvasása (Excel import)…"), [this] {
+            EnsureConnected();
+            OpenImportWindow(this, act_table);
+        });
 }
 
 QAction* Tvelmor2fm::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
@@ -555,8 +627,8 @@ void Tvelmor2fm::EnableCommands(bool value) {
 
 void Tvelmor2fm::OpendBaseClick() {
     Interaction::FileDialog d;
-    d.title = QStringLiteral("Adja meg a megnyitandó adattábla file nevét!");
-    d.filter = QStringLiteral("dBase files (*.DBF)|*.DBF");
+    d.title = QCoreApplication::translate("Tvelmor2fm", "Adja meg a megnyitandó adattábla file nevét!");
+    d.filter = QCoreApplication::translate("Tvelmor2fm", "dBase files (*.DBF)|*.DBF");
     d.defaultExtension = QStringLiteral("DBF");
     const auto path = ui().openFile(d);
     if (!path)
@@ -649,7 +721,7 @@ QString errorMessage(std::exception_ptr error) {
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("unknown error");
+        return QCoreApplication::translate("Tvelmor2fm", "unknown error");
     }
 }
 
@@ -674,7 +746,7 @@ public:
     void processEvents() override { QCoreApplication::processEvents(); }
     void runStatement(const std::function<void()>& work) override { w->runStatementInBackground(work); }
     void runSelect(Query& query) override { w->runSelectInBackground(query); }
-    void waiting() override { ui().information(QStringLiteral("Waiting")); }
+    void waiting() override { ui().information(QCoreApplication::translate("Tvelmor2fm", "Waiting")); }
     QStringList reportError(std::exception_ptr error) override {
         // A statement stopped by Halt is no error to report: the log says it was cancelled.
         if (w->halt_flag) {
@@ -770,14 +842,15 @@ namespace {
 Interaction::FileDialog sqlFileDialog(const QString& title) {
     Interaction::FileDialog d;
     d.title = title;
-    d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
+    d.filter = QCoreApplication::translate("Tvelmor2fm", "SQL files (*.sql)|*.SQL");
     d.defaultExtension = QStringLiteral("SQL");
     return d;
 }
 } // namespace
 
 void Tvelmor2fm::OpenSQLClick(bool andExecute) {
-    const auto file = ui().openFile(sqlFileDialog(QStringLiteral("Adja meg a megnyitandó SQL parancsfile nevét!")));
+    const auto file = ui().openFile(sqlFileDialog(
+        QCoreApplication::translate("Tvelmor2fm", "Adja meg a megnyitandó SQL parancsfile nevét!")));
     if (!file)
         return;
     EnsureConnected();
@@ -796,7 +869,7 @@ void Tvelmor2fm::OpenSQLClick(bool andExecute) {
         return;
     }
     ClearClick();
-    m_parancs->appendPlainText(QStringLiteral("Loading and Executing:") + *file);
+    m_parancs->appendPlainText(QCoreApplication::translate("Tvelmor2fm", "Loading and Executing:") + *file);
     runScriptFile(*file);
 }
 
@@ -807,7 +880,8 @@ void Tvelmor2fm::schemaChanged() {
 }
 
 void Tvelmor2fm::SaveSQLClick(bool history) {
-    Interaction::FileDialog d = sqlFileDialog(QStringLiteral("Adja meg az SQL parancsfile nevét!"));
+    Interaction::FileDialog d =
+        sqlFileDialog(QCoreApplication::translate("Tvelmor2fm", "Adja meg az SQL parancsfile nevét!"));
     d.fileName = history ? history_file_name : sql_file_name;
     const auto file = ui().saveFile(d);
     if (!file)
@@ -816,7 +890,7 @@ void Tvelmor2fm::SaveSQLClick(bool history) {
     TextFileWriter::writeAllLines(*file, source->toPlainText().split(QLatin1Char('\n')),
                                   history ? TextFileFormat() : sql_file_format);
     (history ? history_file_name : sql_file_name) = *file;
-    ui().information(QStringLiteral("A parancs mentve a ") + *file + QStringLiteral(" file-ba"));
+    ui().information(QCoreApplication::translate("Tvelmor2fm", "A parancs mentve a %1 file-ba").arg(*file));
 }
 
 void Tvelmor2fm::PreviousSQLClick(bool back) {
@@ -881,8 +955,8 @@ void Tvelmor2fm::SavestructureClick() {
     m_dbstru->setPlainText(lines.join(QLatin1Char('\n')));
     pc_result->setCurrentIndex(5);
     Interaction::FileDialog d;
-    d.title = QStringLiteral("Adja meg az SQL file nevét!");
-    d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
+    d.title = QCoreApplication::translate("Tvelmor2fm", "Adja meg az SQL file nevét!");
+    d.filter = QCoreApplication::translate("Tvelmor2fm", "SQL files (*.sql)|*.SQL");
     d.defaultExtension = QStringLiteral("SQL");
     if (const auto file = ui().saveFile(d)) {
         if (writeGeneratedScript(*file, lines))
@@ -893,7 +967,8 @@ void Tvelmor2fm::SavestructureClick() {
 }
 
 void Tvelmor2fm::UpdatestructureClick(bool update) {
-    Interaction::FileDialog d = sqlFileDialog(QStringLiteral("Adja meg a struktúra leíró SQL file nevét!"));
+    Interaction::FileDialog d = sqlFileDialog(
+        QCoreApplication::translate("Tvelmor2fm", "Adja meg a struktúra leíró SQL file nevét!"));
     const auto file = ui().openFile(d);
     if (!file) {
         m_parancs->setPlainText(struct_lines.join(QLatin1Char('\n')));
@@ -907,7 +982,8 @@ void Tvelmor2fm::UpdatestructureClick(bool update) {
     const QStringList statements = update ? atomicDropCreatePairs(struct_lines) : struct_lines;
     m_parancs->setPlainText(statements.join(QLatin1Char('\n')));
     // No is the safe answer: the update drops every foreign key before it rebuilds them.
-    if (update && ui().confirmDefaultNo(QStringLiteral("Indulhat a struktúra módosítás?")))
+    if (update &&
+        ui().confirmDefaultNo(QCoreApplication::translate("Tvelmor2fm", "Indulhat a struktúra módosítás?")))
         ExecuteClick(false);
 }
 void Tvelmor2fm::CompareClick() {

@@ -13,6 +13,7 @@
 #include "output/querymodel.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -58,7 +59,9 @@ QStringList withTerminator(QStringList lines) {
 
 QString runningText(qint64 ms) {
     const qint64 seconds = ms / 1000;
-    return QStringLiteral("Running %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QCoreApplication::translate("Tvelmor2fm", "Running %1:%2")
+        .arg(seconds / 60)
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace

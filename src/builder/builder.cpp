@@ -2,6 +2,7 @@
 
 #include "common/sqlnames.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace builder {
@@ -71,19 +72,19 @@ QStringList operatorItems() {
 }
 
 QStringList conditionKinds() {
-    return {QStringLiteral("    (nincs)"),
-            QStringLiteral("=   (egyenlő)"),
-            QStringLiteral("<>  (nem egyenlő)"),
-            QStringLiteral("<   (kisebb)"),
-            QStringLiteral("<=  (kisebb, vagy egyenlő)"),
-            QStringLiteral(">   (nagyobb)"),
-            QStringLiteral(">=  (nagyobb, vagy egyenlő)"),
-            QStringLiteral("()  (tól - ig)"),
-            QStringLiteral("x%  (szöveg kezdete egyezik)"),
-            QStringLiteral("%x% (szöveget tartalmaz)"),
-            QStringLiteral("%x  (szöveg vége egyezik)"),
-            QStringLiteral("NULL (nincs értéke)"),
-            QStringLiteral("NOT NULL (van értéke)")};
+    return {QCoreApplication::translate("Builder", "    (nincs)"),
+            QCoreApplication::translate("Builder", "=   (egyenlő)"),
+            QCoreApplication::translate("Builder", "<>  (nem egyenlő)"),
+            QCoreApplication::translate("Builder", "<   (kisebb)"),
+            QCoreApplication::translate("Builder", "<=  (kisebb, vagy egyenlő)"),
+            QCoreApplication::translate("Builder", ">   (nagyobb)"),
+            QCoreApplication::translate("Builder", ">=  (nagyobb, vagy egyenlő)"),
+            QCoreApplication::translate("Builder", "()  (tól - ig)"),
+            QCoreApplication::translate("Builder", "x%  (szöveg kezdete egyezik)"),
+            QCoreApplication::translate("Builder", "%x% (szöveget tartalmaz)"),
+            QCoreApplication::translate("Builder", "%x  (szöveg vége egyezik)"),
+            QCoreApplication::translate("Builder", "NULL (nincs értéke)"),
+            QCoreApplication::translate("Builder", "NOT NULL (van értéke)")};
 }
 
 QStringList selectTemplates() {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -148,7 +149,8 @@ void BuilderUi::buildInsertPage() {
     v->setContentsMargins(2, 2, 2, 2);
     v->addWidget(Label15);
     v->addWidget(e_insertinto);
-    v->addLayout(captioned(new QLabel(QStringLiteral("fields"), page), m_insert_fields), 1);
+    v->addLayout(
+        captioned(new QLabel(QCoreApplication::translate("Builder", "fields"), page), m_insert_fields), 1);
     v->addLayout(captioned(Label21, m_insert_values), 1);
 
     connect(Label15, &ClickLabel::clicked, this, guarded(this, [this] { Label15Click(); }));
@@ -206,25 +208,29 @@ void BuilderUi::buildFieldPanel() {
 
     cb_mezok = named(new QListWidget(panel), "cb_mezok");
     cb_mezok->setSelectionMode(QAbstractItemView::SingleSelection);
-    b_all = button(panel, "b_all", QStringLiteral("All"), QStringLiteral("Select all fields"));
-    b_none = button(panel, "b_none", QStringLiteral("None"), QStringLiteral("Unselect all fields"));
-    b_go = button(panel, "b_go", QStringLiteral("Go"));
+    b_all = button(panel, "b_all", QCoreApplication::translate("Builder", "All"),
+                   QCoreApplication::translate("Builder", "Select all fields"));
+    b_none = button(panel, "b_none", QCoreApplication::translate("Builder", "None"),
+                    QCoreApplication::translate("Builder", "Unselect all fields"));
+    b_go = button(panel, "b_go", QCoreApplication::translate("Builder", "Go"));
     cb_func = named(new QComboBox(panel), "cb_func");
     cb_func->addItems(functionItems());
     cb_func->setCurrentIndex(0);
     cb_operator = named(new QComboBox(panel), "cb_operator");
     cb_operator->addItems(operatorItems());
     cb_operator->setCurrentIndex(-1);
-    cb_plusfelt = named(new QCheckBox(QStringLiteral("Add"), panel), "cb_plusfelt");
+    cb_plusfelt = named(new QCheckBox(QCoreApplication::translate("Builder", "Add"), panel), "cb_plusfelt");
     cb_feltetel = named(new QComboBox(panel), "cb_feltetel");
     cb_feltetel->addItems(conditionKinds());
     cb_feltetel->setCurrentIndex(-1);
     e_ertek1 = named(new QLineEdit(panel), "e_ertek1");
     e_ertek2 = named(new QLineEdit(panel), "e_ertek2");
-    b_okfelt = button(panel, "b_okfelt", QStringLiteral("OK"), QStringLiteral("Feltétel elfogadása"));
-    b_nofelt = button(panel, "b_nofelt", QStringLiteral("X"), QStringLiteral("Feltétel törlése"));
-    b_cancelfelt =
-        button(panel, "b_cancelfelt", QStringLiteral("Cancel"), QStringLiteral("Feltétel törlése"));
+    b_okfelt = button(panel, "b_okfelt", QStringLiteral("OK"),
+                      QCoreApplication::translate("Builder", "Feltétel elfogadása"));
+    b_nofelt = button(panel, "b_nofelt", QStringLiteral("X"),
+                      QCoreApplication::translate("Builder", "Feltétel törlése"));
+    b_cancelfelt = button(panel, "b_cancelfelt", QCoreApplication::translate("Builder", "Cancel"),
+                          QCoreApplication::translate("Builder", "Feltétel törlése"));
     e_felt = named(new QLineEdit(panel), "e_felt");
     e_felt->setReadOnly(true);
 
@@ -237,16 +243,16 @@ void BuilderUi::buildFieldPanel() {
     listButtons->addWidget(b_none);
     listButtons->addWidget(b_go);
     v->addLayout(listButtons);
-    v->addWidget(new QLabel(QStringLiteral("Functions"), panel));
+    v->addWidget(new QLabel(QCoreApplication::translate("Builder", "Functions"), panel));
     v->addWidget(cb_func);
-    v->addWidget(new QLabel(QStringLiteral("Logical operators"), panel));
+    v->addWidget(new QLabel(QCoreApplication::translate("Builder", "Logical operators"), panel));
     auto* opRow = new QHBoxLayout;
     opRow->addWidget(cb_operator, 1);
     opRow->addWidget(cb_plusfelt);
     v->addLayout(opRow);
-    v->addWidget(new QLabel(QStringLiteral("Condition"), panel));
+    v->addWidget(new QLabel(QCoreApplication::translate("Builder", "Condition"), panel));
     v->addWidget(cb_feltetel);
-    v->addWidget(new QLabel(QStringLiteral("Value(s)"), panel));
+    v->addWidget(new QLabel(QCoreApplication::translate("Builder", "Value(s)"), panel));
     v->addWidget(e_ertek1);
     v->addWidget(e_ertek2);
     auto* okRow = new QHBoxLayout;

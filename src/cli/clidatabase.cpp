@@ -5,6 +5,7 @@
 #include "engine/engineerror.h"
 #include "engine/session.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -12,8 +13,9 @@ QString suppliedPassword(const DatabaseOptions& options) {
     if (!options.passwordFile.isEmpty()) {
         QFile f(options.passwordFile);
         if (!f.open(QIODevice::ReadOnly))
-            throw CliError(ExitUsage, QStringLiteral("cannot read the password file %1: %2")
-                                          .arg(options.passwordFile, f.errorString()));
+            throw CliError(ExitUsage,
+                           QCoreApplication::translate("velmor-cli", "cannot read the password file %1: %2")
+                               .arg(options.passwordFile, f.errorString()));
         QByteArray line = f.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
@@ -46,7 +48,9 @@ CliDatabase::CliDatabase(const QString& argument, Connection& connection, const 
         m_connection.setParams(overrides);
     } else {
         if (!looksLikeServerPath(argument) && !QFile::exists(argument))
-            throw CliError(ExitError, QStringLiteral("%1: no such alias or database file").arg(argument));
+            throw CliError(ExitError,
+                           QCoreApplication::translate("velmor-cli", "%1: no such alias or database file")
+                               .arg(argument));
         m_connection.setDriverName(QStringLiteral("INTRBASE"));
         m_connection.setParams({QStringLiteral("SERVER NAME=") + argument,
                                 QStringLiteral("USER NAME=") +
@@ -67,7 +71,8 @@ void CliDatabase::open() {
     try {
         m_connection.open();
     } catch (const AppError& e) {
-        throw CliError(ExitError, QStringLiteral("cannot connect to %1: %2").arg(m_argument, e.message()));
+        throw CliError(ExitError, QCoreApplication::translate("velmor-cli", "cannot connect to %1: %2")
+                                      .arg(m_argument, e.message()));
     }
 }
 

@@ -5,10 +5,13 @@
 #include "engine/fileerror.h"
 #include "exec/scriptsteps.h"
 
+#include <QCoreApplication>
+
 QString exitCodeHelp() {
-    return QStringLiteral("exit codes: 0 done; 1 the job ran and something in it failed or differed (a bad\n"
-                          "statement, a refused value, rows that failed, differences); 2 bad command line;\n"
-                          "3 a database could not be reached, or a file could not be read or written\n");
+    return QCoreApplication::translate(
+        "velmor-cli", "exit codes: 0 done; 1 the job ran and something in it failed or differed (a bad\n"
+                      "statement, a refused value, rows that failed, differences); 2 bad command line;\n"
+                      "3 a database could not be reached, or a file could not be read or written\n");
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include "schema/structure.h"
 #include "schema/structurecheck.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -39,7 +40,8 @@ namespace {
 
 void needArguments(const CommandContext& c, int count, const QString& usage) {
     if (c.positional.size() < count)
-        throw CliError(ExitUsage, QStringLiteral("usage: velmor-cli %1").arg(usage));
+        throw CliError(ExitUsage,
+                       QCoreApplication::translate("velmor-cli", "usage: velmor-cli %1").arg(usage));
 }
 
 // The working connection of the program, opened on the command line's database.
@@ -65,7 +67,11 @@ public:
             return;
         m_last = m_clock.elapsed();
         const QByteArray text =
-            QStringLiteral("\r%1: %2 statements, %3 failed").arg(m_what).arg(done).arg(failed).toUtf8();
+            (QLatin1Char('\r') + QCoreApplication::translate("velmor-cli", "%1: %2 statements, %3 failed"))
+                .arg(m_what)
+                .arg(done)
+                .arg(failed)
+                .toUtf8();
         fwrite(text.constData(), 1, size_t(text.size()), stderr);
         fflush(stderr);
         m_shown = true;
@@ -134,7 +140,8 @@ QStringList tablesOf(CliDatabase& db) {
 void writeLinesOut(const QStringList& lines, const QString& output) {
     if (!output.isEmpty()) {
         if (writeGeneratedScript(output, lines))
-            printErr(QStringLiteral("%1: written in UTF-8, as %2 cannot hold all of its text")
+            printErr(QCoreApplication::translate("velmor-cli",
+                                                 "%1: written in UTF-8, as %2 cannot hold all of its text")
                          .arg(output, defaultTextEncoding()));
         return;
     }
@@ -172,7 +179,9 @@ int runSql(const CommandContext& c) {
     needArguments(c, 2, QStringLiteral("sql DB \"STATEMENT\" [--format text|csv|tsv]"));
     ResultFormat format = ResultFormat::Text;
     if (!c.format.isEmpty() && !parseResultFormat(c.format, format))
-        throw CliError(ExitUsage, QStringLiteral("unknown format %1 (text, csv or tsv)").arg(c.format));
+        throw CliError(
+            ExitUsage,
+            QCoreApplication::translate("velmor-cli", "unknown format %1 (text, csv or tsv)").arg(c.format));
     WorkingDatabase w(c);
     Query q(QStringLiteral("q_cli"));
     q.setParamCheck(false);
@@ -182,11 +191,11 @@ int runSql(const CommandContext& c) {
             ResultWriter out(stdout, format);
             const qint64 rows = out.write(q);
             if (c.verbosity != Verbosity::Quiet)
-                printErr(QStringLiteral("%1 rows").arg(rows));
+                printErr(QCoreApplication::translate("velmor-cli", "%1 rows").arg(rows));
         } else {
             const qint64 affected = q.execSql();
             if (c.verbosity != Verbosity::Quiet)
-                printErr(QStringLiteral("Rows affected: %1").arg(affected));
+                printErr(QCoreApplication::translate("velmor-cli", "Rows affected: %1").arg(affected));
         }
     } catch (...) {
         const ErrorReport report = buildErrorReport(std::current_exception(), QDateTime::currentDateTime());
@@ -218,7 +227,8 @@ int runScripts(const CommandContext& c) {
             for (const auto& line : ScriptSteps::errorLines(error))
                 printErr(QStringLiteral("  ") + line);
             if (unknown)
-                printErr(QStringLiteral("  the connection was lost while it ran: it may have been stored"));
+                printErr(QCoreApplication::translate(
+                    "velmor-cli", "  the connection was lost while it ran: it may have been stored"));
         };
         hooks.note = [&](const QString& line) {
             if (c.verbosity != Verbosity::Quiet)
@@ -228,8 +238,10 @@ int runScripts(const CommandContext& c) {
             hooks.done = [](const ScriptStatement& s) {
                 const QString head = s.lines.join(QLatin1Char(' ')).simplified().left(60);
                 const QString what =
-                    s.outcome.rows >= 0       ? QStringLiteral("%1 rows selected").arg(s.outcome.rows)
-                    : s.outcome.affected >= 0 ? QStringLiteral("%1 rows affected").arg(s.outcome.affected)
+                    s.outcome.rows >= 0
+                        ? QCoreApplication::translate("velmor-cli", "%1 rows selected").arg(s.outcome.rows)
+                    : s.outcome.affected >= 0 ? QCoreApplication::translate("velmor-cli", "%1 rows affected")
+                                                    .arg(s.outcome.affected)
                                               : QStringLiteral("done");
                 printErr(QStringLiteral("ok: %1 (%2)").arg(head, what));
             };
@@ -252,7 +264,7 @@ int runScripts(const CommandContext& c) {
             continue;
         }
         if (!r.found) {
-            printErr(QStringLiteral("%1: no such file").arg(script));
+            printErr(QCoreApplication::translate("velmor-cli", "%1: no such file").arg(script));
             exitCode = ExitError;
             continue;
         }
@@ -262,7 +274,7 @@ int runScripts(const CommandContext& c) {
         // Ctrl+C and --bail stop the whole job: later scripts are not started.
         if (r.halted) {
             for (const auto& rest : c.positional.mid(c.positional.indexOf(script) + 1))
-                printErr(QStringLiteral("%1: not run").arg(rest));
+                printErr(QCoreApplication::translate("velmor-cli", "%1: not run").arg(rest));
             break;
         }
     }
@@ -273,11 +285,15 @@ int runStructure(const CommandContext& c) {
     needArguments(c, 1, QStringLiteral("structure DB [--part before|after|all] [-o FILE]"));
     StructurePart part = StructurePart::All;
     if (!parseStructurePart(c.part, part))
-        throw CliError(ExitUsage, QStringLiteral("unknown part %1 (before, after or all)").arg(c.part));
+        throw CliError(
+            ExitUsage,
+            QCoreApplication::translate("velmor-cli", "unknown part %1 (before, after or all)").arg(c.part));
     // A script of a big database takes long: an output it cannot go to is refused first.
     if (!c.output.isEmpty())
         if (const QString why = writeProblem(c.output); !why.isEmpty())
-            throw CliError(ExitError, QStringLiteral("Cannot write %1: %2").arg(c.output, why));
+            throw CliError(
+                ExitError,
+                QCoreApplication::translate("velmor-cli", "Cannot write %1: %2").arg(c.output, why));
     WorkingDatabase w(c);
     StructureInput in;
     in.part = part;
@@ -295,11 +311,11 @@ int runCheck(const CommandContext& c) {
     needArguments(c, 2, QStringLiteral("check DB FILE [--update]"));
     const QString file = c.positional.at(1);
     if (!QFileInfo::exists(file))
-        throw CliError(ExitError, QStringLiteral("%1: no such file").arg(file));
+        throw CliError(ExitError, QCoreApplication::translate("velmor-cli", "%1: no such file").arg(file));
     WorkingDatabase w(c);
     QStringList statements;
     if (!CompareStructure(file, statements))
-        throw CliError(ExitError, QStringLiteral("%1: cannot be read").arg(file));
+        throw CliError(ExitError, QCoreApplication::translate("velmor-cli", "%1: cannot be read").arg(file));
     bool differs = false;
     for (const auto& line : statements) {
         const QString t = line.trimmed();
@@ -319,7 +335,9 @@ int runCheck(const CommandContext& c) {
     // Each drop runs with its re-creation as one statement, so a failing re-creation loses nothing.
     exec.run(atomicDropCreatePairs(statements), false, options);
     if (c.verbosity != Verbosity::Quiet)
-        printErr(QStringLiteral("%1 statements run, %2 failed").arg(counters.done).arg(counters.error));
+        printErr(QCoreApplication::translate("velmor-cli", "%1 statements run, %2 failed")
+                     .arg(counters.done)
+                     .arg(counters.error));
     return counters.error > 0 ? ExitFailed : ExitOk;
 }
 
@@ -333,14 +351,17 @@ int runData(const CommandContext& c) {
     for (const auto& t : c.positional.mid(1)) {
         const QString upper = t.toUpper();
         if (!known.contains(upper, Qt::CaseInsensitive) && !known.contains(t))
-            throw CliError(ExitUsage, QStringLiteral("%1 has no table %2").arg(c.positional.first(), t));
+            throw CliError(
+                ExitUsage,
+                QCoreApplication::translate("velmor-cli", "%1 has no table %2").arg(c.positional.first(), t));
         tables << (known.contains(t) ? t : upper);
     }
     const QString folder = c.oneFile ? QString() : (c.output.isEmpty() ? QDir::currentPath() : c.output);
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
-        throw CliError(
-            ExitUsage,
-            QStringLiteral("%1 is not a folder (several files are written; --one-file for one)").arg(folder));
+        throw CliError(ExitUsage,
+                       QCoreApplication::translate(
+                           "velmor-cli", "%1 is not a folder (several files are written; --one-file for one)")
+                           .arg(folder));
     // Referenced tables first, so the file (or the files, run in the order listed) loads with
     // the foreign keys in force; what the script relies on stands in its head comment.
     const bool firebird = w.db.driverName().compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) == 0;
@@ -366,8 +387,10 @@ int runData(const CommandContext& c) {
         if (c.oneFile && written)
             appendNext = true;
         if (c.verbosity != Verbosity::Quiet)
-            printErr(written ? QStringLiteral("%1 -> %2").arg(table, file)
-                             : QStringLiteral("%1: no rows, nothing written").arg(table));
+            printErr(
+                written
+                    ? QStringLiteral("%1 -> %2").arg(table, file)
+                    : QCoreApplication::translate("velmor-cli", "%1: no rows, nothing written").arg(table));
     }
     return ExitOk;
 }

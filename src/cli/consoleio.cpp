@@ -2,6 +2,7 @@
 
 #include "exec/errorreport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <cstdio>
 
@@ -34,7 +35,7 @@ void ConsoleInteraction::error(const QString& text, const QString&) {
 
 bool ConsoleInteraction::confirm(const QString& text, const QString&) {
     if (m_verbosity == Verbosity::Verbose)
-        printErr(consoleText(text) + QStringLiteral(" -> no"));
+        printErr(consoleText(text) + QCoreApplication::translate("velmor-cli", " -> no"));
     return false;
 }
 

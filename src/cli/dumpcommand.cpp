@@ -11,6 +11,7 @@
 #include "schema/datascript.h"
 #include "schema/structure.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -31,16 +32,20 @@ void writeStructurePart(CliDatabase& db, const QStringList& tables, StructurePar
 
 int runDump(const CommandContext& c) {
     if (c.positional.size() < 1 || c.output.isEmpty())
-        throw CliError(ExitUsage, QStringLiteral("usage: velmor-cli dump DB -o FOLDER"));
+        throw CliError(ExitUsage,
+                       QCoreApplication::translate("velmor-cli", "usage: velmor-cli dump DB -o FOLDER"));
     const QDir folder(c.output);
     if (!QFileInfo(c.output).isDir() && !QDir().mkpath(c.output))
-        throw CliError(ExitError, QStringLiteral("%1: cannot create the folder").arg(c.output));
+        throw CliError(
+            ExitError,
+            QCoreApplication::translate("velmor-cli", "%1: cannot create the folder").arg(c.output));
     CliDatabase db(c.positional.first(), Tdm::instance()->d_alap, c.database);
     db.open();
     Tdm::instance()->workingEngineKind = db.driverName().toUpper();
     Tdm::instance()->workingDbName = c.positional.first();
     if (db.driverName() != QLatin1String("INTRBASE"))
-        throw CliError(ExitUsage, QStringLiteral("dump writes Firebird databases only"));
+        throw CliError(ExitUsage,
+                       QCoreApplication::translate("velmor-cli", "dump writes Firebird databases only"));
 
     // The set is for rebuilding a database, not for reading in an editor: UTF-8 holds every name
     // and text the database can, and without a byte-order mark isql (-ch UTF8) runs it too.

@@ -9,6 +9,7 @@
 #include "import/sheetopen.h"
 #include "schema/catalog.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <unistd.h>
 
@@ -76,13 +77,14 @@ int runImport(const CommandContext& c) {
     const QString usage =
         QStringLiteral("import DB MODULE/TABLE FILE [--sheet N|NAME] [--temp-table] [-o FILE]");
     if (c.positional.size() != 3)
-        throw CliError(ExitUsage, QStringLiteral("usage: velmor-cli %1").arg(usage));
+        throw CliError(ExitUsage,
+                       QCoreApplication::translate("velmor-cli", "usage: velmor-cli %1").arg(usage));
     const QString definition = c.positional.at(1);
     const qsizetype slash = definition.indexOf(QLatin1Char('/'));
     if (slash <= 0 || slash == definition.size() - 1)
-        throw CliError(
-            ExitUsage,
-            QStringLiteral("%1: the definition is MODULE/TABLE, as BEOVEZ names it").arg(definition));
+        throw CliError(ExitUsage, QCoreApplication::translate(
+                                      "velmor-cli", "%1: the definition is MODULE/TABLE, as BEOVEZ names it")
+                                      .arg(definition));
     TXLSbeoparams params;
     params.Module = definition.left(slash).trimmed();
     params.SqlTable = definition.mid(slash + 1).trimmed();
@@ -117,13 +119,15 @@ int runImport(const CommandContext& c) {
         // counted apart, never as inserted.
         QString note;
         if (outcome.result == ImportResult::Failed)
-            note = QStringLiteral("; the import stopped early and %1 was left as it was (%2 rows undone)")
+            note = QCoreApplication::translate(
+                       "velmor-cli", "; the import stopped early and %1 was left as it was (%2 rows undone)")
                        .arg(params.SqlTable)
                        .arg(outcome.heldBack);
         else if (outcome.result == ImportResult::RowErrors && c.tempTable)
-            note = QStringLiteral("; nothing was copied into the table (%1 rows held back)")
+            note = QCoreApplication::translate("velmor-cli",
+                                               "; nothing was copied into the table (%1 rows held back)")
                        .arg(outcome.heldBack);
-        printErr(QStringLiteral("%1 rows inserted, %2 updated, %3 refused%4")
+        printErr(QCoreApplication::translate("velmor-cli", "%1 rows inserted, %2 updated, %3 refused%4")
                      .arg(outcome.inserted)
                      .arg(outcome.updated)
                      .arg(outcome.errorRows)

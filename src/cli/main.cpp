@@ -4,7 +4,9 @@
 #include "cli/consoleio.h"
 #include "common/buildversion.h"
 #include "common/interaction.h"
+#include "common/langoption.h"
 #include "common/textfile.h"
+#include "engine/configfiles.h"
 #include "engine/engineerror.h"
 #include "engine/session.h"
 #include "framework/tdm.h"
@@ -29,17 +31,18 @@ const std::map<QString, CommandDef>& commands() {
     static const std::map<QString, CommandDef> table = {
         {QStringLiteral("aliases"),
          {QStringLiteral("aliases"),
-          QStringLiteral("Lists the configured aliases and their drivers."),
+          QCoreApplication::translate("velmor-cli", "Lists the configured aliases and their drivers."),
           {},
           runAliases}},
         {QStringLiteral("sql"),
          {QStringLiteral("sql DB \"STATEMENT\" [--format text|csv|tsv]"),
-          QStringLiteral("Runs one statement; a result set goes to stdout."),
+          QCoreApplication::translate("velmor-cli", "Runs one statement; a result set goes to stdout."),
           {QStringLiteral("format")},
           runSql}},
         {QStringLiteral("run"),
          {QStringLiteral("run DB SCRIPT... [--keep-name] [--bail]"),
-          QStringLiteral(
+          QCoreApplication::translate(
+              "velmor-cli",
               "Runs script files statement by statement as isql (or the mysql client) runs them: the\n"
               "script's COMMIT, ROLLBACK and SAVEPOINT are kept, SELECTs are read to their end.\n"
               "A failing statement is printed after 'failed:' with the database's message on stderr\n"
@@ -53,61 +56,73 @@ const std::map<QString, CommandDef>& commands() {
           runScripts}},
         {QStringLiteral("structure"),
          {QStringLiteral("structure DB [--part before|after|all] [-o FILE]"),
-          QStringLiteral("Writes the database's structure script (to stdout without -o). --part before\n"
-                         "writes what a restore needs before the rows (no foreign keys, indexes or\n"
-                         "triggers), --part after the rest; all (the default) writes the whole."),
+          QCoreApplication::translate(
+              "velmor-cli", "Writes the database's structure script (to stdout without -o). --part before\n"
+                            "writes what a restore needs before the rows (no foreign keys, indexes or\n"
+                            "triggers), --part after the rest; all (the default) writes the whole."),
           {QStringLiteral("o"), QStringLiteral("part")},
           runStructure}},
         {QStringLiteral("dump"),
          {QStringLiteral("dump DB -o FOLDER"),
-          QStringLiteral("Writes a Firebird database as scripts that rebuild it in an empty database:\n"
-                         "1_before.sql (structure before the data), 2_data.sql (the rows of every table),\n"
-                         "3_after.sql (foreign keys, indexes, triggers, sequence values, rights, comments).\n"
-                         "Run them in that order, e.g. velmor-cli run NEWDB 1_before.sql 2_data.sql 3_after.sql."),
+          QCoreApplication::translate(
+              "velmor-cli",
+              "Writes a Firebird database as scripts that rebuild it in an empty database:\n"
+              "1_before.sql (structure before the data), 2_data.sql (the rows of every table),\n"
+              "3_after.sql (foreign keys, indexes, triggers, sequence values, rights, comments).\n"
+              "Run them in that order, e.g. velmor-cli run NEWDB 1_before.sql 2_data.sql 3_after.sql."),
           {QStringLiteral("o")},
           runDump}},
         {QStringLiteral("check"),
          {QStringLiteral("check DB FILE [--update] [-o FILE]"),
-          QStringLiteral("Compares the database with a structure script and prints the statements that\n"
-                         "would bring it up to the script. Exit 0 when nothing differs, 1 when it does.\n"
-                         "--update runs them: exit 0 when all ran, 1 when one failed."),
+          QCoreApplication::translate(
+              "velmor-cli", "Compares the database with a structure script and prints the statements that\n"
+                            "would bring it up to the script. Exit 0 when nothing differs, 1 when it does.\n"
+                            "--update runs them: exit 0 when all ran, 1 when one failed."),
           {QStringLiteral("update"), QStringLiteral("o")},
           runCheck}},
         {QStringLiteral("data"),
          {QStringLiteral("data DB TABLE... [-o FOLDER | --one-file -o FILE] [--with-delete]"),
-          QStringLiteral("Writes INSERT scripts of tables: TABLE.sql each in FOLDER (default: the current\n"
-                         "folder), or all into one FILE."),
+          QCoreApplication::translate(
+              "velmor-cli",
+              "Writes INSERT scripts of tables: TABLE.sql each in FOLDER (default: the current\n"
+              "folder), or all into one FILE."),
           {QStringLiteral("o"), QStringLiteral("one-file"), QStringLiteral("with-delete")},
           runData}},
         {QStringLiteral("compare"),
          {QStringLiteral("compare MAIN SECOND (TABLE... | --all) [--exact] [-o FILE]"),
-          QStringLiteral("Writes the script that brings the tables of SECOND up to MAIN (Firebird), parents\n"
-                         "first; --all takes every table of MAIN. It inserts and updates rows; --exact also\n"
-                         "deletes rows only in SECOND, writes values that became NULL and turns SECOND's\n"
-                         "triggers off while its rows go in. What differs is summed up on stderr.\n"
-                         "Exit 0 when the tables are equal, 1 when anything differs."),
+          QCoreApplication::translate(
+              "velmor-cli",
+              "Writes the script that brings the tables of SECOND up to MAIN (Firebird), parents\n"
+              "first; --all takes every table of MAIN. It inserts and updates rows; --exact also\n"
+              "deletes rows only in SECOND, writes values that became NULL and turns SECOND's\n"
+              "triggers off while its rows go in. What differs is summed up on stderr.\n"
+              "Exit 0 when the tables are equal, 1 when anything differs."),
           {QStringLiteral("o"), QStringLiteral("exact"), QStringLiteral("all")},
           runCompare}},
         {QStringLiteral("clone"),
          {QStringLiteral("clone SOURCE TARGET [TABLE...] [--create-tables] [--create-fields] [--generators]"),
-          QStringLiteral("Copies the rows of the tables (all without TABLE) from SOURCE into TARGET\n"
-                         "(Firebird), parents first, the target's triggers inactive meanwhile; the log on\n"
-                         "stderr. --create-tables makes missing tables with what they need (domains,\n"
-                         "sequences, keys, then foreign keys, indexes and triggers after the rows);\n"
-                         "--generators moves the sequences' values. Exit 1 when a row failed, a table was\n"
-                         "skipped or the run could not go on (the log says what is committed)."),
+          QCoreApplication::translate(
+              "velmor-cli",
+              "Copies the rows of the tables (all without TABLE) from SOURCE into TARGET\n"
+              "(Firebird), parents first, the target's triggers inactive meanwhile; the log on\n"
+              "stderr. --create-tables makes missing tables with what they need (domains,\n"
+              "sequences, keys, then foreign keys, indexes and triggers after the rows);\n"
+              "--generators moves the sequences' values. Exit 1 when a row failed, a table was\n"
+              "skipped or the run could not go on (the log says what is committed)."),
           {QStringLiteral("create-tables"), QStringLiteral("create-fields"), QStringLiteral("generators")},
           runClone}},
         {QStringLiteral("export"),
          {QStringLiteral("export DB \"SELECT ...\" -o FILE"),
-          QStringLiteral("Writes the rows of the statement to FILE; its extension decides the format:\n"
-                         ".xlsx, .xlsm, .xls, .dbf, .db, .txt or .sql. What each format writes:\n") +
+          QCoreApplication::translate(
+              "velmor-cli", "Writes the rows of the statement to FILE; its extension decides the format:\n"
+                            ".xlsx, .xlsm, .xls, .dbf, .db, .txt or .sql. What each format writes:\n") +
               exportRules(),
           {QStringLiteral("o")},
           runExport}},
         {QStringLiteral("import"),
          {QStringLiteral("import DB MODULE/TABLE FILE [--sheet N|NAME] [--temp-table] [-o FILE]"),
-          QStringLiteral(
+          QCoreApplication::translate(
+              "velmor-cli",
               "Imports a worksheet (.xlsx or .xls) into TABLE by the definitions BEOVEZ holds for\n"
               "MODULE and TABLE. Processed rows go to stdout (or FILE), refused rows to stderr.\n"
               "--temp-table copies the rows into the table only when no row was refused.\n"
@@ -119,7 +134,8 @@ const std::map<QString, CommandDef>& commands() {
 }
 
 QString programHelp() {
-    QString text = QStringLiteral(
+    QString text = QCoreApplication::translate(
+        "velmor-cli",
         "usage: velmor-cli COMMAND [OPTIONS] ARGS...\n\n"
         "DB is an alias name, a Firebird database file, or a Firebird server path (host:path,\n"
         "host/port:path). Passwords come from the alias, the VELMOR_PASSWORD environment variable,\n"
@@ -127,11 +143,12 @@ QString programHelp() {
         "commands:\n");
     for (const auto& [name, def] : commands())
         text += QStringLiteral("  %1\n").arg(def.synopsis);
-    text +=
-        QStringLiteral("\ncommon options: --user NAME, --password-file FILE, --quiet, --verbose, --help (-h)\n") +
-        exitCodeHelp() +
-        QStringLiteral("'velmor-cli COMMAND --help' describes one command; 'velmor-cli --version' prints the\n"
-                       "version.\n");
+    text += QCoreApplication::translate("velmor-cli", "\ncommon options: --user NAME, --password-file FILE, "
+                                                      "--quiet, --verbose, --lang hu|en, --help (-h)\n") +
+            exitCodeHelp() +
+            QCoreApplication::translate(
+                "velmor-cli", "'velmor-cli COMMAND --help' describes one command; 'velmor-cli --version' "
+                              "prints the\nversion.\n");
     return text;
 }
 
@@ -151,8 +168,9 @@ int dispatch(const QStringList& args) {
     }
     const auto it = commands().find(args.at(1));
     if (it == commands().end())
-        throw CliError(ExitUsage,
-                       QStringLiteral("unknown command %1 ('velmor-cli --help' lists them)").arg(args.at(1)));
+        throw CliError(ExitUsage, QCoreApplication::translate(
+                                      "velmor-cli", "unknown command %1 ('velmor-cli --help' lists them)")
+                                      .arg(args.at(1)));
     const CommandDef& def = it->second;
 
     QCommandLineParser parser;
@@ -185,7 +203,7 @@ int dispatch(const QStringList& args) {
     if (!parser.parse(commandArgs))
         throw CliError(ExitUsage, parser.errorText());
     if (parser.isSet(help)) {
-        printOut(QStringLiteral("usage: velmor-cli %1\n\n%2\n\n%3")
+        printOut(QCoreApplication::translate("velmor-cli", "usage: velmor-cli %1\n\n%2\n\n%3")
                      .arg(def.synopsis, def.summary, exitCodeHelp()));
         return ExitOk;
     }
@@ -195,11 +213,12 @@ int dispatch(const QStringList& args) {
         if (!common.contains(name) && !def.options.contains(name))
             throw CliError(
                 ExitUsage,
-                QStringLiteral("%1 takes no option %2%3")
+                QCoreApplication::translate("velmor-cli", "%1 takes no option %2%3")
                     .arg(args.at(1), name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
     }
     if (parser.isSet(quiet) && parser.isSet(verbose))
-        throw CliError(ExitUsage, QStringLiteral("--quiet and --verbose exclude each other"));
+        throw CliError(ExitUsage,
+                       QCoreApplication::translate("velmor-cli", "--quiet and --verbose exclude each other"));
 
     CommandContext c;
     c.positional = parser.positionalArguments();
@@ -227,7 +246,7 @@ int dispatch(const QStringList& args) {
     ConsoleInteraction interaction(c.verbosity);
     setInteraction(&interaction);
     for (const auto& p : Session::instance().loadConfiguration())
-        printErr(QStringLiteral("warning: ") + p.describe());
+        printErr(QCoreApplication::translate("velmor-cli", "warning: ") + p.describe());
     setDefaultTextEncoding(Session::instance().settings().textEncoding);
     const int code = def.run(c);
     setInteraction(nullptr);
@@ -243,8 +262,15 @@ int main(int argc, char** argv) {
     Td d;
     Tdm dm;
     int code = ExitOk;
+    QStringList args = app.arguments();
+    const QString languageChoice = language::takeOption(args);
+    Settings settings;
+    settings.load(ConfigPaths::settingsFile()); // its problems are reported with the command
+    const bool languageKnown = language::chooseForRun(languageChoice, settings.language);
     try {
-        code = dispatch(app.arguments());
+        if (!languageKnown)
+            throw CliError(ExitUsage, QCoreApplication::translate("velmor-cli", "--lang takes hu or en"));
+        code = dispatch(args);
     } catch (const CliError& e) {
         printErr(QStringLiteral("velmor-cli: ") + e.message());
         code = e.exitCode();

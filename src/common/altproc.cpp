@@ -1,5 +1,6 @@
 #include "common/altproc.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -333,15 +334,15 @@ QString FoldAccents(const QString& text) {
 
 QString ActionWord(const QString& action) {
     if (action == u"browse")
-        return QStringLiteral("böngész");
+        return QCoreApplication::translate("Common", "böngész");
     if (action.left(6) == u"insert")
-        return QStringLiteral("új tétel");
+        return QCoreApplication::translate("Common", "új tétel");
     if (action == u"update")
-        return QStringLiteral("módosítás");
+        return QCoreApplication::translate("Common", "módosítás");
     if (action == u"modify")
-        return QStringLiteral("változtatás");
+        return QCoreApplication::translate("Common", "változtatás");
     if (action == u"wiev")
-        return QStringLiteral("megnéz");
+        return QCoreApplication::translate("Common", "megnéz");
     return action;
 }
 

@@ -1,6 +1,7 @@
 #include "common/getdatum.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
@@ -19,18 +20,20 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 TgetdatumFm::TgetdatumFm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("getdatumFm"));
-    setWindowTitle(QStringLiteral("Dátum kiválasztása"));
+    setWindowTitle(tr("Dátum kiválasztása"));
     MC_1 = new QCalendarWidget(this);
     MC_1->setObjectName(QStringLiteral("MC_1"));
     MC_1->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     MC_1->setFirstDayOfWeek(Qt::Monday);
     MC_1->setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
-    B_vissza = button(this, "B_vissza", QStringLiteral("&Vissza (nem választ ki)"),
-                      QStringLiteral("Marad a régi dátum"));
-    b_oke =
-        button(this, "b_oke", QStringLiteral("&OK (kiválaszt)"), QStringLiteral("Kiválasztjuk a dátumot"));
-    b_yearmin = button(this, "b_yearmin", QStringLiteral("<<"), QStringLiteral("Előző év"));
-    b_yearplus = button(this, "b_yearplus", QStringLiteral(">>"), QStringLiteral("Következő év"));
+    B_vissza = button(this, "B_vissza", QCoreApplication::translate("Common", "&Vissza (nem választ ki)"),
+                      QCoreApplication::translate("Common", "Marad a régi dátum"));
+    b_oke = button(this, "b_oke", QCoreApplication::translate("Common", "&OK (kiválaszt)"),
+                   QCoreApplication::translate("Common", "Kiválasztjuk a dátumot"));
+    b_yearmin =
+        button(this, "b_yearmin", QStringLiteral("<<"), QCoreApplication::translate("Common", "Előző év"));
+    b_yearplus = button(this, "b_yearplus", QStringLiteral(">>"),
+                        QCoreApplication::translate("Common", "Következő év"));
 
     auto* years = new QHBoxLayout;
     years->addWidget(b_yearmin);

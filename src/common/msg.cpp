@@ -2,16 +2,18 @@
 
 #include "common/interaction.h"
 
+#include <QCoreApplication>
+
 QString msgCaption(int kind) {
     switch (kind) {
     case 0:
-        return QStringLiteral("   Kérem, döntsön!");
+        return QCoreApplication::translate("Common", "   Kérem, döntsön!");
     case 1:
-        return QStringLiteral("   Figyelmeztetés");
+        return QCoreApplication::translate("Common", "   Figyelmeztetés");
     case 2:
-        return QStringLiteral("   Hiba történt");
+        return QCoreApplication::translate("Common", "   Hiba történt");
     default:
-        return QStringLiteral("   Párbeszéd ablak");
+        return QCoreApplication::translate("Common", "   Párbeszéd ablak");
     }
 }
 

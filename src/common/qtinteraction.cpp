@@ -89,8 +89,9 @@ QStringList qtNameFilters(const QString& filter) {
             label = label.left(label.indexOf(QLatin1Char('('))) + QStringLiteral("(%1)").arg(patterns);
         out << label;
     }
-    if (!out.isEmpty() && !out.contains(QStringLiteral("All files (*)")))
-        out << QStringLiteral("All files (*)");
+    const QString allFiles = QCoreApplication::translate("Common", "All files (*)");
+    if (!out.isEmpty() && !out.contains(allFiles))
+        out << allFiles;
     return out;
 }
 
@@ -142,17 +143,18 @@ std::optional<QString> QtInteraction::chooseFont(const QString& initialFont) {
 bool QtInteraction::login(const QString& databaseName, QString& user, QString& password) {
     QDialog d(parentWindow());
     d.setObjectName(QStringLiteral("LoginDialog"));
-    d.setWindowTitle(QStringLiteral("Database Login"));
+    d.setWindowTitle(QCoreApplication::translate("QtInteraction", "Database Login"));
     auto* layout = new QVBoxLayout(&d);
-    layout->addWidget(new QLabel(QStringLiteral("Database: %1").arg(databaseName), &d));
+    layout->addWidget(
+        new QLabel(QCoreApplication::translate("Common", "Database: %1").arg(databaseName), &d));
     auto* form = new QFormLayout;
     auto* userEdit = new QLineEdit(user, &d);
     userEdit->setObjectName(QStringLiteral("e_loginuser"));
     auto* passwordEdit = new QLineEdit(&d);
     passwordEdit->setObjectName(QStringLiteral("e_loginpassword"));
     passwordEdit->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("User Name:"), userEdit);
-    form->addRow(QStringLiteral("Password:"), passwordEdit);
+    form->addRow(QCoreApplication::translate("Common", "User Name:"), userEdit);
+    form->addRow(QCoreApplication::translate("Common", "Password:"), passwordEdit);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);

@@ -1,6 +1,7 @@
 #include "engine/configfiles.h"
 
 #include "common/durablefile.h"
+#include "common/language.h"
 #include "engine/engineerror.h"
 #include "engine/fileerror.h"
 
@@ -68,7 +69,8 @@ QString systemReason(const QSaveFile& f, const QString& path, int err) {
     const qsizetype colon = reason.lastIndexOf(QStringLiteral(": "));
     if (colon >= 0 && reason.left(colon).contains(QFileInfo(path).fileName()))
         reason = reason.mid(colon + 2);
-    if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
+    // Qt's "Unknown error" comes in the chosen language: compared with Qt's own text for it.
+    if (reason.isEmpty() || reason == QLatin1String("Unknown error") || reason == QFile().errorString())
         reason =
             err ? QString::fromLocal8Bit(strerror(err)) : QStringLiteral("the file could not be written");
     return reason;
@@ -235,6 +237,10 @@ QVector<ConfigProblem> Settings::load(const QString& path) {
             debugSqlDir = value;
         else if (key == QLatin1String("textEncoding"))
             textEncoding = value;
+        else if (key == QLatin1String("language") && !language::resolve(value).isEmpty())
+            language = value.toLower();
+        else if (key == QLatin1String("language"))
+            problems.push_back({path, l.number, QStringLiteral("language must be auto, hu or en")});
         else
             problems.push_back({path, l.number, QStringLiteral("unknown setting \"%1\"").arg(key)});
     }
@@ -249,8 +255,10 @@ void Settings::save(const QString& path) const {
         "# Folder for debug copies of generated DELETE statements (empty: none).\n"
         "debugSqlDir=%2\n"
         "# Code page of SQL, script, log and export text files.\n"
-        "textEncoding=%3\n")
-                       .arg(ibDefaultPassword, debugSqlDir, textEncoding);
+        "textEncoding=%3\n"
+        "# Language of the program: auto (the system's), hu or en.\n"
+        "language=%4\n")
+                       .arg(ibDefaultPassword, debugSqlDir, textEncoding, language);
     writeConfigFile(path, text.toUtf8());
 }
 

@@ -50,6 +50,7 @@ struct Settings {
     QString ibDefaultPassword = QStringLiteral("plumcider");
     QString debugSqlDir;
     QString textEncoding = QStringLiteral("Windows-1250");
+    QString language = QStringLiteral("auto"); // auto (the system's), hu or en
 
     QVector<ConfigProblem> load(const QString& path); // missing file: defaults
     void save(const QString& path) const;             // owner-only permissions (it holds a password)

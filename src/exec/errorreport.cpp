@@ -3,6 +3,7 @@
 #include "common/textfile.h"
 #include "engine/fileerror.h"
 
+#include <QCoreApplication>
 #include <any>
 #include <ios>
 #include <new>
@@ -12,10 +13,19 @@
 
 namespace {
 
-const QString categoryMathMemoryOs = QStringLiteral("Egyéb matematikai, memória vagy Win32 hiba.");
-const QString categoryDatabase = QStringLiteral("Egyéb adatbázis hiba.");
-const QString categoryVariant = QStringLiteral("Variant hiba.");
-const QString categoryUnknown = QStringLiteral("Ismeretlen hiba történt.");
+// Functions, not constants: the texts are looked up in the language chosen at start.
+QString categoryMathMemoryOs() {
+    return QCoreApplication::translate("Exec", "Egyéb matematikai, memória vagy Win32 hiba.");
+}
+QString categoryDatabase() {
+    return QCoreApplication::translate("Exec", "Egyéb adatbázis hiba.");
+}
+QString categoryVariant() {
+    return QCoreApplication::translate("Exec", "Variant hiba.");
+}
+QString categoryUnknown() {
+    return QCoreApplication::translate("Exec", "Ismeretlen hiba történt.");
+}
 
 // An error reduced to what the report shows of it.
 struct Classified {
@@ -28,19 +38,19 @@ QString whatOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 Classified classifyStd(const std::exception& e) {
     if (dynamic_cast<const std::bad_alloc*>(&e))
-        return {QStringLiteral("EOutOfMemory"), categoryMathMemoryOs, whatOf(e)};
+        return {QStringLiteral("EOutOfMemory"), categoryMathMemoryOs(), whatOf(e)};
     if (dynamic_cast<const std::overflow_error*>(&e))
-        return {QStringLiteral("EOverflow"), categoryMathMemoryOs, whatOf(e)};
+        return {QStringLiteral("EOverflow"), categoryMathMemoryOs(), whatOf(e)};
     if (dynamic_cast<const std::underflow_error*>(&e))
-        return {QStringLiteral("EUnderflow"), categoryMathMemoryOs, whatOf(e)};
+        return {QStringLiteral("EUnderflow"), categoryMathMemoryOs(), whatOf(e)};
     if (dynamic_cast<const std::range_error*>(&e))
-        return {QStringLiteral("ERangeError"), categoryMathMemoryOs, whatOf(e)};
+        return {QStringLiteral("ERangeError"), categoryMathMemoryOs(), whatOf(e)};
     // ios_base::failure is a system_error too.
     if (dynamic_cast<const std::system_error*>(&e))
-        return {QStringLiteral("EOSError"), categoryMathMemoryOs, whatOf(e)};
+        return {QStringLiteral("EOSError"), categoryMathMemoryOs(), whatOf(e)};
     if (dynamic_cast<const std::bad_variant_access*>(&e) || dynamic_cast<const std::bad_any_cast*>(&e))
-        return {QStringLiteral("EVariantError"), categoryVariant, whatOf(e)};
-    return {QStringLiteral("Exception"), categoryUnknown, whatOf(e)};
+        return {QStringLiteral("EVariantError"), categoryVariant(), whatOf(e)};
+    return {QStringLiteral("Exception"), categoryUnknown(), whatOf(e)};
 }
 
 QString timeText(const QDateTime& now) { return now.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")); }
@@ -49,36 +59,53 @@ QString timeText(const QDateTime& now) { return now.toString(QStringLiteral("yyy
 
 QString engineErrorCategory(uint16_t engineCode, int32_t nativeCode) {
     switch (engineCode) {
-    case 8712: return QStringLiteral("Hiányzó objektum.");
+    case 8712:
+        return QCoreApplication::translate("Exec", "Hiányzó objektum.");
     case 9495:
-    case 9594: return QStringLiteral("Katasztrofális hiba.");
-    case 9729: return QStringLiteral("Kulcs hiba.");
-    case 9732: return QStringLiteral("Rossz, vagy hiányzó adat.");
-    case 9733: return QStringLiteral("Adat nincs a törzsben.");
-    case 10014: return QStringLiteral("Ismeretlen adatbázis.");
+    case 9594:
+        return QCoreApplication::translate("Exec", "Katasztrofális hiba.");
+    case 9729:
+        return QCoreApplication::translate("Exec", "Kulcs hiba.");
+    case 9732:
+        return QCoreApplication::translate("Exec", "Rossz, vagy hiányzó adat.");
+    case 9733:
+        return QCoreApplication::translate("Exec", "Adat nincs a törzsben.");
+    case 10014:
+        return QCoreApplication::translate("Exec", "Ismeretlen adatbázis.");
     case 13059:
         // A server's SQL error: the server's own code tells the usual mistakes apart.
         switch (nativeCode) {
-        case 0: return QStringLiteral("Általános SQL hiba.");
-        case -104: return QStringLiteral("Hibás kifejezés.");
-        case -204: return QStringLiteral("Nincs ilyen tábla.");
-        case -206: return QStringLiteral("Nincs ilyen mező.");
-        case -303: return QStringLiteral("Számítási hiba vagy túlcsordulás.");
-        case -413: return QStringLiteral("Konverziós hiba.");
-        case -625: return QStringLiteral("Tiltott null érték");
-        case -803: return QStringLiteral("Dupla kulcs");
-        case -902: return QStringLiteral("Nincs ilyen file.");
-        default: return QStringLiteral("SQL hiba");
+        case 0:
+            return QCoreApplication::translate("Exec", "Általános SQL hiba.");
+        case -104:
+            return QCoreApplication::translate("Exec", "Hibás kifejezés.");
+        case -204:
+            return QCoreApplication::translate("Exec", "Nincs ilyen tábla.");
+        case -206:
+            return QCoreApplication::translate("Exec", "Nincs ilyen mező.");
+        case -303:
+            return QCoreApplication::translate("Exec", "Számítási hiba vagy túlcsordulás.");
+        case -413:
+            return QCoreApplication::translate("Exec", "Konverziós hiba.");
+        case -625:
+            return QCoreApplication::translate("Exec", "Tiltott null érték");
+        case -803:
+            return QCoreApplication::translate("Exec", "Dupla kulcs");
+        case -902:
+            return QCoreApplication::translate("Exec", "Nincs ilyen file.");
+        default:
+            return QCoreApplication::translate("Exec", "SQL hiba");
         }
-    default: return QStringLiteral("Egyéb hiba.");
+    default:
+        return QCoreApplication::translate("Exec", "Egyéb hiba.");
     }
 }
 
 ErrorReport buildErrorReport(std::exception_ptr error, const QDateTime& now) {
     ErrorReport report;
     QStringList body;
-    Classified c{QStringLiteral("Exception"), categoryUnknown, QString()};
-    QString title = QStringLiteral("*** Hibás utasítás (");
+    Classified c{QStringLiteral("Exception"), categoryUnknown(), QString()};
+    QString title = QCoreApplication::translate("Exec", "*** Hibás utasítás (");
     if (error) {
         try {
             std::rethrow_exception(error);
@@ -95,15 +122,16 @@ ErrorReport buildErrorReport(std::exception_ptr error, const QDateTime& now) {
                 body << engineErrorCategory(entry.engineCode, entry.nativeCode);
         } catch (const ConvertError& e) {
             c = {e.kindName(), QString(), QString()};
-            body << QStringLiteral("Konvertálási hiba. [") + e.message() + QLatin1Char(']');
+            body << QCoreApplication::translate("Exec", "Konvertálási hiba. [") + e.message() +
+                        QLatin1Char(']');
         } catch (const FileError& e) {
             // An operating-system error, and not a bad statement: the header says what failed.
-            c = {e.kindName(), categoryMathMemoryOs, e.message()};
-            title = QStringLiteral("*** Fájlhiba (");
+            c = {e.kindName(), categoryMathMemoryOs(), e.message()};
+            title = QCoreApplication::translate("Exec", "*** Fájlhiba (");
         } catch (const DatabaseError& e) {
-            c = {e.kindName(), categoryDatabase, e.message()};
+            c = {e.kindName(), categoryDatabase(), e.message()};
         } catch (const AppError& e) {
-            c = {e.kindName(), categoryUnknown, e.message()};
+            c = {e.kindName(), categoryUnknown(), e.message()};
         } catch (const std::exception& e) {
             c = classifyStd(e);
         } catch (...) {
@@ -151,7 +179,8 @@ ErrorReport reportError(std::exception_ptr error, bool saveToFile, bool showMess
                     why = QString::fromUtf8(e.what());
                 } catch (...) {
                 }
-                const QString line = QStringLiteral("A hibafájl nem írható. [") + why + QLatin1Char(']');
+                const QString line =
+                    QCoreApplication::translate("Exec", "A hibafájl nem írható. [") + why + QLatin1Char(']');
                 report.lines.insert(report.lines.size() - 1, line);
                 report.messageText += line + QLatin1Char('\r');
             }

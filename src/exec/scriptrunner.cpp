@@ -7,6 +7,7 @@
 #include "exec/scriptsteps.h"
 #include "exec/statementcut.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -56,39 +57,48 @@ private:
 
 QString summaryOf(const QString& fileName, const ScriptRunResult& r) {
     const QChar cr = QLatin1Char('\r');
-    QString s = fileName + QStringLiteral(" beolvasva :") + cr + QString::number(r.executed) +
-                QStringLiteral(" db végrehajtva,") + cr;
+    QString s = fileName + QCoreApplication::translate("ScriptRunner", " beolvasva :") + cr +
+                QString::number(r.executed) +
+                QCoreApplication::translate("ScriptRunner", " db végrehajtva,") + cr;
     if (r.failed < 1)
-        s += QStringLiteral("Nem volt hibás utasítás") + cr;
+        s += QCoreApplication::translate("ScriptRunner", "Nem volt hibás utasítás") + cr;
     else
-        s += QString::number(r.failed) + QStringLiteral(" db hibás utasítás, letárolva a ") + fileName +
-             QStringLiteral("_BAD.TXT fájlba.") + cr;
+        s += QString::number(r.failed) +
+             QCoreApplication::translate("ScriptRunner", " db hibás utasítás, letárolva a ") + fileName +
+             QCoreApplication::translate("ScriptRunner", "_BAD.TXT fájlba.") + cr;
     if (r.unknown > 0)
         s += QString::number(r.unknown) +
-             QStringLiteral(
+             QCoreApplication::translate(
+                 "ScriptRunner",
                  " db utasítás kimenetele ismeretlen (megszakadt a kapcsolat), megjegyzésként letárolva a ") +
-             fileName + QStringLiteral("_BAD.TXT fájlba.") + cr;
+             fileName + QCoreApplication::translate("ScriptRunner", "_BAD.TXT fájlba.") + cr;
     if (r.directives > 0)
-        s += QString::number(r.directives) + QStringLiteral(" db kliensbeállítás (nem lett elküldve).") + cr;
+        s += QString::number(r.directives) +
+             QCoreApplication::translate("ScriptRunner", " db kliensbeállítás (nem lett elküldve).") + cr;
     if (r.unsupported > 0)
         s += QString::number(r.unsupported) +
-             QStringLiteral(" db szkriptben nem támogatott parancs kihagyva.") + cr;
+             QCoreApplication::translate("ScriptRunner", " db szkriptben nem támogatott parancs kihagyva.") +
+             cr;
     if (r.ownTransactions || r.rolledBack > 0)
-        s += QStringLiteral("Tranzakciók: %1 utasítás véglegesítve (commit), %2 visszavonva (rollback).")
+        s += QCoreApplication::translate(
+                 "ScriptRunner", "Tranzakciók: %1 utasítás véglegesítve (commit), %2 visszavonva (rollback).")
                  .arg(r.committed)
                  .arg(r.rolledBack) +
              cr;
     if (!r.finishError.isEmpty())
-        s += QStringLiteral("A záró commit nem sikerült: ") + r.finishError + cr;
+        s += QCoreApplication::translate("ScriptRunner", "A záró commit nem sikerült: ") + r.finishError + cr;
     if (r.halted)
-        s += (r.bailed ? QStringLiteral("Az első hibás utasításnál megállt (--bail)")
-                       : QStringLiteral("Leállítva (Halt)")) +
-             QStringLiteral(
+        s += (r.bailed
+                  ? QCoreApplication::translate("ScriptRunner", "Az első hibás utasításnál megállt (--bail)")
+                  : QCoreApplication::translate("ScriptRunner", "Leállítva (Halt)")) +
+             QCoreApplication::translate(
+                 "ScriptRunner",
                  ": a %1. sortól a szkript többi része nem futott le, a szkript nem lett átnevezve.")
                  .arg(r.stoppedAtLine) +
              cr;
     if (!r.companionError.isEmpty())
-        s += r.companionError + cr + QStringLiteral("A szkript nem lett átnevezve: ") + fileName + cr;
+        s += r.companionError + cr +
+             QCoreApplication::translate("ScriptRunner", "A szkript nem lett átnevezve: ") + fileName + cr;
     if (!r.readingNotice.isEmpty())
         s += r.readingNotice + cr;
     return s;
@@ -260,7 +270,8 @@ private:
     void report(const CutPiece& piece, const QStringList& fileLines, const QString& message,
                 std::exception_ptr error, bool unknown) {
         if (!m_hooks.quiet && m_hooks.show)
-            m_hooks.show(m_fileName + QStringLiteral(" : Hibás SQL utasítás:") + QLatin1Char('\r') + message);
+            m_hooks.show(m_fileName + QCoreApplication::translate("Exec", " : Hibás SQL utasítás:") +
+                         QLatin1Char('\r') + message);
         if (m_hooks.log)
             m_hooks.log(piece.lines);
         if (m_hooks.failed)
@@ -333,7 +344,8 @@ ScriptRunResult RunScriptFile(const QString& fileName, Query& query, const Scrip
         for (int n = 2; QFile::exists(r.renamedTo); ++n)
             r.renamedTo = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".sql");
         if (!QFile::rename(fileName, r.renamedTo))
-            throw AppError(QStringLiteral("Cannot rename %1 to %2").arg(fileName, r.renamedTo));
+            throw AppError(
+                QCoreApplication::translate("Exec", "Cannot rename %1 to %2").arg(fileName, r.renamedTo));
     }
     r.summary = summaryOf(fileName, r);
     if (hooks.show)

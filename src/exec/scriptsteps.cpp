@@ -5,6 +5,7 @@
 #include "engine/errormap.h"
 #include "engine/query.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace ScriptSteps {
@@ -46,7 +47,7 @@ QStringList errorLines(std::exception_ptr error) {
     } catch (...) {
     }
     if (out.isEmpty())
-        out << QStringLiteral("unknown error");
+        out << QCoreApplication::translate("Exec", "unknown error");
     return out;
 }
 

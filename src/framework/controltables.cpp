@@ -6,6 +6,8 @@
 #include "framework/tdm.h"
 #include "schema/catalog.h"
 
+#include <QCoreApplication>
+
 bool RightGranted(const QString& value) {
     if (value.toUpper() == QLatin1String("X"))
         return false;
@@ -76,8 +78,9 @@ QString TableRights(const QString& table) {
     if (!row.found)
         return QStringLiteral("FULL");
     if (!RightGranted(row.nezhetiJog)) {
-        ui().information(QStringLiteral("Önnek nincs joga az alábbi táblát megtekinteni:\n") +
-                         row.megnevezes);
+        ui().information(
+            QCoreApplication::translate("Framework", "Önnek nincs joga az alábbi táblát megtekinteni:\n") +
+            row.megnevezes);
         return QStringLiteral("NONE");
     }
     return RightGranted(row.irhatjaJog) ? QStringLiteral("FULL") : QStringLiteral("VIEW");

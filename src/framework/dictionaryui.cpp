@@ -6,6 +6,7 @@
 #include "framework/tdm.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,7 +32,7 @@ const char* kUnknownCode = "unknownCode";
 const char* kNormalText = "normalTextColor";
 
 QString unknownCodeHint() {
-    return QStringLiteral("A kód nincs a szótárban.");
+    return QCoreApplication::translate("Framework", "A kód nincs a szótárban.");
 }
 
 bool isInfoText(const QObject* o) {

@@ -149,7 +149,8 @@ void connectButton(TParaButton* b, const PlannedControl& planned, QScrollArea* a
     } else if (kind == QLatin1String("VALT")) {
         click = [actions, b] {
             if (actions.inInsertState && actions.inInsertState()) {
-                ui().information(QStringLiteral("Előbb fejezze be az új felvitelt."));
+                ui().information(
+                    QCoreApplication::translate("Framework", "Előbb fejezze be az új felvitelt."));
                 return;
             }
             if (actions.dictionaryPick)

@@ -5,6 +5,7 @@
 #include "engine/query.h"
 #include "schema/catalog.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <algorithm>
 
@@ -97,38 +98,38 @@ void setButtonKind(const VezerloRow& r, PlannedControl& b) {
     b.funkcio = r.funkcio;
     if (kind == QLatin1String("SZOT") || kind == QLatin1String("UGYF")) {
         b.caption = QStringLiteral("?");
-        b.hint = QStringLiteral("Választás szótárból");
+        b.hint = QCoreApplication::translate("Framework", "Választás szótárból");
         b.bold = true;
     } else if (kind == QLatin1String("VALT")) {
         b.caption = QStringLiteral("+");
-        b.hint = QStringLiteral("További információk");
+        b.hint = QCoreApplication::translate("Framework", "További információk");
         b.bold = true;
     } else if (kind == QLatin1String("PIX")) {
-        b.caption = QStringLiteral("Kép");
-        b.hint = QStringLiteral("Kép megjelenítése");
+        b.caption = QCoreApplication::translate("Framework", "Kép");
+        b.hint = QCoreApplication::translate("Framework", "Kép megjelenítése");
     } else if (kind == QLatin1String("TEXT")) {
-        b.caption = QStringLiteral("Text");
-        b.hint = QStringLiteral("Szövegfájl szerkesztése");
+        b.caption = QCoreApplication::translate("Framework", "Text");
+        b.hint = QCoreApplication::translate("Framework", "Szövegfájl szerkesztése");
     } else if (kind == QLatin1String("DATE")) {
-        b.caption = QStringLiteral("Nap");
+        b.caption = QCoreApplication::translate("Framework", "Nap");
     } else if (kind == QLatin1String("KPN")) {
-        b.caption = QStringLiteral("Név?");
+        b.caption = QCoreApplication::translate("Framework", "Név?");
     } else if (kind == QLatin1String("FORM")) {
         if (r.funkcio == 50 || r.funkcio == 51) {
-            b.caption = QStringLiteral("Karton");
-            b.hint = QStringLiteral("Forgalmi karton");
+            b.caption = QCoreApplication::translate("Framework", "Karton");
+            b.hint = QCoreApplication::translate("Framework", "Forgalmi karton");
         } else if (r.funkcio == 52) {
-            b.caption = QStringLiteral("Ügyfél");
-            b.hint = QStringLiteral("Ügyfél kiválasztása");
+            b.caption = QCoreApplication::translate("Framework", "Ügyfél");
+            b.hint = QCoreApplication::translate("Framework", "Ügyfél kiválasztása");
         }
     } else if (r.funkcio == 0) {
         b.caption = kind;
-        b.hint = QStringLiteral("Megadható értékek: ") + kind;
+        b.hint = QCoreApplication::translate("Framework", "Megadható értékek: ") + kind;
     } else if (r.funkcio == 2) {
-        b.caption = QStringLiteral("Memo");
+        b.caption = QCoreApplication::translate("Framework", "Memo");
         b.visible = false;
     } else if (r.funkcio == 4) {
-        b.caption = QStringLiteral("Név?");
+        b.caption = QCoreApplication::translate("Framework", "Név?");
     }
 }
 } // namespace
@@ -164,7 +165,8 @@ FormPlan PlanEditForm(const FormPlanInput& in) {
         if (!mezo.isEmpty()) {
             column = findColumn(in.columns, mezo);
             if (!column)
-                throw DatabaseError(QStringLiteral("Field '%1' not found").arg(mezo));
+                throw DatabaseError(
+                    QCoreApplication::translate("Framework", "Field '%1' not found").arg(mezo));
         }
         const int inputLength = column ? FieldInputLength(*column) : 0;
 

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,12 +27,15 @@
 namespace {
 enum GridColumn { ColNo, ColLabel, ColMark, ColSort, ColConnective, ColCondition, ColName, ColumnCount };
 
-const QString kCaptionPrefix = QStringLiteral("Feltételek szerinti szűrés :");
+// A function: the text is looked up in the language chosen at start.
+QString captionPrefix() {
+    return QCoreApplication::translate("Framework", "Feltételek szerinti szűrés :");
+}
 } // namespace
 
 Ttorzsmazsolafm::Ttorzsmazsolafm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("torzsmazsolafm"));
-    setWindowTitle(QStringLiteral("Törzslista"));
+    setWindowTitle(tr("Törzslista"));
     resize(760, 620);
     buildControls();
 }
@@ -53,9 +57,11 @@ void Ttorzsmazsolafm::buildControls() {
 
     sg = new QTableWidget(0, ColumnCount, this);
     sg->setObjectName(QStringLiteral("sg"));
-    sg->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Mező név"), QStringLiteral("Kell?"),
-                                   QStringLiteral("Sor."), QStringLiteral("és/vagy"),
-                                   QStringLiteral("Feltétel"), QString()});
+    sg->setHorizontalHeaderLabels({QStringLiteral("No."),
+                                   QCoreApplication::translate("Framework", "Mező név"),
+                                   QCoreApplication::translate("Framework", "Kell?"), QStringLiteral("Sor."),
+                                   QCoreApplication::translate("Framework", "és/vagy"),
+                                   QCoreApplication::translate("Framework", "Feltétel"), QString()});
     sg->setColumnHidden(ColName, true);
     sg->verticalHeader()->hide();
     sg->verticalHeader()->setDefaultSectionSize(20);
@@ -76,18 +82,21 @@ void Ttorzsmazsolafm::buildControls() {
         }
     });
 
-    b_indul = addButton("b_indul", QStringLiteral("Indul"), QStringLiteral("Lekrérdezés indítása itt"));
-    b_ujlekerdezes = addButton("b_ujlekerdezes", QStringLiteral("Új lekérdezés"),
-                               QStringLiteral("Feltételek és kiválasztások törlése"));
-    b_preview = addButton("b_preview", QStringLiteral("Nyomtatási kép"));
-    b_tarolas = addButton("b_tarolas", QStringLiteral("Tárolás táblába"));
+    b_indul = addButton("b_indul", QStringLiteral("Indul"),
+                        QCoreApplication::translate("Framework", "Lekrérdezés indítása itt"));
+    b_ujlekerdezes =
+        addButton("b_ujlekerdezes", QCoreApplication::translate("Framework", "Új lekérdezés"),
+                  QCoreApplication::translate("Framework", "Feltételek és kiválasztások törlése"));
+    b_preview = addButton("b_preview", QCoreApplication::translate("Framework", "Nyomtatási kép"));
+    b_tarolas = addButton("b_tarolas", QCoreApplication::translate("Framework", "Tárolás táblába"));
     b_result = addButton("b_result", QStringLiteral("?"));
     b_kesz = addButton("b_kesz", QStringLiteral("SQL"));
-    b_where = addButton("b_where", QStringLiteral("&Feltétel megadása"));
-    b_wheretorol = addButton("b_wheretorol", QStringLiteral("Feltétel &törlése"));
-    b_wheremindtorol = addButton("b_wheremindtorol", QStringLiteral("Minden feltétel törlés"));
-    B_feltetel = addButton("B_feltetel", QStringLiteral("&Befejez"));
-    b_vissza = addButton("b_vissza", QStringLiteral("&Vissza (nincs feltétel)"));
+    b_where = addButton("b_where", QCoreApplication::translate("Framework", "&Feltétel megadása"));
+    b_wheretorol = addButton("b_wheretorol", QCoreApplication::translate("Framework", "Feltétel &törlése"));
+    b_wheremindtorol =
+        addButton("b_wheremindtorol", QCoreApplication::translate("Framework", "Minden feltétel törlés"));
+    B_feltetel = addButton("B_feltetel", QCoreApplication::translate("Framework", "&Befejez"));
+    b_vissza = addButton("b_vissza", QCoreApplication::translate("Framework", "&Vissza (nincs feltétel)"));
     connect(b_indul, &QPushButton::clicked, this, g([this] { b_indulClick(); }));
     connect(b_ujlekerdezes, &QPushButton::clicked, this, g([this] { b_ujlekerdezesClick(); }));
     connect(b_preview, &QPushButton::clicked, this, g([this] { b_previewClick(); }));
@@ -108,29 +117,29 @@ void Ttorzsmazsolafm::buildControls() {
     lb_muv->addItems(ListBuilderCore::OperatorItems());
     lb_muv->setMinimumWidth(200);
     connect(lb_muv, &QListWidget::currentRowChanged, this, [this] { operatorChanged(); });
-    auto* Label5 = new QLabel(QStringLiteral("Érték"), p_where);
+    auto* Label5 = new QLabel(QCoreApplication::translate("Framework", "Érték"), p_where);
     Label5->setObjectName(QStringLiteral("Label5"));
     e_szuro = new QLineEdit(p_where);
     e_szuro->setObjectName(QStringLiteral("e_szuro"));
-    l_tol = new QLabel(QStringLiteral("(-tól)"), p_where);
+    l_tol = new QLabel(QCoreApplication::translate("Framework", "(-tól)"), p_where);
     l_tol->setObjectName(QStringLiteral("l_tol"));
-    l_ig = new QLabel(QStringLiteral("Érték 2 (-ig)"), p_where);
+    l_ig = new QLabel(QCoreApplication::translate("Framework", "Érték 2 (-ig)"), p_where);
     l_ig->setObjectName(QStringLiteral("l_ig"));
     e_ig = new QLineEdit(p_where);
     e_ig->setObjectName(QStringLiteral("e_ig"));
     b_distinct = new QPushButton(QStringLiteral("?"), p_where);
     b_distinct->setObjectName(QStringLiteral("b_distinct"));
-    b_distinct->setToolTip(QStringLiteral("Különböző értékek"));
+    b_distinct->setToolTip(QCoreApplication::translate("Framework", "Különböző értékek"));
     b_distinct->setAutoDefault(false);
     cb_valaszt = new QComboBox(p_where);
     cb_valaszt->setObjectName(QStringLiteral("cb_valaszt"));
     cb_valaszt->setMinimumWidth(200);
     connect(cb_valaszt, &QComboBox::activated, this,
             [this](int index) { e_szuro->setText(cb_valaszt->itemText(index)); });
-    b_okfelt = new QPushButton(QStringLiteral("F&eltétel elfogadása"), p_where);
+    b_okfelt = new QPushButton(QCoreApplication::translate("Framework", "F&eltétel elfogadása"), p_where);
     b_okfelt->setObjectName(QStringLiteral("b_okfelt"));
     b_okfelt->setAutoDefault(false);
-    b_megsem = new QPushButton(QStringLiteral("Mé&gsem"), p_where);
+    b_megsem = new QPushButton(QCoreApplication::translate("Framework", "Mé&gsem"), p_where);
     b_megsem->setObjectName(QStringLiteral("b_megsem"));
     b_megsem->setAutoDefault(false);
     connect(b_distinct, &QPushButton::clicked, this, g([this] { b_distinctClick(); }));
@@ -158,7 +167,7 @@ void Ttorzsmazsolafm::buildControls() {
         buttons->addWidget(b);
     buttons->addStretch(1);
 
-    auto* Label4 = new QLabel(QStringLiteral("A lista címsora:"), this);
+    auto* Label4 = new QLabel(QCoreApplication::translate("Framework", "A lista címsora:"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
     e_cim = new QLineEdit(this);
     e_cim->setObjectName(QStringLiteral("e_cim"));
@@ -169,12 +178,12 @@ void Ttorzsmazsolafm::buildControls() {
     m_sql = new QPlainTextEdit(this);
     m_sql->setObjectName(QStringLiteral("m_sql"));
     m_sql->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_sql->setToolTip(QStringLiteral("SQL utasitás - csak halandók irjanak bele!"));
+    m_sql->setToolTip(QCoreApplication::translate("Framework", "SQL utasitás - csak halandók irjanak bele!"));
     m_sql->setMaximumHeight(110);
 
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("grid"));
-    grid->setToolTip(QStringLiteral("A lekérdezés eredménytáblája"));
+    grid->setToolTip(QCoreApplication::translate("Framework", "A lekérdezés eredménytáblája"));
     grid->verticalHeader()->setDefaultSectionSize(20);
     m_model = new QueryModel(this);
     grid->setModel(m_model);
@@ -239,7 +248,7 @@ void Ttorzsmazsolafm::prepare(const QString& table) {
         m_core.RestartCounters();
     }
     showGrid();
-    setWindowTitle(kCaptionPrefix + table);
+    setWindowTitle(captionPrefix() + table);
     b_kesz->setVisible(Tdm::instance()->sessionRights.contains(QLatin1Char('W')));
     p_where->hide();
     cb_valaszt->hide();
@@ -338,7 +347,7 @@ bool Ttorzsmazsolafm::openResult() {
         return false;
     closeResult();
     if (!OpenReadingStatement(q_mazsola, text.split(QLatin1Char('\n')), m_params)) {
-        ui().error(QStringLiteral("Csak lekérdezés (SELECT) futtatható."));
+        ui().error(QCoreApplication::translate("Framework", "Csak lekérdezés (SELECT) futtatható."));
         return false;
     }
     m_model->setQuery(&q_mazsola);
@@ -362,7 +371,7 @@ void Ttorzsmazsolafm::b_previewClick() {
     if (!q_mazsola.active() && !openResult())
         return;
     if (q_mazsola.isEmpty()) {
-        ui().information(QStringLiteral("Nincs mit nyomtatni."));
+        ui().information(QCoreApplication::translate("Framework", "Nincs mit nyomtatni."));
         return;
     }
     auto* viewer = new TRtfViewfm(this);
@@ -376,7 +385,7 @@ void Ttorzsmazsolafm::b_tarolasClick() {
     if (!q_mazsola.active() && !openResult())
         return;
     if (q_mazsola.isEmpty()) {
-        ui().information(QStringLiteral("Nincs mit tárolni"));
+        ui().information(QCoreApplication::translate("Framework", "Nincs mit tárolni"));
         return;
     }
     ExportDataSet(q_mazsola, QString(), nullptr);
@@ -384,10 +393,13 @@ void Ttorzsmazsolafm::b_tarolasClick() {
 
 void Ttorzsmazsolafm::b_resultClick() {
     b_keszClick();
-    ui().information(QStringLiteral("Megadott feltétel:\n") +
-                     (FilterText.isEmpty() ? QStringLiteral(" * Nincs megadva feltétel *") : FilterText) +
-                     QStringLiteral("\nKiválasztott mezők:\n") +
-                     (FieldsText.isEmpty() ? QStringLiteral(" * Nincs kiválasztva mező *") : FieldsText));
+    ui().information(
+        QCoreApplication::translate("Framework", "Megadott feltétel:\n") +
+        (FilterText.isEmpty() ? QCoreApplication::translate("Framework", " * Nincs megadva feltétel *")
+                              : FilterText) +
+        QCoreApplication::translate("Framework", "\nKiválasztott mezők:\n") +
+        (FieldsText.isEmpty() ? QCoreApplication::translate("Framework", " * Nincs kiválasztva mező *")
+                              : FieldsText));
 }
 
 void Ttorzsmazsolafm::b_whereClick() {
@@ -413,8 +425,9 @@ void Ttorzsmazsolafm::b_distinctClick() {
     cb_valaszt->clear();
     cb_valaszt->addItems(values);
     cb_valaszt->setCurrentIndex(-1);
-    cb_valaszt->setToolTip(truncated ? QStringLiteral("Az első %1 különböző érték").arg(kDistinctLimit)
-                                     : QString());
+    cb_valaszt->setToolTip(
+        truncated ? QCoreApplication::translate("Framework", "Az első %1 különböző érték").arg(kDistinctLimit)
+                  : QString());
     cb_valaszt->show();
 }
 

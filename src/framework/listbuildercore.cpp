@@ -4,6 +4,7 @@
 #include "engine/engineerror.h"
 #include "schema/catalog.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -14,17 +15,17 @@ struct OperatorInfo {
 
 // The order is that of ListOperator.
 const OperatorInfo kOperators[] = {
-    {"=    egyenlő", "="},
-    {">    nagyobb", ">"},
-    {">=  nagyobb, vagy egyenlő", ">="},
-    {"<    kisebb", "<"},
-    {"<=  kisebb, vagy egyenlő", "<="},
-    {"<>  nem egyenlő", "<>"},
-    {"%t% szöveget tartalmaz bárhol", nullptr},
-    {"%t   szöveg vége", nullptr},
-    {"t%   szöveg kezdete", nullptr},
-    {"[]    tól - ig", nullptr},
-    {"null érték nélkül", nullptr},
+    {QT_TRANSLATE_NOOP("Framework", "=    egyenlő"), "="},
+    {QT_TRANSLATE_NOOP("Framework", ">    nagyobb"), ">"},
+    {QT_TRANSLATE_NOOP("Framework", ">=  nagyobb, vagy egyenlő"), ">="},
+    {QT_TRANSLATE_NOOP("Framework", "<    kisebb"), "<"},
+    {QT_TRANSLATE_NOOP("Framework", "<=  kisebb, vagy egyenlő"), "<="},
+    {QT_TRANSLATE_NOOP("Framework", "<>  nem egyenlő"), "<>"},
+    {QT_TRANSLATE_NOOP("Framework", "%t% szöveget tartalmaz bárhol"), nullptr},
+    {QT_TRANSLATE_NOOP("Framework", "%t   szöveg vége"), nullptr},
+    {QT_TRANSLATE_NOOP("Framework", "t%   szöveg kezdete"), nullptr},
+    {QT_TRANSLATE_NOOP("Framework", "[]    tól - ig"), nullptr},
+    {QT_TRANSLATE_NOOP("Framework", "null érték nélkül"), nullptr},
 };
 
 bool isComparison(ListOperator op) {
@@ -98,7 +99,7 @@ const QString& ListBuilderCore::MarkAlphabet() {
 QStringList ListBuilderCore::OperatorItems() {
     QStringList items;
     for (const auto& o : kOperators)
-        items << QString::fromUtf8(o.item);
+        items << QCoreApplication::translate("Framework", o.item);
     return items;
 }
 

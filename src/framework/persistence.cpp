@@ -13,6 +13,7 @@
 #include "framework/validation.h"
 #include "schema/catalog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
@@ -172,7 +173,8 @@ QString ShownText(const Field& column, const QString& displayFormat, int inputLe
 
 namespace {
 QString columnError(const Field& column, const QString& text) {
-    return QStringLiteral("'%1' is not a valid value for the field %2").arg(text, column.fieldName());
+    return QCoreApplication::translate("Framework", "'%1' is not a valid value for the field %2")
+        .arg(text, column.fieldName());
 }
 
 std::optional<QTime> parseTime(const QString& text) {
@@ -450,7 +452,7 @@ bool postInsert(const QString& table, Query& select, Query& insert, const QStrin
         rows = 0;
     }
     if (rows != 1) {
-        ui().information(QStringLiteral("Nem sikerült az új adat felvitel."));
+        ui().information(QCoreApplication::translate("Framework", "Nem sikerült az új adat felvitel."));
         return false;
     }
     return true;
@@ -498,16 +500,16 @@ bool postUpdate(const QString& table, Query& select, Query& update, const QStrin
     if (rows == 1)
         return true;
     if (rows > 1) {
-        ui().information(
-            QStringLiteral("A módosítás egynél több sort érintett volna, ezért nem történt meg.\n"
-                           "A tábla sorai nem különböztethetők meg egymástól."));
+        ui().information(QCoreApplication::translate(
+            "Framework", "A módosítás egynél több sort érintett volna, ezért nem történt meg.\n"
+                         "A tábla sorai nem különböztethetők meg egymástól."));
         return false;
     }
-    if (ui().confirm(
-            QStringLiteral("Nem sikerült a módosítás.\n"
-                           "Valaki törölte a tételt, vagy átírta a kulcsot vagy egyéb hiba történt.\n"
-                           "Mindenképpen tárolni akarja a módosításait?")))
-        ui().information(QStringLiteral("Javítsa a hibás adatokat!"));
+    if (ui().confirm(QCoreApplication::translate(
+            "Framework", "Nem sikerült a módosítás.\n"
+                         "Valaki törölte a tételt, vagy átírta a kulcsot vagy egyéb hiba történt.\n"
+                         "Mindenképpen tárolni akarja a módosításait?")))
+        ui().information(QCoreApplication::translate("Framework", "Javítsa a hibás adatokat!"));
     return false;
 }
 } // namespace
@@ -539,9 +541,11 @@ bool DeleteRecord(const QString& table, Query& select, Query& del, const QString
     if (rows == 1)
         return true;
     if (rows > 1)
-        ui().information(QStringLiteral("A törlés egynél több sort érintett volna, ezért nem történt meg.\n"
-                                        "A tábla sorai nem különböztethetők meg egymástól."));
+        ui().information(QCoreApplication::translate(
+            "Framework", "A törlés egynél több sort érintett volna, ezért nem történt meg.\n"
+                         "A tábla sorai nem különböztethetők meg egymástól."));
     else
-        ui().information(QStringLiteral("A tétel már nincs meg: valaki törölte vagy átírta a kulcsát."));
+        ui().information(QCoreApplication::translate(
+            "Framework", "A tétel már nincs meg: valaki törölte vagy átírta a kulcsát."));
     return false;
 }

@@ -3,6 +3,8 @@
 #include "common/interaction.h"
 #include "schema/catalog.h"
 
+#include <QCoreApplication>
+
 namespace {
 const QString reopenTag = QStringLiteral("musz_reopen");
 }
@@ -41,7 +43,7 @@ bool PrepareTableWindow(const QString& tableText, const QString& filter, const Q
     request.table = parts.table;
     request.module = parts.module;
     if (!TableExists(parts.table)) {
-        ui().information(QStringLiteral("Nincs ilyen tábla:") + parts.table);
+        ui().information(QCoreApplication::translate("Framework", "Nincs ilyen tábla:") + parts.table);
         return false;
     }
     QString rights = QStringLiteral("FULL");
@@ -50,7 +52,8 @@ bool PrepareTableWindow(const QString& tableText, const QString& filter, const Q
         tablak = ReadTablak(parts.table);
         if (tablak.found) {
             if (!RightGranted(tablak.nezhetiJog)) {
-                ui().information(QStringLiteral("Önnek nincs joga az alábbi táblát megtekinteni:\n") +
+                ui().information(QCoreApplication::translate(
+                                     "Framework", "Önnek nincs joga az alábbi táblát megtekinteni:\n") +
                                  tablak.megnevezes);
                 return false;
             }
@@ -66,9 +69,9 @@ bool PrepareTableWindow(const QString& tableText, const QString& filter, const Q
     request.selectMode = selectMode;
     // A TABLAK row without a name still names the window after its table.
     request.tableTitle = tablak.found && !tablak.megnevezes.isEmpty() ? tablak.megnevezes : parts.table;
-    request.caption =
-        (selectMode ? QStringLiteral("Választás szótárból") : QStringLiteral("Törzs karbantartás")) +
-        QStringLiteral(" * Tábla neve: ") + request.tableTitle;
+    request.caption = (selectMode ? QCoreApplication::translate("Framework", "Választás szótárból")
+                                  : QCoreApplication::translate("Framework", "Törzs karbantartás")) +
+                      QCoreApplication::translate("Framework", " * Tábla neve: ") + request.tableTitle;
     request.writable = allowWrite && rights == QLatin1String("FULL");
     request.filter = StoredFilter(filter);
     return true;

@@ -60,7 +60,7 @@ TTorzsfm::TTorzsfm(const QString& table, const QString& module, QWidget* parent)
     : QDialog(parent), m_module(module) {
     m_core.table = table;
     setObjectName(TableWindowName(table, module));
-    setWindowTitle(QStringLiteral("Törzs kezelő "));
+    setWindowTitle(tr("Törzs kezelő "));
     resize(734, 566);
     buildControls();
     buildMenu();
@@ -94,17 +94,27 @@ QToolButton* TTorzsfm::addButton(const char* name, const QString& hint, QStyle::
 void TTorzsfm::buildControls() {
     m_buttons = new QButtonGroup(this);
     m_buttons->setExclusive(true);
-    b_first = addButton("b_first", QStringLiteral("Első tétel"), QStyle::SP_MediaSkipBackward);
-    b_prior = addButton("b_prior", QStringLiteral("Előző tétel"), QStyle::SP_MediaSeekBackward);
-    b_next = addButton("b_next", QStringLiteral("Következő tétel"), QStyle::SP_MediaSeekForward);
-    b_last = addButton("b_last", QStringLiteral("Utolsó tétel"), QStyle::SP_MediaSkipForward);
-    b_insert = addButton("b_insert", QStringLiteral("Új tétel"), QStyle::SP_FileIcon);
-    b_delete = addButton("b_delete", QStringLiteral("Törlés"), QStyle::SP_TrashIcon);
-    b_edit = addButton("b_edit", QStringLiteral("Módosítás"), QStyle::SP_FileDialogDetailedView);
-    b_aktuj = addButton("b_aktuj", QStringLiteral("Aktuálisból újat"), QStyle::SP_FileDialogNewFolder);
+    b_first = addButton("b_first", QCoreApplication::translate("Framework", "Első tétel"),
+                        QStyle::SP_MediaSkipBackward);
+    b_prior = addButton("b_prior", QCoreApplication::translate("Framework", "Előző tétel"),
+                        QStyle::SP_MediaSeekBackward);
+    b_next = addButton("b_next", QCoreApplication::translate("Framework", "Következő tétel"),
+                       QStyle::SP_MediaSeekForward);
+    b_last = addButton("b_last", QCoreApplication::translate("Framework", "Utolsó tétel"),
+                       QStyle::SP_MediaSkipForward);
+    b_insert =
+        addButton("b_insert", QCoreApplication::translate("Framework", "Új tétel"), QStyle::SP_FileIcon);
+    b_delete =
+        addButton("b_delete", QCoreApplication::translate("Framework", "Törlés"), QStyle::SP_TrashIcon);
+    b_edit = addButton("b_edit", QCoreApplication::translate("Framework", "Módosítás"),
+                       QStyle::SP_FileDialogDetailedView);
+    b_aktuj = addButton("b_aktuj", QCoreApplication::translate("Framework", "Aktuálisból újat"),
+                        QStyle::SP_FileDialogNewFolder);
     b_post = addButton("b_post", QStringLiteral("OK"), QStyle::SP_DialogApplyButton);
-    b_cancel = addButton("b_cancel", QStringLiteral("Mégsem"), QStyle::SP_DialogCancelButton);
-    b_kivalaszt = addButton("b_kivalaszt", QStringLiteral("Kiválaszt"), QStyle::SP_CustomBase);
+    b_cancel = addButton("b_cancel", QCoreApplication::translate("Framework", "Mégsem"),
+                         QStyle::SP_DialogCancelButton);
+    b_kivalaszt = addButton("b_kivalaszt", QCoreApplication::translate("Framework", "Kiválaszt"),
+                            QStyle::SP_CustomBase);
     b_kamu = addButton("b_kamu", QString(), QStyle::SP_CustomBase);
     b_kamu->setFixedSize(2, 2);
     b_kamu->hide();
@@ -124,7 +134,8 @@ void TTorzsfm::buildControls() {
     auto* bar = new QHBoxLayout;
     for (QAbstractButton* b : m_buttons->buttons())
         bar->addWidget(b);
-    auto* caption = new QLabel(QStringLiteral("Navigációs és törzs kezelő gombsor"), this);
+    auto* caption =
+        new QLabel(QCoreApplication::translate("Framework", "Navigációs és törzs kezelő gombsor"), this);
     caption->setObjectName(QStringLiteral("Label3"));
     bar->addWidget(caption);
     bar->addStretch();
@@ -133,28 +144,30 @@ void TTorzsfm::buildControls() {
     bar->addWidget(l_state);
 
     auto* searchRow = new QHBoxLayout;
-    auto* sortLabel = new QLabel(QStringLiteral("Sorrend:"), this);
+    auto* sortLabel = new QLabel(QCoreApplication::translate("Framework", "Sorrend:"), this);
     sortLabel->setObjectName(QStringLiteral("Label1"));
     cb_sorrend = new QComboBox(this);
     cb_sorrend->setObjectName(QStringLiteral("cb_sorrend"));
-    cb_sorrend->setToolTip(QStringLiteral("Sorrend beállitása"));
+    cb_sorrend->setToolTip(QCoreApplication::translate("Framework", "Sorrend beállitása"));
     cb_sorrend->setMinimumWidth(160);
-    auto* searchLabel = new QLabel(QStringLiteral("Keresni:"), this);
+    auto* searchLabel = new QLabel(QCoreApplication::translate("Framework", "Keresni:"), this);
     searchLabel->setObjectName(QStringLiteral("Label2"));
     e_keres = new QLineEdit(this);
     e_keres->setObjectName(QStringLiteral("e_keres"));
-    e_keres->setToolTip(QStringLiteral("Keresés"));
-    l_enter = boldLabel(QStringLiteral("+ Enter"), "l_enter", QStringLiteral("blue"), this);
+    e_keres->setToolTip(QCoreApplication::translate("Framework", "Keresés"));
+    l_enter = boldLabel(QCoreApplication::translate("Framework", "+ Enter"), "l_enter",
+                        QStringLiteral("blue"), this);
     l_tablename = boldLabel(QString(), "l_tablename", QStringLiteral("black"), this);
     l_tetel = new QLabel(this);
     l_tetel->setObjectName(QStringLiteral("l_tetel"));
     // The active-only filter hides rows: a check box beside the count, so it is seen and undone
     // where the count is read (the same switch as the menu item).
-    cb_aktiv = new QCheckBox(QStringLiteral("Csak aktív"), this);
+    cb_aktiv = new QCheckBox(QCoreApplication::translate("Framework", "Csak aktív"), this);
     cb_aktiv->setObjectName(QStringLiteral("cb_aktiv"));
-    cb_aktiv->setToolTip(QStringLiteral("Csak az aktív tételeket látjuk"));
+    cb_aktiv->setToolTip(QCoreApplication::translate("Framework", "Csak az aktív tételeket látjuk"));
     cb_aktiv->setChecked(true);
-    l_readonly = boldLabel(QStringLiteral("Csak olvasható"), "l_readonly", QStringLiteral("red"), this);
+    l_readonly = boldLabel(QCoreApplication::translate("Framework", "Csak olvasható"), "l_readonly",
+                           QStringLiteral("red"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{sortLabel, cb_sorrend, searchLabel, e_keres, l_enter})
         searchRow->addWidget(w);
     searchRow->addStretch();
@@ -212,35 +225,42 @@ void TTorzsfm::buildMenu() {
     almenu->setObjectName(QStringLiteral("almenu"));
     layout()->setMenuBar(almenu);
     auto g = [this](auto f) { return guarded(this, f); };
-    QMenu* nav = almenu->addMenu(QStringLiteral("Navigáció"));
-    const QString navTexts[] = {QStringLiteral("Első tétel"), QStringLiteral("Előző tétel"),
-                                QStringLiteral("Következő tétel"), QStringLiteral("Utolsó tétel")};
+    QMenu* nav = almenu->addMenu(QCoreApplication::translate("Framework", "Navigáció"));
+    const QString navTexts[] = {QCoreApplication::translate("Framework", "Első tétel"),
+                                QCoreApplication::translate("Framework", "Előző tétel"),
+                                QCoreApplication::translate("Framework", "Következő tétel"),
+                                QCoreApplication::translate("Framework", "Utolsó tétel")};
     for (int i = 0; i < 4; ++i)
         nav->addAction(navTexts[i], this, g([this, i] { Navigate(i); }));
-    nav->addAction(QStringLiteral("Frissít"), this, g([this] { Reload(); }));
-    m_dataMenu = almenu->addMenu(QStringLiteral("Adatkezelés"));
-    m_insertAction = m_dataMenu->addAction(QStringLiteral("Uj tétel"), this, g([this] { InsertClick(); }));
-    m_copyAction =
-        m_dataMenu->addAction(QStringLiteral("Aktuálisból újat"), this, g([this] { CopyClick(); }));
-    m_editAction = m_dataMenu->addAction(QStringLiteral("Módosítás"), this, g([this] { EditClick(); }));
-    m_deleteAction = m_dataMenu->addAction(QStringLiteral("Törlés"), this, g([this] { DeleteClick(); }));
-    m_postAction = m_dataMenu->addAction(QStringLiteral("OK, tárolás"), this, g([this] { PostClick(); }));
-    m_cancelAction =
-        m_dataMenu->addAction(QStringLiteral("Nem tároljuk mégsem"), this, g([this] { CancelClick(); }));
-    QMenu* list = almenu->addMenu(QStringLiteral("Lista"));
-    list->addAction(QStringLiteral("&Teljes lista"), this, g([this] {
+    nav->addAction(QCoreApplication::translate("Framework", "Frissít"), this, g([this] { Reload(); }));
+    m_dataMenu = almenu->addMenu(QCoreApplication::translate("Framework", "Adatkezelés"));
+    m_insertAction = m_dataMenu->addAction(QCoreApplication::translate("Framework", "Uj tétel"), this,
+                                           g([this] { InsertClick(); }));
+    m_copyAction = m_dataMenu->addAction(QCoreApplication::translate("Framework", "Aktuálisból újat"), this,
+                                         g([this] { CopyClick(); }));
+    m_editAction = m_dataMenu->addAction(QCoreApplication::translate("Framework", "Módosítás"), this,
+                                         g([this] { EditClick(); }));
+    m_deleteAction = m_dataMenu->addAction(QCoreApplication::translate("Framework", "Törlés"), this,
+                                           g([this] { DeleteClick(); }));
+    m_postAction = m_dataMenu->addAction(QCoreApplication::translate("Framework", "OK, tárolás"), this,
+                                         g([this] { PostClick(); }));
+    m_cancelAction = m_dataMenu->addAction(QCoreApplication::translate("Framework", "Nem tároljuk mégsem"),
+                                           this, g([this] { CancelClick(); }));
+    QMenu* list = almenu->addMenu(QCoreApplication::translate("Framework", "Lista"));
+    list->addAction(QCoreApplication::translate("Framework", "&Teljes lista"), this, g([this] {
                         auto* viewer = new TRtfViewfm(this);
                         viewer->setAttribute(Qt::WA_DeleteOnClose);
                         viewer->Query = &m_core.rows();
                         viewer->Title = m_tableTitle;
                         viewer->showViewer();
                     }));
-    list->addAction(QStringLiteral("Teljes lista &táblázatba"), this,
+    list->addAction(QCoreApplication::translate("Framework", "Teljes lista &táblázatba"), this,
                     g([this] { ExportDataSet(m_core.rows(), QString(), nullptr); }));
-    list->addAction(QStringLiteral("Saját öszeállítású lista"), this,
+    list->addAction(QCoreApplication::translate("Framework", "Saját öszeállítású lista"), this,
                     g([this] { ShowListBuilder(m_core.table, this); }));
-    QMenu* settings = almenu->addMenu(QStringLiteral("Beállítások"));
-    m_activeOnly = settings->addAction(QStringLiteral("Csak az aktív tételeket látjuk"));
+    QMenu* settings = almenu->addMenu(QCoreApplication::translate("Framework", "Beállítások"));
+    m_activeOnly =
+        settings->addAction(QCoreApplication::translate("Framework", "Csak az aktív tételeket látjuk"));
     m_activeOnly->setCheckable(true);
     m_activeOnly->setChecked(true);
     connect(m_activeOnly, &QAction::triggered, this, g([this] { Reload(); }));
@@ -249,11 +269,13 @@ void TTorzsfm::buildMenu() {
                 m_activeOnly->setChecked(on);
                 Reload();
             }));
-    m_searchOnEnter = settings->addAction(QStringLiteral("Keresés Enter lenyomása után"));
+    m_searchOnEnter =
+        settings->addAction(QCoreApplication::translate("Framework", "Keresés Enter lenyomása után"));
     m_searchOnEnter->setCheckable(true);
     connect(m_searchOnEnter, &QAction::toggled, l_enter, &QLabel::setVisible);
-    m_selectAction = almenu->addAction(QStringLiteral("Kiválaszt"), this, g([this] { SelectClick(); }));
-    almenu->addAction(QStringLiteral("Vissza"), this, g([this] { BackClick(); }));
+    m_selectAction = almenu->addAction(QCoreApplication::translate("Framework", "Kiválaszt"), this,
+                                       g([this] { SelectClick(); }));
+    almenu->addAction(QCoreApplication::translate("Framework", "Vissza"), this, g([this] { BackClick(); }));
 }
 
 bool TTorzsfm::hasForm() const {
@@ -377,7 +399,10 @@ void TTorzsfm::SetFieldsEditable() {
             e->setReadOnly(browse);
         } else if (auto* b = qobject_cast<TParaButton*>(o)) {
             const QString text = b->text();
-            if (text == u"+" || text == u"Text" || text == u"Karton" || text == u"Kép")
+            // The captions the form plan gave these buttons, in the window's language.
+            if (text == u"+" || text == QCoreApplication::translate("Framework", "Text") ||
+                text == QCoreApplication::translate("Framework", "Karton") ||
+                text == QCoreApplication::translate("Framework", "Kép"))
                 b->setEnabled(true);
             else if (b->param3 == 1)
                 b->setEnabled(state == EditState::Update); // buttons meant for changing a row
@@ -391,7 +416,8 @@ void TTorzsfm::SetFieldsEditable() {
 
 void TTorzsfm::afterOpen() {
     Query& q = m_core.rows();
-    l_tetel->setText(QString::number(q.recordCount()) + QStringLiteral(" tétel") + filterNote());
+    l_tetel->setText(QString::number(q.recordCount()) + QCoreApplication::translate("Framework", " tétel") +
+                     filterNote());
     b_kivalaszt->setEnabled(q.recordCount() > 0);
     m_selectAction->setEnabled(m_selectMode && q.recordCount() > 0);
     if (QWidget* form = sb_data->widget()) {
@@ -454,10 +480,10 @@ QString TTorzsfm::filterNote() const {
     const bool filtered = !m_core.whereClause.trimmed().isEmpty();
     const bool activeOnly = m_core.activeOnly && m_core.hasActiveColumn();
     if (filtered && activeOnly)
-        return QStringLiteral(" (szűrt, csak aktív)");
+        return QCoreApplication::translate("Framework", " (szűrt, csak aktív)");
     if (filtered)
-        return QStringLiteral(" (szűrt)");
-    return activeOnly ? QStringLiteral(" (csak aktív)") : QString();
+        return QCoreApplication::translate("Framework", " (szűrt)");
+    return activeOnly ? QCoreApplication::translate("Framework", " (csak aktív)") : QString();
 }
 
 void TTorzsfm::releaseButtons() {
@@ -474,7 +500,8 @@ void TTorzsfm::Reload() {
 void TTorzsfm::Navigate(int direction) {
     if (m_core.state() != EditState::Browse) {
         if (m_core.HasChanges(EditFormFields(sb_data))) {
-            ui().information(QStringLiteral("Adatbevitel közben van. Tárolja le, vagy dobja el!"));
+            ui().information(QCoreApplication::translate(
+                "Framework", "Adatbevitel közben van. Tárolja le, vagy dobja el!"));
             return;
         }
         SetState(EditState::Browse);
@@ -605,8 +632,9 @@ bool TTorzsfm::confirmClose() {
     if (m_core.state() == EditState::Browse)
         return true;
     const int answer = ui().messageDialog(
-        QStringLiteral("Adatbevitel közben van. Biztosan bezárja az ablakot?"), 0,
-        {QStringLiteral("Nem"), QStringLiteral("Igen, mentéssel"), QStringLiteral("Igen, mentés nélkül")});
+        QCoreApplication::translate("Framework", "Adatbevitel közben van. Biztosan bezárja az ablakot?"), 0,
+        {QStringLiteral("Nem"), QCoreApplication::translate("Framework", "Igen, mentéssel"),
+         QCoreApplication::translate("Framework", "Igen, mentés nélkül")});
     if (answer == 1)
         return PostClick(); // a refused post keeps the window and the typed values
     if (answer == 2) {

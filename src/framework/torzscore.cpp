@@ -5,6 +5,8 @@
 #include "framework/customhooks.h"
 #include "schema/catalog.h"
 
+#include <QCoreApplication>
+
 namespace {
 const QString kActive = QStringLiteral("AKTIV");
 } // namespace
@@ -186,13 +188,14 @@ QString TorzsCore::PostErrors(const RecordFields& fields,
     QString errors;
     const QString missing = MissingRequiredFields(qi_torzs, fields, required);
     if (!missing.isEmpty())
-        errors += QStringLiteral("Kitöltendő mezőt üresen hagyott : ") + missing + QLatin1Char('\n');
+        errors += QCoreApplication::translate("Framework", "Kitöltendő mezőt üresen hagyott : ") + missing +
+                  QLatin1Char('\n');
     if (!m_keyNames.isEmpty() && keyChanged(fields)) {
         q_dupla.open();
         const bool exists = !q_dupla.isEmpty();
         q_dupla.close();
         if (exists)
-            errors += QStringLiteral("Már van ilyen kódú tétel.\n");
+            errors += QCoreApplication::translate("Framework", "Már van ilyen kódú tétel.\n");
     }
     return errors;
 }
@@ -221,7 +224,8 @@ bool TorzsCore::Post(const RecordFields& fields, const std::function<bool(const 
         return false;
     const QString errors = PostErrors(fields, required);
     if (!errors.isEmpty()) {
-        ui().information(QStringLiteral("Nem tárolható az alábbi hiba miatt:\n") + errors);
+        ui().information(QCoreApplication::translate("Framework", "Nem tárolható az alábbi hiba miatt:\n") +
+                         errors);
         return false;
     }
     CustomHooks::BeforePost(table, q_torzs, m_state);
@@ -240,11 +244,13 @@ bool TorzsCore::Delete() {
     // Engines whose catalogue is not read for keys (file tables, MySQL) report none for any
     // table: there the row is deleted by all its values, and only when exactly one row matches.
     if (m_keyNames.isEmpty() && workingEngine() != EngineKind::Other) {
-        ui().information(QStringLiteral("Nem törölhet elsődleges kulcs nélküli táblából"));
+        ui().information(
+            QCoreApplication::translate("Framework", "Nem törölhet elsődleges kulcs nélküli táblából"));
         return false;
     }
     // A stray click must not destroy a row: the answer defaults to No.
-    if (!ui().confirmDefaultNo(QStringLiteral("Biztosan törli az aktuális tételt?")))
+    if (!ui().confirmDefaultNo(
+            QCoreApplication::translate("Framework", "Biztosan törli az aktuális tételt?")))
         return false;
     if (!CustomHooks::BeforeDelete(table, keyFields(), q_torzs))
         return false;

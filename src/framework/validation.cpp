@@ -3,6 +3,7 @@
 #include "common/altproc.h"
 #include "common/interaction.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <cmath>
 
@@ -158,7 +159,7 @@ DateCheck NormaliseDate(const QString& text) {
 bool CheckDate(const QString& text, bool showMessage) {
     const DateCheck c = NormaliseDate(text);
     if (!c.valid && showMessage)
-        ui().information(QStringLiteral("Hibás dátum.\n") + c.normalised);
+        ui().information(QCoreApplication::translate("Validation", "Hibás dátum.\n") + c.normalised);
     return c.valid;
 }
 
@@ -203,10 +204,13 @@ QString BirthDateOfTaxNumber(const QString& taxNumber) {
 
 QString TaxBirthConflictQuestion(bool taxAsked, const QString& birthDate, const QString& taxNumber) {
     const DateCheck birth = NormaliseDate(birthDate);
-    const QString first = taxAsked ? QStringLiteral("FIGYELEM!!! Az adószám és a születési dátum egymásnak "
-                                                    "ellentmondó adatot tartalmaz! Jó az adószám?")
-                                   : QStringLiteral("FIGYELEM!!! Az adószám és a születési dátum egymásnak "
-                                                    "ellentmondó adatot tartalmaz! Jó a dátum?");
+    const QString first =
+        taxAsked ? QCoreApplication::translate("Validation",
+                                               "FIGYELEM!!! Az adószám és a születési dátum egymásnak "
+                                               "ellentmondó adatot tartalmaz! Jó az adószám?")
+                 : QCoreApplication::translate("Validation",
+                                               "FIGYELEM!!! Az adószám és a születési dátum egymásnak "
+                                               "ellentmondó adatot tartalmaz! Jó a dátum?");
     return first + QLatin1Char('\n') + birthDate + QStringLiteral(" -> 8") +
            TaxNumberPrefix(birth.date).mid(1) + QStringLiteral("nnnn ") + taxNumber + QLatin1Char('\n') +
            taxNumber + QStringLiteral(" -> ") + BirthDateOfTaxNumber(taxNumber) + QLatin1Char(' ') +
@@ -259,13 +263,13 @@ RuleOutcome ApplyRule(int code, const QString& field, const QString& partner, Fi
         return CheckDate(text, true) ? RuleOutcome{} : back();
     case 2:
         if (trimmed.isEmpty()) {
-            ui().information(QStringLiteral("Kötelező kitölteni."));
+            ui().information(QCoreApplication::translate("Validation", "Kötelező kitölteni."));
             return back();
         }
         return {};
     case 3:
         if (trimmed.isEmpty() || trimmed == QLatin1String("0")) {
-            ui().information(QStringLiteral("Nem lehet nulla."));
+            ui().information(QCoreApplication::translate("Validation", "Nem lehet nulla."));
             return back();
         }
         return {};
@@ -275,7 +279,7 @@ RuleOutcome ApplyRule(int code, const QString& field, const QString& partner, Fi
     case 6: {
         const auto value = ParseNumber(text);
         if (trimmed.isEmpty() || !value) {
-            ui().information(QStringLiteral("Nem jó szám."));
+            ui().information(QCoreApplication::translate("Validation", "Nem jó szám."));
             return back();
         }
         if (code == 5) {
@@ -300,7 +304,7 @@ RuleOutcome ApplyRule(int code, const QString& field, const QString& partner, Fi
         return {};
     case 98:
         if (trimmed.isEmpty()) {
-            ui().information(QStringLiteral("Kötelező kitölteni."));
+            ui().information(QCoreApplication::translate("Validation", "Kötelező kitölteni."));
             return back();
         }
         fields.setText(field, CapitaliseWords(trimmed));
@@ -313,13 +317,13 @@ RuleOutcome ApplyRule(int code, const QString& field, const QString& partner, Fi
         if (trimmed.isEmpty())
             return {};
         if (!CheckTaxNumber(text)) {
-            ui().information(QStringLiteral("Hibás adóazonosító."));
+            ui().information(QCoreApplication::translate("Validation", "Hibás adóazonosító."));
             return back();
         }
         return crossCheck(true, fields);
     case 102:
         if (!trimmed.isEmpty() && !CheckTajNumber(text)) {
-            ui().information(QStringLiteral("Hibás TAJszám."));
+            ui().information(QCoreApplication::translate("Validation", "Hibás TAJszám."));
             return back();
         }
         return {};

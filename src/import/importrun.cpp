@@ -13,13 +13,17 @@
 #include "schema/catalog.h"
 #include "schema/tablescript.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 
 namespace {
 
-const QString kDoneMessage = QStringLiteral("A beolvasás megtörtént");
+// A function: the text is looked up in the language chosen at start.
+QString doneMessage() {
+    return QCoreApplication::translate("Import", "A beolvasás megtörtént");
+}
 
 // A failure whose message the user has already been shown.
 class ShownFailure : public AppError {
@@ -60,8 +64,8 @@ public:
     ImportOutcome run() {
         if (!startupChecks())
             return m_outcome;
-        m_title = QStringLiteral("Beolvasás:") + m_p.SqlTable + QLatin1Char(' ') + m_p.Module +
-                  QLatin1Char(' ') + m_p.SheetNo + QLatin1Char(' ') + m_p.SheetName;
+        m_title = QCoreApplication::translate("Import", "Beolvasás:") + m_p.SqlTable + QLatin1Char(' ') +
+                  m_p.Module + QLatin1Char(' ') + m_p.SheetNo + QLatin1Char(' ') + m_p.SheetName;
         m_sink.clearErrors();
         m_sink.appendError(m_title);
         try {
@@ -88,18 +92,19 @@ private:
 
     bool startupChecks() {
         if (m_p.FileName.trimmed().isEmpty())
-            return stop(QStringLiteral("Adja meg a beolvasandó fájl nevét! ")), false;
+            return stop(QCoreApplication::translate("Import", "Adja meg a beolvasandó fájl nevét! ")), false;
         if (!QFileInfo(m_p.FileName).isFile())
-            return stop(QStringLiteral("A megadott file nem létezik! ")), false;
+            return stop(QCoreApplication::translate("Import", "A megadott file nem létezik! ")), false;
         const QString keys = GetPrimaryKeyFields(m_p.SqlTable).list;
         if (keys.isEmpty())
-            return stop(QStringLiteral("Az SQL tábla ") + m_p.SqlTable +
-                        QStringLiteral(" nem létezik, vagy hibás a kulcsmezők megadása ")),
+            return stop(QCoreApplication::translate("Import", "Az SQL tábla ") + m_p.SqlTable +
+                        QCoreApplication::translate("Import",
+                                                    " nem létezik, vagy hibás a kulcsmezők megadása ")),
                    false;
         m_keys = keys.split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (!LoadImportDefs(m_p.Module, m_p.SqlTable, m_defs, m_lastColumn))
-            return stop(QStringLiteral("Hiányzó adatok a beolvasás vezérlőben: ") + m_p.Module +
-                        QStringLiteral(" / ") + m_p.SqlTable),
+            return stop(QCoreApplication::translate("Import", "Hiányzó adatok a beolvasás vezérlőben: ") +
+                        m_p.Module + QStringLiteral(" / ") + m_p.SqlTable),
                    false;
         return true;
     }
@@ -120,7 +125,7 @@ private:
             number = int(names.indexOf(m_p.SheetName)) + 1;
         }
         if (number < 1 || number > names.size())
-            throw AppError(QStringLiteral("Nincs ilyen munkalap a fájlban: ") +
+            throw AppError(QCoreApplication::translate("Import", "Nincs ilyen munkalap a fájlban: ") +
                            (m_p.SheetNo.trimmed().isEmpty() ? m_p.SheetName : m_p.SheetNo.trimmed()));
         if (!m_reader->openSheet(number - 1, &error))
             throw AppError(error);
@@ -149,9 +154,11 @@ private:
                 d.ColIndex = ColumnIndex(d.XlsColumn);
                 const QString found = cellAt(header, d.ColIndex).text.trimmed();
                 if (!d.XlsHeader.isEmpty() && d.XlsHeader != found) {
-                    m_sink.appendError(QStringLiteral("Szerkezeti hiba :") + d.XlsColumn +
-                                       QStringLiteral(" oszlop elvárt fejléce :") + d.XlsHeader +
-                                       QStringLiteral(", helyette  ") + found + QStringLiteral(" van"));
+                    m_sink.appendError(QCoreApplication::translate("Import", "Szerkezeti hiba :") +
+                                       d.XlsColumn +
+                                       QCoreApplication::translate("Import", " oszlop elvárt fejléce :") +
+                                       d.XlsHeader + QCoreApplication::translate("Import", ", helyette  ") +
+                                       found + QCoreApplication::translate("Import", " van"));
                     ++mismatches;
                 }
             }
@@ -161,8 +168,8 @@ private:
                 m_keyDefs.push_back(&d - m_defs.data());
         }
         if (mismatches > 0) {
-            const QString message =
-                QStringLiteral("A beolvasandó fájl szerkezete nem felel meg a definícióknak");
+            const QString message = QCoreApplication::translate(
+                "Import", "A beolvasandó fájl szerkezete nem felel meg a definícióknak");
             ui().information(message);
             throw ShownFailure(message);
         }
@@ -186,7 +193,8 @@ private:
             made = false;
         }
         if (!made || !TableExists(m_workTable)) {
-            const QString message = QStringLiteral("Átmeneti tábla készítési hiba: ") + m_workTable;
+            const QString message =
+                QCoreApplication::translate("Import", "Átmeneti tábla készítési hiba: ") + m_workTable;
             ui().information(message);
             throw ShownFailure(message);
         }
@@ -340,14 +348,14 @@ void ImportRunner::importRow() {
         const QString value = cell ? ImportValueText(*cell) : ImportFixedValue(d);
         if ((d.IsKey || !d.Storable) && value.isEmpty()) {
             ++errors;
-            m_rowText += d.TableField + QStringLiteral(" üres;");
+            m_rowText += d.TableField + QCoreApplication::translate("Import", " üres;");
             continue;
         }
         if (errors > 0)
             continue;
         if (!value.isEmpty() && ImportHasMasterCheck(d) && !masterHas(i, value)) {
             ++errors;
-            m_rowText += d.TableField + QStringLiteral(" nincs a törzsben;");
+            m_rowText += d.TableField + QCoreApplication::translate("Import", " nincs a törzsben;");
             continue;
         }
         m_rowText += value + QLatin1Char(';');
@@ -355,7 +363,7 @@ void ImportRunner::importRow() {
             m_sql.values[i] = ImportBindValue(*m_columns[i], cell, value);
         } catch (const ConvertError&) {
             ++errors;
-            m_rowText += d.TableField + QStringLiteral(" hibás érték;");
+            m_rowText += d.TableField + QCoreApplication::translate("Import", " hibás érték;");
         }
     }
     const QString number = QString::number(m_rowNumber);
@@ -368,8 +376,10 @@ void ImportRunner::importRow() {
             QStringList names;
             for (const size_t k : m_keyDefs)
                 names << m_defs[k].TableField;
-            m_rowText += names.join(QLatin1Char(',')) + QStringLiteral(" ismétlődő kulcs, már a ") +
-                         QString::number(first.value()) + QStringLiteral(". sorban szerepelt;");
+            m_rowText += names.join(QLatin1Char(',')) +
+                         QCoreApplication::translate("Import", " ismétlődő kulcs, már a ") +
+                         QString::number(first.value()) +
+                         QCoreApplication::translate("Import", ". sorban szerepelt;");
             ++errors;
         }
     }
@@ -407,7 +417,7 @@ void ImportRunner::finish() {
     if (m_p.UseTempTable)
         mergeIntoTarget();
     if (writeLog())
-        ui().information(kDoneMessage);
+        ui().information(doneMessage());
 }
 
 void ImportRunner::mergeIntoTarget() {
@@ -474,8 +484,9 @@ void ImportRunner::fail(std::exception_ptr error) {
     else
         m_sink.appendError(m_outcome.message);
     if (m_outcome.heldBack > 0)
-        m_sink.appendError(QStringLiteral("A tábla változatlan maradt: a hiba előtt feldolgozott %1 sor "
-                                          "nem került be.")
+        m_sink.appendError(QCoreApplication::translate(
+                               "Import", "A tábla változatlan maradt: a hiba előtt feldolgozott %1 sor "
+                                         "nem került be.")
                                .arg(m_outcome.heldBack));
     m_sink.reportError(error);
 }

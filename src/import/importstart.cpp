@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -24,34 +25,35 @@ template <typename W> W* named(W* w, const char* name) {
 
 TImportStartfm::TImportStartfm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ImportStartfm"));
-    setWindowTitle(QStringLiteral("Táblázat beolvasása (Excel import)"));
+    setWindowTitle(tr("Táblázat beolvasása (Excel import)"));
     auto* form = new QFormLayout(this);
     cb_beovez = named(new QComboBox(this), "cb_beovez");
-    form->addRow(QStringLiteral("Beolvasási definíció (modul / tábla):"), cb_beovez);
+    form->addRow(QCoreApplication::translate("Import", "Beolvasási definíció (modul / tábla):"), cb_beovez);
     auto* fileRow = new QHBoxLayout;
     e_file = named(new QLineEdit(this), "e_file");
-    b_talloz = named(new QPushButton(QStringLiteral("Tallóz"), this), "b_talloz");
+    b_talloz = named(new QPushButton(QCoreApplication::translate("Import", "Tallóz"), this), "b_talloz");
     b_talloz->setAutoDefault(false);
     fileRow->addWidget(e_file, 1);
     fileRow->addWidget(b_talloz);
-    form->addRow(QStringLiteral("Excel file név:"), fileRow);
+    form->addRow(QCoreApplication::translate("Import", "Excel file név:"), fileRow);
     e_sheetx = named(new QLineEdit(this), "e_sheetx");
     e_sheetx->setMaxLength(3);
     e_sheetx->setPlaceholderText(QStringLiteral("1"));
-    form->addRow(QStringLiteral("Lap (sheet) sorszáma:"), e_sheetx);
+    form->addRow(QCoreApplication::translate("Import", "Lap (sheet) sorszáma:"), e_sheetx);
     e_sheetname = named(new QLineEdit(this), "e_sheetname");
-    form->addRow(QStringLiteral("vagy megnevezése:"), e_sheetname);
-    cb_tmp = named(new QCheckBox(QStringLiteral("Átmeneti táblán keresztül"), this), "cb_tmp");
+    form->addRow(QCoreApplication::translate("Import", "vagy megnevezése:"), e_sheetname);
+    cb_tmp = named(new QCheckBox(QCoreApplication::translate("Import", "Átmeneti táblán keresztül"), this),
+                   "cb_tmp");
     form->addRow(QString(), cb_tmp);
     e_tmpminta = named(new QLineEdit(this), "e_tmpminta");
-    e_tmpminta->setPlaceholderText(QStringLiteral("a céltábla szerkezete"));
-    form->addRow(QStringLiteral("Átmeneti tábla mintája:"), e_tmpminta);
+    e_tmpminta->setPlaceholderText(QCoreApplication::translate("Import", "a céltábla szerkezete"));
+    form->addRow(QCoreApplication::translate("Import", "Átmeneti tábla mintája:"), e_tmpminta);
     e_outdir = named(new QLineEdit(this), "e_outdir");
-    e_outdir->setPlaceholderText(QStringLiteral("ideiglenes mappa"));
-    form->addRow(QStringLiteral("Listák mappája:"), e_outdir);
+    e_outdir->setPlaceholderText(QCoreApplication::translate("Import", "ideiglenes mappa"));
+    form->addRow(QCoreApplication::translate("Import", "Listák mappája:"), e_outdir);
     auto* buttons = new QHBoxLayout;
-    b_tovabb = named(new QPushButton(QStringLiteral("Tovább"), this), "b_tovabb");
-    b_megse = named(new QPushButton(QStringLiteral("Mégse"), this), "b_megse");
+    b_tovabb = named(new QPushButton(QCoreApplication::translate("Import", "Tovább"), this), "b_tovabb");
+    b_megse = named(new QPushButton(QCoreApplication::translate("Import", "Mégse"), this), "b_megse");
     buttons->addStretch();
     buttons->addWidget(b_tovabb);
     buttons->addWidget(b_megse);
@@ -63,7 +65,8 @@ TImportStartfm::TImportStartfm(QWidget* parent) : QDialog(parent) {
 
 bool TImportStartfm::LoadDefinitionSets(const QString& currentTable) {
     if (!TableExists(QStringLiteral("BEOVEZ"))) {
-        ui().information(QStringLiteral("Ebben az adatbázisban nincs BEOVEZ tábla: nincs mit beolvasni."));
+        ui().information(QCoreApplication::translate(
+            "Import", "Ebben az adatbázisban nincs BEOVEZ tábla: nincs mit beolvasni."));
         return false;
     }
     Query q(QStringLiteral("q_beovezsets"));
@@ -79,7 +82,8 @@ bool TImportStartfm::LoadDefinitionSets(const QString& currentTable) {
     }
     q.close();
     if (m_sets.isEmpty()) {
-        ui().information(QStringLiteral("A BEOVEZ tábla üres: nincs beolvasási definíció."));
+        ui().information(
+            QCoreApplication::translate("Import", "A BEOVEZ tábla üres: nincs beolvasási definíció."));
         return false;
     }
     cb_beovez->clear();

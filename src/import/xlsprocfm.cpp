@@ -88,16 +88,19 @@ private:
 TXLSprocfm::TXLSprocfm(QWidget* parent)
     : QDialog(parent), opener(defaultSheetOpener()), showInSpreadsheet(OpenInExcel) {
     setObjectName(QStringLiteral("XLSprocfm"));
-    setWindowTitle(QStringLiteral("XLSprocfm"));
+    setWindowTitle(tr("Táblázat betöltése"));
     resize(760, 520);
     auto* v = new QVBoxLayout(this);
 
     Panel3 = named(new QWidget(this), "Panel3");
     auto* buttons = new QHBoxLayout(Panel3);
-    b_indul = named(new QPushButton(QStringLiteral("Indul"), Panel3), "b_indul");
-    b_hibalista = named(new QPushButton(QStringLiteral("Nyomtatási kép"), Panel3), "b_hibalista");
-    b_excelnexoke = named(new QPushButton(QStringLiteral("Megtekintés Excelben"), Panel3), "b_excelnexoke");
-    b_vissza = named(new QPushButton(QStringLiteral("Vissza"), Panel3), "b_vissza");
+    b_indul = named(new QPushButton(QCoreApplication::translate("Import", "Indul"), Panel3), "b_indul");
+    b_hibalista = named(new QPushButton(QCoreApplication::translate("Import", "Nyomtatási kép"), Panel3),
+                        "b_hibalista");
+    b_excelnexoke =
+        named(new QPushButton(QCoreApplication::translate("Import", "Megtekintés Excelben"), Panel3),
+              "b_excelnexoke");
+    b_vissza = named(new QPushButton(QCoreApplication::translate("Import", "Vissza"), Panel3), "b_vissza");
     for (QPushButton* b : {b_indul, b_hibalista, b_excelnexoke, b_vissza}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
@@ -108,20 +111,22 @@ TXLSprocfm::TXLSprocfm(QWidget* parent)
     pc1 = named(new QTabWidget(this), "pc1");
     ts_beo = named(new QWidget(pc1), "ts_beo");
     ts_save = named(new QWidget(pc1), "ts_save");
-    pc1->addTab(ts_beo, QStringLiteral("Excel beolvasás"));
-    pc1->addTab(ts_save, QStringLiteral("Excel file tárolás"));
+    pc1->addTab(ts_beo, QCoreApplication::translate("Import", "Excel beolvasás"));
+    pc1->addTab(ts_save, QCoreApplication::translate("Import", "Excel file tárolás"));
     auto* g = new QGridLayout(ts_beo);
-    Label1 = named(new QLabel(QStringLiteral(" Excel file név"), ts_beo), "Label1");
+    Label1 = named(new QLabel(QCoreApplication::translate("Import", " Excel file név"), ts_beo), "Label1");
     e_file = named(new QLineEdit(ts_beo), "e_file");
-    b_talloz = named(new QPushButton(QStringLiteral("Tallóz"), ts_beo), "b_talloz");
+    b_talloz = named(new QPushButton(QCoreApplication::translate("Import", "Tallóz"), ts_beo), "b_talloz");
     b_talloz->setToolTip(QStringLiteral("browse"));
     b_talloz->setAutoDefault(false);
-    Label2 = named(new QLabel(QStringLiteral(" Excel tábla  lap (sheet) sorszáma:"), ts_beo), "Label2");
+    Label2 = named(
+        new QLabel(QCoreApplication::translate("Import", " Excel tábla  lap (sheet) sorszáma:"), ts_beo),
+        "Label2");
     e_sheetx = named(new QLineEdit(ts_beo), "e_sheetx");
     e_sheetx->setMaxLength(2);
-    Label3 = named(new QLabel(QStringLiteral("vagy megnevezése"), ts_beo), "Label3");
+    Label3 = named(new QLabel(QCoreApplication::translate("Import", "vagy megnevezése"), ts_beo), "Label3");
     e_sheetname = named(new QLineEdit(ts_beo), "e_sheetname");
-    Label4 = named(new QLabel(QStringLiteral(" SQL tábla neve:"), ts_beo), "Label4");
+    Label4 = named(new QLabel(QCoreApplication::translate("Import", " SQL tábla neve:"), ts_beo), "Label4");
     e_sqltabla = named(new QLineEdit(ts_beo), "e_sqltabla");
     // The run takes only the file name back from the window: the others only show what it uses.
     for (QLineEdit* e : {e_sheetx, e_sheetname, e_sqltabla})
@@ -144,8 +149,8 @@ TXLSprocfm::TXLSprocfm(QWidget* parent)
     m_oke = listMemo(TabSheet2, "m_oke");
     (new QVBoxLayout(TabSheet1))->addWidget(m_hiba);
     (new QVBoxLayout(TabSheet2))->addWidget(m_oke);
-    pc2->addTab(TabSheet1, QStringLiteral("Hibalista"));
-    pc2->addTab(TabSheet2, QStringLiteral("Feldolgozott tételek"));
+    pc2->addTab(TabSheet1, QCoreApplication::translate("Import", "Hibalista"));
+    pc2->addTab(TabSheet2, QCoreApplication::translate("Import", "Feldolgozott tételek"));
     v->addWidget(pc2, 1);
 
     pb1 = named(new QProgressBar(this), "pb1");
@@ -236,8 +241,9 @@ QStringList TXLSprocfm::visibleList() const {
 void TXLSprocfm::b_hibalistaClick() {
     TqrTextNez report;
     report.QRMemo1 = visibleList();
-    report.reportTitle = pc2->currentWidget() == TabSheet2 ? QStringLiteral("Feldolgozott tételek")
-                                                           : QStringLiteral("Beolvasási hibalista");
+    report.reportTitle = pc2->currentWidget() == TabSheet2
+                             ? QCoreApplication::translate("Import", "Feldolgozott tételek")
+                             : QCoreApplication::translate("Import", "Beolvasási hibalista");
     report.fontPixelSize = 10;
     report.Preview();
 }

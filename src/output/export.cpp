@@ -19,6 +19,7 @@
 #include "output/workbook.h"
 #include "schema/datascript.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -65,7 +66,7 @@ QString ExportToExcel(const std::vector<Query*>& dataSets, const QStringList& sh
     WorkbookWriter::Format format;
     // A workbook under a .DBF or .TXT name would only mislead whoever opens it.
     if (name.isEmpty() || !workbookFormatOf(exportExtension(name), format)) {
-        ui().information(QStringLiteral("Adjon meg egy érvényes fájlnevet"));
+        ui().information(QCoreApplication::translate("Output", "Adjon meg egy érvényes fájlnevet"));
         return {};
     }
     if (const QString why = writeProblem(name); !why.isEmpty())
@@ -87,8 +88,10 @@ QString ExportToExcel(const std::vector<Query*>& dataSets, const QStringList& sh
             const auto* app = dynamic_cast<const AppError*>(&e);
             const QString why = app ? app->message() : QString::fromLocal8Bit(e.what());
             // A workbook without this data set is no export of it: the old file stays.
-            ui().error(q.name() + QStringLiteral(": a lekérdezés nem nyitható (can not open query)") +
-                       QLatin1Char('\n') + why);
+            ui().error(
+                q.name() +
+                QCoreApplication::translate("Output", ": a lekérdezés nem nyitható (can not open query)") +
+                QLatin1Char('\n') + why);
             return {};
         }
     }
@@ -96,7 +99,9 @@ QString ExportToExcel(const std::vector<Query*>& dataSets, const QStringList& sh
     book->save();
     book.reset();
     target.commit();
-    if (ShowMsgDialog(QStringLiteral("A fájl: ") + name + QStringLiteral("elkészült: \rKívánja megnyitni?"),
+    if (ShowMsgDialog(QCoreApplication::translate("Output", "A fájl: ") + name +
+                          QCoreApplication::translate("Output", "elkészült: ") + QLatin1Char('\r') +
+                          QCoreApplication::translate("Output", "Kívánja megnyitni?"),
                       0) == 0)
         OpenInExcel(name);
     return name;
@@ -159,7 +164,7 @@ QString ExportDataSet(Query& dataSet, const QString& sqlTableName, ExportProgres
     if (!dataSet.active())
         dataSet.open();
     if (dataSet.recordCount() == 0) {
-        ui().information(QStringLiteral("Nincs adat, amit tárolni lehetne."));
+        ui().information(QCoreApplication::translate("Output", "Nincs adat, amit tárolni lehetne."));
         return {};
     }
     const QString name = Tqexportfm::instance().AskExportFileName(QString(), 1);

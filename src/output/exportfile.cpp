@@ -3,14 +3,15 @@
 #include "common/altproc.h"
 #include "common/interaction.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
-const char* const filterText =
-    "Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|"
-    "dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|"
-    "Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|"
-    "Excel tábla makrobarát (XLSM)|*.XLSM";
+const char* const filterText = QT_TRANSLATE_NOOP(
+    "Output", "Excel tábla (XLS)|*.XLS|Excel tábla (XLSX) 2007-től|*.XLSX|"
+              "dBaseIII tábla (DBF; TIMESTAMP, TIME szövegként: éééé-hh-nn óó:pp:mm.ffff)|*.DBF|"
+              "Szövegfájl (TXT; fejléc, TAB-bal elválasztva)|*.TXT|Paradox (DB)|*.DB|SQL script (SQL)|*.SQL|"
+              "Excel tábla makrobarát (XLSM)|*.XLSM");
 
 // Where the file-name part of a path starts (0-based).
 qsizetype fileNameStart(const QString& path) {
@@ -20,7 +21,8 @@ qsizetype fileNameStart(const QString& path) {
 } // namespace
 
 Tqexportfm::Tqexportfm()
-    : title(QStringLiteral("Eredmény mentése más táblába")), filter(QString::fromUtf8(filterText)) {
+    : title(QCoreApplication::translate("Output", "Eredmény mentése más táblába")),
+      filter(QCoreApplication::translate("Output", filterText)) {
     QString rest = filter;
     while (!rest.isEmpty()) {
         const qsizetype bar = rest.indexOf(QLatin1Char('|'));

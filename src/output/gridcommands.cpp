@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -74,7 +75,8 @@ bool GridCommands::exportableResult() const {
     // The grid shows a table file opened directly: its rows are no query result, and a button
     // that does nothing would look broken.
     if (c.ds_grid && c.ds_grid->query() == nullptr && c.ds_grid->rowCount() > 0)
-        ui().information(QStringLiteral(
+        ui().information(QCoreApplication::translate(
+            "Output",
             "A közvetlenül megnyitott dBase tábla sorai nem exportálhatók innen. Nyissa meg a tábla mappáját "
             "STANDARD aliasként, és futtasson rá egy SELECT-et: annak eredménye minden formában menthető."));
     return false;
@@ -126,8 +128,8 @@ void GridCommands::SavetoCommandareaClick() {
         return;
     // The typed text may be hours of work: it goes only when the user says so.
     if (!c.m_parancs->toPlainText().trimmed().isEmpty() &&
-        !ui().confirmDefaultNo(
-            QStringLiteral("A parancs ablak nem üres. Lecseréli a szövegét az INSERT utasításokra?")))
+        !ui().confirmDefaultNo(QCoreApplication::translate(
+            "Output", "A parancs ablak nem üres. Lecseréli a szövegét az INSERT utasításokra?")))
         return;
     QString table = c.e_sqlname ? c.e_sqlname->text() : QString();
     if (table.isEmpty())

@@ -3,6 +3,7 @@
 #include "engine/engineerror.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -320,7 +321,7 @@ void ListingView::mouseMoveEvent(QMouseEvent* event) {
 void ListingView::print(QPrinter* printer) const {
     QPainter p;
     if (!p.begin(printer))
-        throw AppError(QStringLiteral("The printer could not be started."));
+        throw AppError(QCoreApplication::translate("Output", "The printer could not be started."));
     QFont font = this->font();
     font.setPointSizeF(listingPointSize(this->font()));
     p.setFont(font);

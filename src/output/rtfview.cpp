@@ -12,6 +12,7 @@
 #include "output/progressbar.h"
 #include "output/rtf.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QPrinterInfo>
@@ -31,16 +32,17 @@ QPushButton* button(QWidget* parent, QHBoxLayout* row, const char* name, const Q
 
 TRtfViewfm::TRtfViewfm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("TRtfViewfm"));
-    setWindowTitle(QStringLiteral("RichEdit megjelenítő"));
+    setWindowTitle(tr("Lista megtekintése"));
     resize(900, 600);
     auto* v = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    b_save = button(this, row, "b_save", QStringLiteral("Letárol táblába"));
-    b_txt = button(this, row, "b_txt", QStringLiteral("Letárol szövegfájlba"));
+    b_save = button(this, row, "b_save", QCoreApplication::translate("Output", "Letárol táblába"));
+    b_txt = button(this, row, "b_txt", QCoreApplication::translate("Output", "Letárol szövegfájlba"));
     b_print = button(this, row, "b_print", QStringLiteral("Nyomtat"));
-    b_printdialog = button(this, row, "b_printdialog", QStringLiteral("Nyomtatás beállítás"));
+    b_printdialog =
+        button(this, row, "b_printdialog", QCoreApplication::translate("Output", "Nyomtatás beállítás"));
     b_pdf = button(this, row, "b_pdf", QStringLiteral("PDF"));
-    b_font = button(this, row, "b_font", QStringLiteral("Betű beállítás"));
+    b_font = button(this, row, "b_font", QCoreApplication::translate("Output", "Betű beállítás"));
     b_vissza = button(this, row, "b_vissza", QStringLiteral("Vissza"));
     pbar = new QProgressBar(this);
     pbar->setObjectName(QStringLiteral("pbar"));
@@ -109,7 +111,7 @@ bool TRtfViewfm::printerNeedsFile() {
 void TRtfViewfm::b_printClick() {
     // Without a system printer there is nothing to start; the listing can still become a PDF.
     if (printerNeedsFile()) {
-        if (ui().confirm(QStringLiteral("Nincs nyomtató. Menti a listát PDF fájlba?")))
+        if (ui().confirm(QCoreApplication::translate("Output", "Nincs nyomtató. Menti a listát PDF fájlba?")))
             b_pdfClick();
         return;
     }
@@ -123,7 +125,7 @@ void TRtfViewfm::b_printdialogClick() {
 
 void TRtfViewfm::b_pdfClick() {
     Interaction::FileDialog d;
-    d.title = QStringLiteral("Lista mentése PDF-be");
+    d.title = QCoreApplication::translate("Output", "Lista mentése PDF-be");
     d.filter = QStringLiteral("PDF (*.PDF)|*.PDF");
     d.defaultExtension = QStringLiteral("PDF");
     d.overwritePrompt = true;
@@ -155,8 +157,8 @@ void TRtfViewfm::b_fontClick() {
 
 void TRtfViewfm::b_txtClick() {
     Interaction::FileDialog d;
-    d.title = QStringLiteral("Tárolás szövegfájlba");
-    d.filter = QStringLiteral("Szöveges állomány |*.RTF");
+    d.title = QCoreApplication::translate("Output", "Tárolás szövegfájlba");
+    d.filter = QCoreApplication::translate("Output", "Szöveges állomány |*.RTF");
     d.overwritePrompt = true;
     const auto chosen = ui().saveFile(d);
     if (!chosen || chosen->isEmpty())

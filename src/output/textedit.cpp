@@ -7,6 +7,7 @@
 #include "engine/engineerror.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@
 
 TTextEditfm::TTextEditfm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TTextEditfm"));
-    setWindowTitle(QStringLiteral("Szöveges fájl szerkesztése"));
+    setWindowTitle(tr("Szöveges fájl szerkesztése"));
     resize(800, 600);
     auto* v = new QVBoxLayout(this);
     menu = new QMenuBar(this);
@@ -30,13 +31,17 @@ TTextEditfm::TTextEditfm(QWidget* parent) : QDialog(parent) {
         connect(a, &QAction::triggered, this, guarded(this, handler));
         return a;
     };
-    QMenu* file = menu->addMenu(QStringLiteral("File"));
-    action(file, "Mentes", QStringLiteral("Mentés"), [this] { MentesClick(); });
-    action(file, "Mentesmaskent", QStringLiteral("Mentés másként"), [this] { MentesmaskentClick(); });
-    action(file, "ujratoltes", QStringLiteral("Újratöltés"), [this] { ujratoltesClick(); });
-    QMenu* print = menu->addMenu(QStringLiteral("Nyomtatás"));
-    action(print, "Kepernyore", QStringLiteral("Képernyőre"), [this] { KepernyoreClick(); });
-    action(print, "Nyomtatora", QStringLiteral("Nyomtatóra"), [this] { NyomtatoraClick(); });
+    QMenu* file = menu->addMenu(QCoreApplication::translate("Output", "File"));
+    action(file, "Mentes", QCoreApplication::translate("Output", "Mentés"), [this] { MentesClick(); });
+    action(file, "Mentesmaskent", QCoreApplication::translate("Output", "Mentés másként"),
+           [this] { MentesmaskentClick(); });
+    action(file, "ujratoltes", QCoreApplication::translate("Output", "Újratöltés"),
+           [this] { ujratoltesClick(); });
+    QMenu* print = menu->addMenu(QCoreApplication::translate("Output", "Nyomtatás"));
+    action(print, "Kepernyore", QCoreApplication::translate("Output", "Képernyőre"),
+           [this] { KepernyoreClick(); });
+    action(print, "Nyomtatora", QCoreApplication::translate("Output", "Nyomtatóra"),
+           [this] { NyomtatoraClick(); });
     action(nullptr, "Vissza", QStringLiteral("Vissza"), [this] { VisszaClick(); });
     v->setMenuBar(menu);
 
@@ -47,9 +52,9 @@ TTextEditfm::TTextEditfm(QWidget* parent) : QDialog(parent) {
     bold.setBold(true);
     l_file->setFont(bold);
     top->addWidget(l_file, 1);
-    Button1 = new QPushButton(QStringLiteral("Mentés"), this);
+    Button1 = new QPushButton(QCoreApplication::translate("Output", "Mentés"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Vissza"), this);
+    Button2 = new QPushButton(QCoreApplication::translate("Output", "Vissza"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     for (QPushButton* b : {Button1, Button2}) {
         b->setAutoDefault(false);
@@ -109,7 +114,8 @@ void TTextEditfm::save() {
     if (lines.size() == 1 && lines[0].isEmpty())
         lines.clear();
     if (FileName.isEmpty())
-        throw AppError(QStringLiteral("Cannot write the text: there is no file name."));
+        throw AppError(
+            QCoreApplication::translate("Output", "Cannot write the text: there is no file name."));
     // A file that came with a byte-order mark keeps it, so it is read as UTF-8 again.
     if (m_bom) {
         if (lines.isEmpty())
@@ -122,13 +128,13 @@ void TTextEditfm::save() {
 
 void TTextEditfm::MentesClick() {
     save();
-    ui().information(QStringLiteral("A szöveget mentettük"));
+    ui().information(QCoreApplication::translate("Output", "A szöveget mentettük"));
 }
 
 void TTextEditfm::MentesmaskentClick() {
     Interaction::FileDialog d;
     d.defaultExtension = QStringLiteral("TXT");
-    d.filter = QStringLiteral("Szöveg file|*.TXT");
+    d.filter = QCoreApplication::translate("Output", "Szöveg file|*.TXT");
     d.fileName = FileName;
     const auto chosen = ui().saveFile(d);
     if (!chosen || chosen->isEmpty())
@@ -136,7 +142,8 @@ void TTextEditfm::MentesmaskentClick() {
     FileName = *chosen;
     l_file->setText(FileName);
     save();
-    ui().information(QStringLiteral("A szöveget mentettük ") + FileName + QStringLiteral(" néven"));
+    ui().information(QCoreApplication::translate("Output", "A szöveget mentettük ") + FileName +
+                     QCoreApplication::translate("Output", " néven"));
 }
 
 void TTextEditfm::KepernyoreClick() {
@@ -152,10 +159,10 @@ void TTextEditfm::NyomtatoraClick() {
 bool TTextEditfm::askToLeave() {
     if (!Memo1->document()->isModified())
         return true;
-    const int answer =
-        ShowMsgDialog(QStringLiteral("Menti a változtatásokat?"), 0,
-                      {QStringLiteral("Mentés és kilépés"), QStringLiteral("Kilépés mentés nélkül"),
-                       QStringLiteral("Szerkesztés folytatása")});
+    const int answer = ShowMsgDialog(QCoreApplication::translate("Output", "Menti a változtatásokat?"), 0,
+                                     {QCoreApplication::translate("Output", "Mentés és kilépés"),
+                                      QCoreApplication::translate("Output", "Kilépés mentés nélkül"),
+                                      QCoreApplication::translate("Output", "Szerkesztés folytatása")});
     if (answer == 2)
         return false;
     if (answer == 0)

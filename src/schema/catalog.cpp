@@ -5,6 +5,7 @@
 #include "engine/query.h"
 #include "framework/tdm.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -242,7 +243,9 @@ QString GetSqlServerTypeName(int userType) {
 
 qint64 QparamOpen(Query& query, const QStringList& names, const QVariantList& values, bool execute) {
     if (names.size() != values.size()) {
-        ui().information(QStringLiteral("QparamOpen hiba, paraméter tömbök eltérő méretűek, Query=") + query.name());
+        ui().information(QCoreApplication::translate(
+                             "Schema", "QparamOpen hiba, paraméter tömbök eltérő méretűek, Query=") +
+                         query.name());
         return -1;
     }
     query.close();

@@ -14,6 +14,7 @@
 #include "schema/catalogqueries.h"
 #include "schema/sqlliterals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -448,8 +449,8 @@ private:
     void openFile() {
         if (m_fileName.isEmpty()) {
             Interaction::FileDialog d;
-            d.title = QStringLiteral("Eredmény mentése más táblába");
-            d.filter = QStringLiteral("SQL files (*.sql)|*.SQL");
+            d.title = QCoreApplication::translate("Output", "Eredmény mentése más táblába");
+            d.filter = QCoreApplication::translate("Tvelmor2fm", "SQL files (*.sql)|*.SQL");
             d.defaultExtension = QStringLiteral("SQL");
             const std::optional<QString> chosen = ui().saveFile(d);
             if (!chosen || chosen->isEmpty())

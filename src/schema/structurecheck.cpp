@@ -12,6 +12,7 @@
 #include "schema/ibmetadata.h"
 #include "schema/td.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -617,7 +618,8 @@ bool compareStructure(const QString& fileName, QStringList& result, EngineKind e
 
 bool CompareStructure(const QString& fileName, QStringList& result) {
     if (!QFileInfo::exists(fileName)) {
-        ui().information(QStringLiteral("Definíciós file: ") + fileName + QStringLiteral(" nem található"));
+        ui().information(
+            QCoreApplication::translate("Schema", "Definíciós file: %1 nem található").arg(fileName));
         return false;
     }
     result.clear();

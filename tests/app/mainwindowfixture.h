@@ -4,6 +4,7 @@
 
 #include "app/velmor2.h"
 #include "clone/dbclonefm.h"
+#include "common/language.h"
 #include "common/textfile.h"
 #include "compare/compare.h"
 #include "engine/engineerror.h"
@@ -59,6 +60,8 @@ inline QStringList items(const QListWidget* l) {
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The main window's own texts are English first; its tests read them in English.
+        language::install(QStringLiteral("en"));
         Session::instance().aliases() = Aliases();
         Session::instance().settings() = Settings();
         Session::instance().settings().ibDefaultPassword = testservers::firebirdPassword();
@@ -66,7 +69,10 @@ protected:
             return fake.login(db, user, password);
         });
     }
-    void TearDown() override { Session::instance().setLoginHandler({}); }
+    void TearDown() override {
+        Session::instance().setLoginHandler({});
+        language::install(QStringLiteral("hu"));
+    }
 
     // Creates the windows the way the program does, after the aliases are set.
     void start() {

@@ -121,7 +121,7 @@ TEST_F(MainWindow, openingAFileUsesTheDefaultPasswordAndTheDialogOfTheProgram) {
     fake.fileAnswers.enqueue(db.path());
     w->action(QStringLiteral("OpenGDB"))->trigger();
     ASSERT_EQ(fake.shown.size(), 1);
-    EXPECT_EQ(fake.shown[0].file.title, QStringLiteral("Adja meg a megnyitandó Interbase database nevét!"));
+    EXPECT_EQ(fake.shown[0].file.title, QStringLiteral("Enter the name of the Interbase database to open"));
     EXPECT_EQ(fake.shown[0].file.filter, QStringLiteral("Interbase database (*.GDB)|*.GDB"));
     EXPECT_EQ(fake.shown[0].file.defaultExtension, QStringLiteral("GDB"));
     ASSERT_TRUE(dm->d_alap.connected());
@@ -292,7 +292,7 @@ TEST_F(MainWindow, typedSelectFillsTheGridAndFailuresAreReported) {
     w->m_parancs->setPlainText(QStringLiteral("select * from nincs_ilyen;"));
     w->action(QStringLiteral("Execute"))->trigger();
     ASSERT_EQ(fake.texts(QStringLiteral("error")).size(), 1);
-    EXPECT_TRUE(fake.texts(QStringLiteral("error"))[0].contains(QStringLiteral("Nincs ilyen tábla.")));
+    EXPECT_TRUE(fake.texts(QStringLiteral("error"))[0].contains(QStringLiteral("No such table.")));
     EXPECT_EQ(w->l_error->text(), QStringLiteral("1"));
     EXPECT_EQ(w->DBGrid1->model()->rowCount(), 0);
     EXPECT_TRUE(w->m_error->toPlainText().endsWith(QStringLiteral("*** hibaüzenet vége ***")));
@@ -459,7 +459,7 @@ TEST_F(MainWindow, saveStructureThenUpdateStructureMendsTheDatabase) {
     fake.confirmAnswers.enqueue(false);
     w->action(QStringLiteral("Updatestructure"))->trigger();
     EXPECT_EQ(fake.texts(QStringLiteral("confirm")),
-              QStringList{QStringLiteral("Indulhat a struktúra módosítás?")});
+              QStringList{QStringLiteral("Start changing the structure?")});
     EXPECT_TRUE(fake.shown.last().defaultNo);
     EXPECT_EQ(w->l_allcommands->text(), QStringLiteral("0"));
 
@@ -497,7 +497,7 @@ TEST_F(MainWindow, aDbaseFileOpensStraightIntoTheGridUntilASelectRuns) {
 
     fake.fileAnswers.enqueue(file);
     w->action(QStringLiteral("OpendBase"))->trigger();
-    EXPECT_EQ(fake.shown.last().file.title, QStringLiteral("Adja meg a megnyitandó adattábla file nevét!"));
+    EXPECT_EQ(fake.shown.last().file.title, QStringLiteral("Enter the name of the table file to open"));
     EXPECT_EQ(fake.shown.last().file.filter, QStringLiteral("dBase files (*.DBF)|*.DBF"));
     ASSERT_EQ(w->DBGrid1->model()->rowCount(), 2);
     EXPECT_EQ(w->DBGrid1->model()->index(1, 1).data().toString(), QStringLiteral("Győr"));

@@ -65,15 +65,15 @@ TEST_F(MainWindow, openAndExecRunsLikeExecWithProgressLogsAndAWorkingHalt) {
     EXPECT_TRUE(QFile::exists(file));
     const QStringList info = fake.texts(QStringLiteral("information"));
     ASSERT_EQ(info.size(), 1);
-    EXPECT_TRUE(info[0].contains(QStringLiteral("Leállítva (Halt): a ")) &&
-                info[0].contains(QStringLiteral(". sortól a szkript többi része nem futott le")))
+    EXPECT_TRUE(info[0].contains(QStringLiteral("Halted: the rest of the script from line ")) &&
+                info[0].contains(QStringLiteral(" did not run; the script was not renamed.")))
         << info[0].toStdString();
-    EXPECT_TRUE(info[0].contains(QString::number(stored) + QStringLiteral(" db végrehajtva")))
+    EXPECT_TRUE(info[0].contains(QString::number(stored) + QStringLiteral(" executed,")))
         << info[0].toStdString();
     // The failure says why, as Exec's Error log does.
     const QString errors = w->m_error->toPlainText();
-    EXPECT_TRUE(
-        errors.startsWith(QStringLiteral("/* #3. command */\ninsert into T values (1);\n*** Hibás utasítás")))
+    EXPECT_TRUE(errors.startsWith(
+        QStringLiteral("/* #3. command */\ninsert into T values (1);\n*** Failed statement")))
         << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("(-803) "))) << errors.toStdString();
     const QString archive = w->m_archiv->toPlainText();

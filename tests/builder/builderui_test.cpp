@@ -143,7 +143,7 @@ TEST_F(BuilderWindow, startsWithTemplatesShownAndBuildEnabled) {
     EXPECT_EQ(find<QComboBox>("cb_func")->count(), 9);
     EXPECT_EQ(items(find<QComboBox>("cb_operator")), (QStringList{"", " NOT ", " AND ", " OR "}));
     EXPECT_EQ(find<QComboBox>("cb_feltetel")->count(), 13);
-    EXPECT_EQ(find<QPushButton>("b_all")->toolTip(), "Select all fields");
+    EXPECT_EQ(find<QPushButton>("b_all")->toolTip(), "Minden mező kijelölése");
     EXPECT_EQ(find<QPushButton>("b_okfelt")->toolTip(), QStringLiteral("Feltétel elfogadása"));
     // No condition kind yet: the second value waits for "from - to".
     EXPECT_FALSE(find<QLineEdit>("e_ertek2")->isEnabled());

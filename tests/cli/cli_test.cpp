@@ -23,6 +23,15 @@
 #include <thread>
 
 namespace {
+// The command line program's texts are English first; these tests read them in English.
+class EnglishMessages : public ::testing::Environment {
+    void SetUp() override { qputenv("LC_MESSAGES", "C.UTF-8"); }
+};
+[[maybe_unused]] ::testing::Environment* const englishMessages =
+    ::testing::AddGlobalTestEnvironment(new EnglishMessages);
+} // namespace
+
+namespace {
 
 struct CliRun {
     int exitCode = -1;
@@ -134,7 +143,7 @@ TEST_F(Cli, runSaysWhyAStatementFailedBailStopsAtTheFirstAndCtrlCStopsCleanly) {
     EXPECT_TRUE(
         r.err.contains(QStringLiteral("failed: INSERT INTO VEVO (ID) VALUES (20);\n  SQL error -803: ")))
         << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("2 db végrehajtva"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 executed,"))) << r.err.toStdString();
     const QStringList bad = TextFileReader::readAllLines(twice + QStringLiteral("_BAD.TXT"));
     ASSERT_EQ(bad.size(), 2);
     EXPECT_TRUE(bad[0].startsWith(QStringLiteral("/* SQL error -803: "))) << bad[0].toStdString();
@@ -144,7 +153,8 @@ TEST_F(Cli, runSaysWhyAStatementFailedBailStopsAtTheFirstAndCtrlCStopsCleanly) {
                                "INSERT INTO VEVO (ID) VALUES (31);"});
     r = cli({"run", "PROBA", bail, "--bail"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("(--bail): a 3. sortól"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("(--bail): the rest of the script from line 3 ")))
+        << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(bail)); // not done: not renamed
     r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO WHERE ID >= 30", "--format", "csv", "--quiet"});
     EXPECT_EQ(r.out, QStringLiteral("COUNT\n1\n"));
@@ -168,13 +178,14 @@ TEST_F(Cli, runSaysWhyAStatementFailedBailStopsAtTheFirstAndCtrlCStopsCleanly) {
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("Leállítva (Halt): a "))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Halted: the rest of the script from line ")))
+        << err.toStdString();
     EXPECT_TRUE(QFile::exists(big));
     r = cli({"sql", "PROBA", "SELECT COUNT(*) FROM VEVO WHERE ID >= 1000", "--format", "csv", "--quiet"});
     const qint64 stored = r.out.section(QLatin1Char('\n'), 1, 1).toLongLong();
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 100000);
-    EXPECT_TRUE(err.contains(QStringLiteral("%1 db végrehajtva").arg(stored))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("%1 executed,").arg(stored))) << err.toStdString();
 }
 
 TEST_F(Cli, structureThenCheckFindsNothingUntilTheDatabaseDiffersAndUpdateBringsItBack) {
@@ -288,6 +299,38 @@ TEST_F(Cli, badInputEndsWithOneClearLineAndNeverShowsThePassword) {
     }
     EXPECT_FALSE(r.err.contains(secret));
     EXPECT_FALSE(r.out.contains(secret));
+}
+
+TEST_F(Cli, messagesFollowLangThenTheMessageLocaleWhileResultsStayTheSame) {
+    struct Case {
+        QStringList args;
+        QMap<QString, QString> env;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--lang", "hu", "sql", "NINCSILYEN", "SELECT 1 FROM RDB$DATABASE"},
+         {},
+         "NINCSILYEN: nincs ilyen álnév"},
+        {{"sql", "NINCSILYEN", "SELECT 1 FROM RDB$DATABASE"},
+         {{"LC_MESSAGES", "hu_HU.UTF-8"}},
+         "NINCSILYEN: nincs ilyen álnév"},
+        {{"sql", "NINCSILYEN", "SELECT 1 FROM RDB$DATABASE", "--lang=en"},
+         {{"LC_ALL", "hu_HU.UTF-8"}},
+         "NINCSILYEN: no such alias"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = cli(c.args, c.env);
+        EXPECT_EQ(r.exitCode, 3) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+    }
+    EXPECT_EQ(cli({"--lang", "de", "aliases"}).exitCode, 2);
+    // Numbers and names of a result are the same in either language.
+    for (const char* lang : {"hu", "en"}) {
+        const CliRun r = cli({"sql", "PROBA", "SELECT ID, OSSZEG, NAP FROM VEVO WHERE ID = 1", "--format",
+                              "text", "--lang", lang});
+        EXPECT_TRUE(r.out.contains(QStringLiteral("12345678901234.5678"))) << lang << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("2024-02-29"))) << lang;
+    }
 }
 
 // One rule for every command: 1 when the job ran and something in it failed or differed, 3 when a

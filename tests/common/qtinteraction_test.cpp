@@ -8,10 +8,10 @@ TEST(QtInteraction, filtersOfferFirebirdFilesAndAllFiles) {
         const char* filter;
         QStringList expected;
     } cases[] = {
-        {"Interbase database (*.GDB)|*.GDB", {"Interbase database (*.GDB *.FDB)", "All files (*)"}},
-        {"Firebird (*.gdb;*.fdb)|*.gdb;*.fdb", {"Firebird (*.gdb *.fdb)", "All files (*)"}},
-        {"SQL files (*.sql)|*.SQL", {"SQL files (*.SQL)", "All files (*)"}},
-        {"dBase files (*.DBF)|*.DBF", {"dBase files (*.DBF)", "All files (*)"}},
+        {"Interbase database (*.GDB)|*.GDB", {"Interbase database (*.GDB *.FDB)", "Minden fájl (*)"}},
+        {"Firebird (*.gdb;*.fdb)|*.gdb;*.fdb", {"Firebird (*.gdb *.fdb)", "Minden fájl (*)"}},
+        {"SQL files (*.sql)|*.SQL", {"SQL files (*.SQL)", "Minden fájl (*)"}},
+        {"dBase files (*.DBF)|*.DBF", {"dBase files (*.DBF)", "Minden fájl (*)"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qtNameFilters(QString::fromLatin1(c.filter)), c.expected) << c.filter;

@@ -34,6 +34,8 @@ protected:
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
         e.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
+        // The command line program's own texts are English first: these tests read the run in English.
+        e.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C.UTF-8"));
         p.setProcessEnvironment(e);
         p.setWorkingDirectory(dir.path());
         p.start(QStringLiteral(VELMOR_CLI_PATH), args);
@@ -73,7 +75,7 @@ TEST_F(ImportCli, theSampleWorkbookImportsIntoTheDemoWithItsUnknownPostcodeRefus
     CliRun r = cli({QStringLiteral("import"), demo, QStringLiteral("UGYFEL/UGYFEL"), book,
                     QStringLiteral("--temp-table")});
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("5;ERROR;8;Nagy Írisz;IRSZ nincs a törzsben;")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("5;ERROR;8;Nagy Írisz;IRSZ not in the master table;")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was copied"))) << r.err.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM UGYFEL")), QStringList{QStringLiteral("5")});
@@ -154,14 +156,14 @@ TEST_F(ImportCli, badArgumentsAndMissingThingsEndWithTheirExitCodes) {
         {{QStringLiteral("import"), demo, QStringLiteral("UGYFEL/UGYFEL"),
           dir.filePath(QStringLiteral("nincs.xlsx"))},
          3,
-         QStringLiteral("A megadott file nem létezik!")},
+         QStringLiteral("The file given does not exist")},
         {{QStringLiteral("import"), demo, QStringLiteral("X/UGYFEL"), book},
          3,
-         QStringLiteral("Hiányzó adatok a beolvasás vezérlőben: X / UGYFEL")},
+         QStringLiteral("Data missing from the import control: X / UGYFEL")},
         {{QStringLiteral("import"), demo, QStringLiteral("UGYFEL/UGYFEL"), book, QStringLiteral("--sheet"),
           QStringLiteral("7")},
          1,
-         QStringLiteral("Nincs ilyen munkalap a fájlban: 7")},
+         QStringLiteral("The file has no such worksheet: 7")},
         {{QStringLiteral("import"), dir.filePath(QStringLiteral("nincs.fdb")),
           QStringLiteral("UGYFEL/UGYFEL"), book},
          3,

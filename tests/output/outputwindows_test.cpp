@@ -208,7 +208,7 @@ TEST_F(Viewer, showsTheListingAndPrintsIt) {
     EXPECT_EQ(lines[4], QStringLiteral("          1 név 1                "));
     EXPECT_FALSE(v.pbar->isVisible());
     EXPECT_TRUE(v.re1->isReadOnly());
-    EXPECT_EQ(v.windowTitle(), QStringLiteral("RichEdit megjelenítő"));
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Lista megtekintése"));
 
     const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
     printToPdf(v.printer(), pdf);

@@ -544,7 +544,7 @@ TEST_F(DataScript, withoutAFileNameTheSaveDialogAsks) {
         ASSERT_EQ(fake.shown.size(), 1);
         EXPECT_EQ(fake.shown[0].kind, QStringLiteral("save"));
         EXPECT_EQ(fake.shown[0].text, QStringLiteral("Eredmény mentése más táblába"));
-        EXPECT_EQ(fake.shown[0].file.filter, QStringLiteral("SQL files (*.sql)|*.SQL"));
+        EXPECT_EQ(fake.shown[0].file.filter, QStringLiteral("SQL fájlok (*.sql)|*.SQL"));
         EXPECT_EQ(fake.shown[0].file.defaultExtension, QStringLiteral("SQL"));
         EXPECT_EQ(QFile::exists(chosen), c.written);
         if (c.written) {

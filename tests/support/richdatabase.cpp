@@ -166,5 +166,4 @@ const QStringList kTables{QStringLiteral("AUDIT_LOG"), QStringLiteral("CHILD"), 
 const QStringList kDataTables{QStringLiteral("AUDIT_LOG"), QStringLiteral("CHILD"), QStringLiteral("PARENT"),
                               QStringLiteral("Кириллица")};
 
-
 } // namespace richdb
