@@ -1985,24 +1985,6 @@ folder), or all into one FILE.</source>
 folder), or all into one FILE.</translation>
     </message>
     <message>
-        <source>Writes the script that brings the tables of SECOND up to MAIN (Firebird).
-Exit 0 when the tables are alike, 1 when the script holds statements.</source>
-        <translation>Writes the script that brings the tables of SECOND up to MAIN (Firebird).
-Exit 0 when the tables are alike, 1 when the script holds statements.</translation>
-    </message>
-    <message>
-        <source>Copies the rows of the tables (all without TABLE) from SOURCE into TARGET
-(Firebird), the log on stderr. Exit 1 when a row failed or a table was skipped.</source>
-        <translation>Copies the rows of the tables (all without TABLE) from SOURCE into TARGET
-(Firebird), the log on stderr. Exit 1 when a row failed or a table was skipped.</translation>
-    </message>
-    <message>
-        <source>Writes the rows of the statement to FILE; its extension decides the format:
-.xlsx, .xls, .dbf, .db, .txt or .sql.</source>
-        <translation>Writes the rows of the statement to FILE; its extension decides the format:
-.xlsx, .xls, .dbf, .db, .txt or .sql.</translation>
-    </message>
-    <message>
         <source>Imports a worksheet (.xlsx or .xls) into TABLE by the definitions BEOVEZ holds for
 MODULE and TABLE. Processed rows go to stdout (or FILE), refused rows to stderr.
 --temp-table copies the rows into the table only when no row was refused.
@@ -2202,6 +2184,40 @@ statement, a refused value, rows that failed, differences); 2 bad command line;
         <translation>exit codes: 0 done; 1 the job ran and something in it failed or differed (a bad
 statement, a refused value, rows that failed, differences); 2 bad command line;
 3 a database could not be reached, or a file could not be read or written
+</translation>
+    </message>
+    <message>
+        <source>Writes the script that brings the tables of SECOND up to MAIN (Firebird), parents
+first; --all takes every table of MAIN. It inserts and updates rows; --exact also
+deletes rows only in SECOND, writes values that became NULL and turns SECOND&apos;s
+triggers off while its rows go in. What differs is summed up on stderr.
+Exit 0 when the tables are equal, 1 when anything differs.</source>
+        <translation>Writes the script that brings the tables of SECOND up to MAIN (Firebird), parents
+first; --all takes every table of MAIN. It inserts and updates rows; --exact also
+deletes rows only in SECOND, writes values that became NULL and turns SECOND&apos;s
+triggers off while its rows go in. What differs is summed up on stderr.
+Exit 0 when the tables are equal, 1 when anything differs.</translation>
+    </message>
+    <message>
+        <source>Copies the rows of the tables (all without TABLE) from SOURCE into TARGET
+(Firebird), parents first, the target&apos;s triggers inactive meanwhile; the log on
+stderr. --create-tables makes missing tables with what they need (domains,
+sequences, keys, then foreign keys, indexes and triggers after the rows);
+--generators moves the sequences&apos; values. Exit 1 when a row failed, a table was
+skipped or the run could not go on (the log says what is committed).</source>
+        <translation>Copies the rows of the tables (all without TABLE) from SOURCE into TARGET
+(Firebird), parents first, the target&apos;s triggers inactive meanwhile; the log on
+stderr. --create-tables makes missing tables with what they need (domains,
+sequences, keys, then foreign keys, indexes and triggers after the rows);
+--generators moves the sequences&apos; values. Exit 1 when a row failed, a table was
+skipped or the run could not go on (the log says what is committed).</translation>
+    </message>
+    <message>
+        <source>Writes the rows of the statement to FILE; its extension decides the format:
+.xlsx, .xlsm, .xls, .dbf, .db, .txt or .sql. What each format writes:
+</source>
+        <translation>Writes the rows of the statement to FILE; its extension decides the format:
+.xlsx, .xlsm, .xls, .dbf, .db, .txt or .sql. What each format writes:
 </translation>
     </message>
 </context>

@@ -1985,25 +1985,6 @@ folder), or all into one FILE.</source>
 (alapértelmezés: az aktuális mappa), vagy mindet egy FILE fájlba.</translation>
     </message>
     <message>
-        <source>Writes the script that brings the tables of SECOND up to MAIN (Firebird).
-Exit 0 when the tables are alike, 1 when the script holds statements.</source>
-        <translation>Kiírja azt a szkriptet, amely a SECOND tábláit a MAIN-hez igazítja (Firebird).
-Kilépési kód: 0, ha a táblák egyeznek, 1, ha a szkriptben vannak utasítások.</translation>
-    </message>
-    <message>
-        <source>Copies the rows of the tables (all without TABLE) from SOURCE into TARGET
-(Firebird), the log on stderr. Exit 1 when a row failed or a table was skipped.</source>
-        <translation>Átmásolja a táblák sorait (TABLE nélkül mindet) a SOURCE-ból a TARGET-be
-(Firebird), a napló a hibakimenetre kerül. Kilépési kód 1, ha egy sor hibás volt
-vagy egy tábla kimaradt.</translation>
-    </message>
-    <message>
-        <source>Writes the rows of the statement to FILE; its extension decides the format:
-.xlsx, .xls, .dbf, .db, .txt or .sql.</source>
-        <translation>Az utasítás sorait a FILE-ba írja; a formátumot a kiterjesztése dönti el:
-.xlsx, .xls, .dbf, .db, .txt vagy .sql.</translation>
-    </message>
-    <message>
         <source>Imports a worksheet (.xlsx or .xls) into TABLE by the definitions BEOVEZ holds for
 MODULE and TABLE. Processed rows go to stdout (or FILE), refused rows to stderr.
 --temp-table copies the rows into the table only when no row was refused.
@@ -2204,6 +2185,42 @@ statement, a refused value, rows that failed, differences); 2 bad command line;
         <translation>kilépési kódok: 0 kész; 1 a feladat lefutott, de valami hibás volt vagy eltért (hibás
 utasítás, elutasított érték, hibás sorok, eltérések); 2 hibás parancssor;
 3 az adatbázis nem érhető el, vagy egy fájl nem olvasható vagy írható
+</translation>
+    </message>
+    <message>
+        <source>Writes the script that brings the tables of SECOND up to MAIN (Firebird), parents
+first; --all takes every table of MAIN. It inserts and updates rows; --exact also
+deletes rows only in SECOND, writes values that became NULL and turns SECOND&apos;s
+triggers off while its rows go in. What differs is summed up on stderr.
+Exit 0 when the tables are equal, 1 when anything differs.</source>
+        <translation>Kiírja azt a szkriptet, amely a SECOND tábláit a MAIN-hez igazítja (Firebird), a
+hivatkozott táblákat előbb; --all a MAIN minden tábláját veszi. Sorokat szúr be és
+módosít; --exact mellett a csak a SECOND-ban lévő sorokat törli, a NULL-lá vált
+értékeket is kiírja, és a SECOND triggereit kikapcsolja, amíg a sorok bekerülnek.
+Az eltéréseket a hibakimeneten összegzi.
+Kilépési kód: 0, ha a táblák egyeznek, 1, ha bármi eltér.</translation>
+    </message>
+    <message>
+        <source>Copies the rows of the tables (all without TABLE) from SOURCE into TARGET
+(Firebird), parents first, the target&apos;s triggers inactive meanwhile; the log on
+stderr. --create-tables makes missing tables with what they need (domains,
+sequences, keys, then foreign keys, indexes and triggers after the rows);
+--generators moves the sequences&apos; values. Exit 1 when a row failed, a table was
+skipped or the run could not go on (the log says what is committed).</source>
+        <translation>Átmásolja a táblák sorait (TABLE nélkül mindet) a SOURCE-ból a TARGET-be
+(Firebird), a hivatkozott táblákat előbb, a cél triggereit közben kikapcsolva; a napló
+a hibakimenetre kerül. --create-tables a hiányzó táblákat mindazzal létrehozza, ami
+kell nekik (domainek, szekvenciák, kulcsok, majd a sorok után idegen kulcsok, indexek,
+triggerek); --generators a szekvenciák értékét is átviszi. Kilépési kód 1, ha egy sor
+hibás volt, egy tábla kimaradt vagy a futás nem folytatódhatott (a napló megmondja,
+mi került véglegesítésre).</translation>
+    </message>
+    <message>
+        <source>Writes the rows of the statement to FILE; its extension decides the format:
+.xlsx, .xlsm, .xls, .dbf, .db, .txt or .sql. What each format writes:
+</source>
+        <translation>Az utasítás sorait a FILE-ba írja; a formátumot a kiterjesztése dönti el:
+.xlsx, .xlsm, .xls, .dbf, .db, .txt vagy .sql. Az egyes formátumok szabályai:
 </translation>
     </message>
 </context>

@@ -782,7 +782,7 @@ TEST(CliServerPath, runTellsTheStatementUnderALostConnectionAsUnknown) {
     EXPECT_TRUE(err.contains(QStringLiteral("unknown: ") + slow)) << err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("failed: ") + slow)) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("failed: INSERT INTO T VALUES (3);"))) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("1 db utasítás kimenetele ismeretlen"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("1 statement(s) with unknown outcome"))) << err.toStdString();
     const QStringList bad = TextFileReader::readAllLines(script + QStringLiteral("_BAD.TXT"));
     ASSERT_FALSE(bad.isEmpty());
     EXPECT_TRUE(bad.first().startsWith(QStringLiteral("-- OUTCOME UNKNOWN"))) << bad.first().toStdString();

@@ -12,11 +12,14 @@
 #include "servers.h"
 #include "smallfilesystem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -115,7 +118,9 @@ TEST(FullDisk, everyWholeFileWriterNamesTheFileAndTheReasonAndLeavesNothingBehin
         EXPECT_FALSE(message.contains(u'\n')) << c.file << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(QDir::toNativeSeparators(file)))
             << c.file << ": " << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("No space left on device")))
+        // The system's reason, in the language the tests run in (the system's text or Qt's own).
+        EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) ||
+                    message.contains(QCoreApplication::translate("QIODevice", "No space left on device")))
             << c.file << ": " << message.toStdString();
         EXPECT_EQ(QDir(fs.path(QString())).entryList(QDir::Files), QStringList{"filler"}) << c.file;
     }
