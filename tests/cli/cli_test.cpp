@@ -345,6 +345,11 @@ TEST_F(Cli, everyCommandTellsAFailedJobFromAnUnreachableDatabaseOrFile) {
     second.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER NOT NULL PRIMARY KEY, NEV VARCHAR(30), "
                                 "OSSZEG NUMERIC(18,4), NAP DATE)")});
     second.connection().close();
+    // A target whose check refuses every row the clone sends.
+    FbTempDb refusing(QStringLiteral("cli_exit_refusing"));
+    refusing.exec({QStringLiteral("CREATE TABLE VEVO (ID INTEGER NOT NULL PRIMARY KEY CHECK (ID < 0), "
+                                  "NEV VARCHAR(30), OSSZEG NUMERIC(18,4), NAP DATE)")});
+    refusing.connection().close();
     // A name the configured Windows-1250 cannot hold, for the writers to refuse.
     const QString cyrillic =
         QStringLiteral("SELECT CAST(_UTF8 'Жук' AS VARCHAR(10) CHARACTER SET UTF8) AS NEV "
@@ -375,6 +380,8 @@ TEST_F(Cli, everyCommandTellsAFailedJobFromAnUnreachableDatabaseOrFile) {
          {"compare", "PROBA", second.database(), "VEVO", "-o", noFolder + ".sql"},
          3},
         {"clone: dead server", {"clone", "PROBA", dead}, 3},
+        {"clone: refused rows", {"clone", "PROBA", refusing.database(), "VEVO"}, 1},
+        {"clone: no such table (a bad argument)", {"clone", "PROBA", refusing.database(), "NINCS_ILYEN"}, 2},
         {"export: bad statement", {"export", "PROBA", "SELEC ID FROM VEVO", "-o", work.filePath("a.txt")}, 1},
         {"export: refused value", {"export", "PROBA", cyrillic, "-o", work.filePath("b.txt")}, 1},
         {"export: dead server", {"export", dead, "SELECT ID FROM VEVO", "-o", work.filePath("c.txt")}, 3},
@@ -385,6 +392,7 @@ TEST_F(Cli, everyCommandTellsAFailedJobFromAnUnreachableDatabaseOrFile) {
          {"export", "PROBA", "SELECT ID FROM VEVO", "-o", noFolder + ".dbf"},
          3},
         {"import: dead server", {"import", dead, "M/VEVO", work.filePath("nincs.xlsx")}, 3},
+        {"import: unreadable workbook", {"import", "PROBA", "M/VEVO", work.filePath("nincs.xlsx")}, 3},
         {"dump: dead server", {"dump", dead, "-o", work.filePath("dump_dead")}, 3},
         {"dump: unwritable folder", {"dump", "PROBA", "-o", badScript + "/dump"}, 3},
     };
