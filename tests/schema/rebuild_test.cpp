@@ -11,6 +11,7 @@
 #include "fbtempdb.h"
 #include "framework/tdm.h"
 #include "qtprint.h"
+#include "richdatabase.h"
 #include "schema/datascript.h"
 #include "schema/structure.h"
 #include "schema/structurecheck.h"
@@ -18,7 +19,6 @@
 #include "servers.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -89,16 +89,6 @@ const QStringList kRows{
                    "2.5, 'O''Neil')"),
     QStringLiteral("INSERT INTO \"Order Line\" (CUSTOMER, QTY, PRICE) VALUES (11, 1, 99.99)"),
 };
-
-QString isqlExtract(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("isql-fb"),
-            {QStringLiteral("-x"), QStringLiteral("-user"), testservers::firebirdUser(),
-             QStringLiteral("-password"), testservers::firebirdPassword(), path});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("isql-fb did not finish");
-    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-}
 
 // The extract without what differs by nature: the file name, owners, engine-made constraint
 // names, and the order of the lines.
@@ -260,8 +250,8 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
         tdm.d_alap.close();
         source.connection().close();
         target.connection().close();
-        const auto both =
-            std::make_pair(comparable(isqlExtract(source.path())), comparable(isqlExtract(target.path())));
+        const auto both = std::make_pair(comparable(richdb::isqlExtract(source.path())),
+                                         comparable(richdb::isqlExtract(target.path())));
         connectTo(target);
         return both;
     };
@@ -334,5 +324,5 @@ TEST_F(Rebuild, savedStructureRebuildsTheDatabaseThatTheCheckThenFindsEqual) {
     }
     tdm.d_alap.close();
     third.connection().close();
-    EXPECT_EQ(comparable(isqlExtract(third.path())), expected);
+    EXPECT_EQ(comparable(richdb::isqlExtract(third.path())), expected);
 }
