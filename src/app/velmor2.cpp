@@ -2,31 +2,31 @@
 
 #include "app/connectsteps.h"
 #include "app/languagechoice.h"
-#include "app/velmor2widgets.h"
 #include "app/tablelist.h"
+#include "app/velmor2widgets.h"
 #include "builder/builderui.h"
 #include "clone/dbclonefm.h"
-#include "compare/compare.h"
+#include "common/generatedscript.h"
 #include "common/guard.h"
 #include "common/interaction.h"
 #include "common/sqlnames.h"
-#include "common/generatedscript.h"
 #include "common/textfile.h"
+#include "compare/compare.h"
+#include "engine/engineerror.h"
+#include "engine/filetable.h"
+#include "engine/session.h"
 #include "exec/errorreport.h"
 #include "exec/history.h"
 #include "exec/scriptrunner.h"
+#include "framework/tablewindow.h"
+#include "framework/tdm.h"
+#include "import/importstart.h"
 #include "output/gridcommands.h"
 #include "output/querymodel.h"
 #include "schema/datascript.h"
 #include "schema/structure.h"
 #include "schema/structurecheck.h"
 #include "schema/tablescript.h"
-#include "engine/engineerror.h"
-#include "engine/filetable.h"
-#include "engine/session.h"
-#include "framework/tablewindow.h"
-#include "framework/tdm.h"
-#include "import/importstart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,12 +34,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QItemSelectionModel>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,21 +51,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QFileInfo>
-#include <QDateTime>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QKeySequence>
 
 using namespace velmor2ui;
 
 Tvelmor2fm::Tvelmor2fm(QWidget* parent)
     : QMainWindow(parent), q_sql(QStringLiteral("q_sql")), q_tabla(QStringLiteral("q_tabla")) {
     setObjectName(QStringLiteral("velmor2fm"));
-    setWindowTitle(QCoreApplication::translate("Tvelmor2fm", "Velmor - Manage databases by SQL"));
+    setWindowTitle(tr("Velmor - Manage databases by SQL"));
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -164,7 +164,7 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     auto* h = new QHBoxLayout(p_top);
     h->setContentsMargins(0, 0, 0, 0);
     auto* dbBox = new QVBoxLayout;
-    dbBox->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "BDE Databases"), p_top));
+    dbBox->addWidget(new QLabel(tr("BDE Databases"), p_top));
     cb_db = named(new QComboBox(p_top), "cb_db");
     cb_db->setMaxVisibleItems(10);
     cb_db->setMinimumWidth(340);
@@ -177,7 +177,7 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     dbBox->addWidget(cb_db);
     h->addLayout(dbBox);
     auto* tableBox = new QVBoxLayout;
-    tableBox->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "Tables"), p_top));
+    tableBox->addWidget(new QLabel(tr("Tables"), p_top));
     cb_tablak = named(new QComboBox(p_top), "cb_tablak");
     cb_tablak->setMaxVisibleItems(10);
     cb_tablak->setMinimumWidth(260);
@@ -195,7 +195,8 @@ void Tvelmor2fm::buildTopBar(QWidget* parent) {
     l_version = named(new QLabel(QStringLiteral("1.32"), p_top), "l_version");
     h->addWidget(l_version, 0, Qt::AlignBottom);
 
-    connect(cb_db, &QComboBox::activated, this, guarded(this, [this](int) { cb_dbClick(ConnectSource::Alias); }));
+    connect(cb_db, &QComboBox::activated, this,
+            guarded(this, [this](int) { cb_dbClick(ConnectSource::Alias); }));
     connect(cb_tablak, &QComboBox::activated, this, guarded(this, [this](int) { cb_tablakClick(); }));
 }
 
@@ -210,32 +211,20 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
     auto* row1 = new QHBoxLayout;
-    sb_clear = speedButton(p_buttons, "sb_clear", QCoreApplication::translate("Tvelmor2fm", "&Clear"),
-                           QCoreApplication::translate("Tvelmor2fm", "Clear command area"));
-    sb_build =
-        speedButton(p_buttons, "sb_build", QCoreApplication::translate("Tvelmor2fm", "&Build"), QString());
-    sb_execute = speedButton(p_buttons, "sb_execute", QCoreApplication::translate("Tvelmor2fm", "&Exec"),
-                             QCoreApplication::translate("Tvelmor2fm", "Open / Execute SQL"));
-    sb_halt = speedButton(p_buttons, "sb_halt", QCoreApplication::translate("Tvelmor2fm", "&Halt"),
-                          QCoreApplication::translate("Tvelmor2fm", "Halt"));
-    sb_opensql = speedButton(p_buttons, "sb_opensql", QCoreApplication::translate("Tvelmor2fm", "&Open"),
-                             QCoreApplication::translate("Tvelmor2fm", "Open SQL file"));
-    sb_savesql = speedButton(p_buttons, "sb_savesql", QCoreApplication::translate("Tvelmor2fm", "&Save"),
-                             QCoreApplication::translate("Tvelmor2fm", "Save SQL file"));
-    sb_prevsql = speedButton(p_buttons, "sb_prevsql", QCoreApplication::translate("Tvelmor2fm", "&Prev."),
-                             QCoreApplication::translate("Tvelmor2fm", "Previous SQL from history"));
-    sb_nextsql = speedButton(p_buttons, "sb_nextsql", QCoreApplication::translate("Tvelmor2fm", "&Next"),
-                             QCoreApplication::translate("Tvelmor2fm", "Next SQL from history"));
-    sb_font =
-        speedButton(p_buttons, "sb_font", QCoreApplication::translate("Tvelmor2fm", "&Font"), QString());
-    sb_openexec =
-        speedButton(p_buttons, "sb_openexec", QCoreApplication::translate("Tvelmor2fm", "Open && Exec"),
-                    QCoreApplication::translate("Tvelmor2fm", "Open SQL file"));
+    sb_clear = speedButton(p_buttons, "sb_clear", tr("&Clear"), tr("Clear command area"));
+    sb_build = speedButton(p_buttons, "sb_build", tr("&Build"), QString());
+    sb_execute = speedButton(p_buttons, "sb_execute", tr("&Exec"), tr("Open / Execute SQL"));
+    sb_halt = speedButton(p_buttons, "sb_halt", tr("&Halt"), tr("Halt"));
+    sb_opensql = speedButton(p_buttons, "sb_opensql", tr("&Open"), tr("Open SQL file"));
+    sb_savesql = speedButton(p_buttons, "sb_savesql", tr("&Save"), tr("Save SQL file"));
+    sb_prevsql = speedButton(p_buttons, "sb_prevsql", tr("&Prev."), tr("Previous SQL from history"));
+    sb_nextsql = speedButton(p_buttons, "sb_nextsql", tr("&Next"), tr("Next SQL from history"));
+    sb_font = speedButton(p_buttons, "sb_font", tr("&Font"), QString());
+    sb_openexec = speedButton(p_buttons, "sb_openexec", tr("Open && Exec"), tr("Open SQL file"));
     // Alt+E is Exec's; Exec All has a key of its own.
-    sb_execall = speedButton(p_buttons, "sb_execall", QCoreApplication::translate("Tvelmor2fm", "Exec &All"),
-                             QCoreApplication::translate("Tvelmor2fm", "Open / Execute SQL"));
-    for (QToolButton* b : {sb_clear, sb_build, sb_execute, sb_halt, sb_opensql, sb_savesql, sb_prevsql, sb_nextsql,
-                           sb_font, sb_openexec, sb_execall})
+    sb_execall = speedButton(p_buttons, "sb_execall", tr("Exec &All"), tr("Open / Execute SQL"));
+    for (QToolButton* b : {sb_clear, sb_build, sb_execute, sb_halt, sb_opensql, sb_savesql, sb_prevsql,
+                           sb_nextsql, sb_font, sb_openexec, sb_execall})
         row1->addWidget(b);
     row1->addStretch();
     rows->addLayout(row1);
@@ -258,17 +247,17 @@ QWidget* Tvelmor2fm::buildCommandArea(QWidget* parent) {
     commandFont.setPointSize(16);
     m_parancs->setFont(commandFont);
     pc0->addWidget(m_parancs);
-    pc_command->addTab(pageCommand, QCoreApplication::translate("Tvelmor2fm", "Command"));
+    pc_command->addTab(pageCommand, tr("Command"));
     for (const char* caption :
          {QT_TRANSLATE_NOOP("Tvelmor2fm", "Select"), QT_TRANSLATE_NOOP("Tvelmor2fm", "Insert"),
           QT_TRANSLATE_NOOP("Tvelmor2fm", "Update"), QT_TRANSLATE_NOOP("Tvelmor2fm", "Delete")}) {
         auto* page = new QWidget(pc_command);
         page->setObjectName(QStringLiteral("ts_") + QString::fromLatin1(caption).toLower());
-        pc_command->addTab(page, QCoreApplication::translate("Tvelmor2fm", caption));
+        pc_command->addTab(page, tr(caption));
     }
-    pc_command->addTab(buildOptionsPage(), QCoreApplication::translate("Tvelmor2fm", "Options"));
-    pc_command->addTab(buildSaveDatabasePage(), QCoreApplication::translate("Tvelmor2fm", "Save database"));
-    pc_command->addTab(buildOpenDatabasePage(), QCoreApplication::translate("Tvelmor2fm", "Open database"));
+    pc_command->addTab(buildOptionsPage(), tr("Options"));
+    pc_command->addTab(buildSaveDatabasePage(), tr("Save database"));
+    pc_command->addTab(buildOpenDatabasePage(), tr("Open database"));
     h->addWidget(pc_command, 1);
     p_fields = named(new QWidget(p_command), "p_fields");
     p_fields->setVisible(false);
@@ -300,46 +289,27 @@ QWidget* Tvelmor2fm::buildOptionsPage() {
     auto* grid = new QGridLayout(page);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    cb_clearsql =
-        option(page, left, "cb_clearsql",
-               QCoreApplication::translate("Tvelmor2fm", "Clear SQL text before edit a new command"), true);
-    cb_qualified =
-        option(page, left, "cb_qualified",
-               QCoreApplication::translate("Tvelmor2fm", "Use qualified names (Table.Field)"), false);
-    cb_history = option(page, left, "cb_history",
-                        QCoreApplication::translate("Tvelmor2fm", "History (Executed and error)"), true);
-    cb_step = option(page, left, "cb_step", QCoreApplication::translate("Tvelmor2fm", "Step by step"), false);
-    cb_errormessage =
-        option(page, left, "cb_errormessage",
-               QCoreApplication::translate("Tvelmor2fm", "Stop after error and show a message"), true);
-    cb_aborterror = option(page, left, "cb_aborterror",
-                           QCoreApplication::translate("Tvelmor2fm", "Abort after error"), false);
-    cb_saveerror =
-        option(page, left, "cb_saveerror",
-               QCoreApplication::translate("Tvelmor2fm", "Automatically save error to file "), false);
-    cb_savehistory =
-        option(page, right, "cb_savehistory",
-               QCoreApplication::translate("Tvelmor2fm", "Automatically save command history"), false);
+    cb_clearsql = option(page, left, "cb_clearsql", tr("Clear SQL text before edit a new command"), true);
+    cb_qualified = option(page, left, "cb_qualified", tr("Use qualified names (Table.Field)"), false);
+    cb_history = option(page, left, "cb_history", tr("History (Executed and error)"), true);
+    cb_step = option(page, left, "cb_step", tr("Step by step"), false);
+    cb_errormessage = option(page, left, "cb_errormessage", tr("Stop after error and show a message"), true);
+    cb_aborterror = option(page, left, "cb_aborterror", tr("Abort after error"), false);
+    cb_saveerror = option(page, left, "cb_saveerror", tr("Automatically save error to file "), false);
+    cb_savehistory = option(page, right, "cb_savehistory", tr("Automatically save command history"), false);
     cb_savehistory->setEnabled(false);
-    cb_justthesql =
-        option(page, right, "cb_justthesql",
-               QCoreApplication::translate("Tvelmor2fm", "Report just the wrong SQL line(s)"), false);
-    cb_unaffected =
-        option(page, right, "cb_unaffected",
-               QCoreApplication::translate("Tvelmor2fm", "Report unaffected commands as error"), false);
-    cb_noopentmp = option(page, right, "cb_noopentmp",
-                          QCoreApplication::translate("Tvelmor2fm", "No TMP_ tables"), true);
-    cb_perstar =
-        option(page, right, "cb_perstar", QCoreApplication::translate("Tvelmor2fm", "Enable /* */"), false);
-    cb_clear = option(page, right, "cb_clear",
-                      QCoreApplication::translate("Tvelmor2fm", "Clear command before"), true);
+    cb_justthesql = option(page, right, "cb_justthesql", tr("Report just the wrong SQL line(s)"), false);
+    cb_unaffected = option(page, right, "cb_unaffected", tr("Report unaffected commands as error"), false);
+    cb_noopentmp = option(page, right, "cb_noopentmp", tr("No TMP_ tables"), true);
+    cb_perstar = option(page, right, "cb_perstar", tr("Enable /* */"), false);
+    cb_clear = option(page, right, "cb_clear", tr("Clear command before"), true);
     {
         // A restore runs the part before the data, the data scripts, then the part after them.
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel(tr("Save structure:"), page));
         cbx_structurepart = named(new QComboBox(page), "cbx_structurepart");
-        cbx_structurepart->addItems(
-            {tr("whole structure"), tr("part before the data (restore)"), tr("part after the data (restore)")});
+        cbx_structurepart->addItems({tr("whole structure"), tr("part before the data (restore)"),
+                                     tr("part after the data (restore)")});
         row->addWidget(cbx_structurepart);
         row->addStretch();
         right->addLayout(row);
@@ -361,20 +331,16 @@ QWidget* Tvelmor2fm::buildInfoArea(QWidget* parent) {
     p_info_top = named(new QWidget(p_info), "p_info_top");
     auto* h = new QHBoxLayout(p_info_top);
     h->setContentsMargins(0, 0, 0, 0);
-    b_clearhistory =
-        speedButton(p_info_top, "b_clearhistory", QCoreApplication::translate("Tvelmor2fm", "Clear"),
-                    QCoreApplication::translate("Tvelmor2fm", "Clear history"));
-    b_savehistory =
-        speedButton(p_info_top, "b_savehistory", QCoreApplication::translate("Tvelmor2fm", "Save"),
-                    QCoreApplication::translate("Tvelmor2fm", "Save history"));
+    b_clearhistory = speedButton(p_info_top, "b_clearhistory", tr("Clear"), tr("Clear history"));
+    b_savehistory = speedButton(p_info_top, "b_savehistory", tr("Save"), tr("Save history"));
     connect(b_clearhistory, &QToolButton::clicked, this, guarded(this, [this] { ClearhistoryClick(); }));
     connect(b_savehistory, &QToolButton::clicked, this, guarded(this, [this] { SaveSQLClick(true); }));
     h->addWidget(b_clearhistory);
     h->addWidget(b_savehistory);
     h->addSpacing(16);
-    h->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "Commands"), p_info_top));
+    h->addWidget(new QLabel(tr("Commands"), p_info_top));
     auto counter = [&](const char* caption, const char* name) {
-        h->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", caption), p_info_top));
+        h->addWidget(new QLabel(tr(caption), p_info_top));
         auto* l = named(new QLabel(QStringLiteral("0"), p_info_top), name);
         l->setMinimumWidth(40);
         h->addWidget(l);
@@ -385,7 +351,7 @@ QWidget* Tvelmor2fm::buildInfoArea(QWidget* parent) {
     l_success = counter(QT_TRANSLATE_NOOP("Tvelmor2fm", "Done:"), "l_success");
     l_error = counter(QT_TRANSLATE_NOOP("Tvelmor2fm", "Error:"), "l_error");
     h->addSpacing(16);
-    h->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "Rows affected:"), p_info_top));
+    h->addWidget(new QLabel(tr("Rows affected:"), p_info_top));
     l_db = named(new QLabel(p_info_top), "l_db");
     QFont bold = l_db->font();
     bold.setBold(true);
@@ -401,12 +367,12 @@ QWidget* Tvelmor2fm::buildInfoArea(QWidget* parent) {
     m_info = memo(pc_result, "m_info");
     MemoTInfo = memo(pc_result, "MemoTInfo", true);
     m_dbstru = memo(pc_result, "m_dbstru", true);
-    pc_result->addTab(m_archiv, QCoreApplication::translate("Tvelmor2fm", "Executed"));
-    pc_result->addTab(m_error, QCoreApplication::translate("Tvelmor2fm", "Error"));
-    pc_result->addTab(m_memo, QCoreApplication::translate("Tvelmor2fm", "Memó"));
-    pc_result->addTab(m_info, QCoreApplication::translate("Tvelmor2fm", "DB Info"));
-    pc_result->addTab(MemoTInfo, QCoreApplication::translate("Tvelmor2fm", "Table Info"));
-    pc_result->addTab(m_dbstru, QCoreApplication::translate("Tvelmor2fm", "DB Structure"));
+    pc_result->addTab(m_archiv, tr("Executed"));
+    pc_result->addTab(m_error, tr("Error"));
+    pc_result->addTab(m_memo, tr("Memó"));
+    pc_result->addTab(m_info, tr("DB Info"));
+    pc_result->addTab(MemoTInfo, tr("Table Info"));
+    pc_result->addTab(m_dbstru, tr("DB Structure"));
     pc_result->setCurrentIndex(PageDbInfo);
     v->addWidget(pc_result, 1);
     return p_info;
@@ -420,12 +386,9 @@ QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
     auto* bar = named(new QWidget(p_grid), "p_grid_top");
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 0, 0, 0);
-    sb_lista = speedButton(bar, "sb_lista", QCoreApplication::translate("Tvelmor2fm", "Preview"),
-                           QCoreApplication::translate("Tvelmor2fm", "List (Preview) table"));
-    sb_savetable = speedButton(bar, "sb_savetable", QCoreApplication::translate("Tvelmor2fm", "Save"),
-                               QCoreApplication::translate("Tvelmor2fm", "Save as a table"));
-    sb_saveexcel = speedButton(bar, "sb_saveexcel", QCoreApplication::translate("Tvelmor2fm", "to XLS"),
-                               QCoreApplication::translate("Tvelmor2fm", "Save by Excel"));
+    sb_lista = speedButton(bar, "sb_lista", tr("Preview"), tr("List (Preview) table"));
+    sb_savetable = speedButton(bar, "sb_savetable", tr("Save"), tr("Save as a table"));
+    sb_saveexcel = speedButton(bar, "sb_saveexcel", tr("to XLS"), tr("Save by Excel"));
     for (QToolButton* b : {sb_lista, sb_savetable, sb_saveexcel}) {
         b->setEnabled(false);
         h->addWidget(b);
@@ -439,13 +402,13 @@ QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
           std::tuple{"nav_last", ">|", QT_TRANSLATE_NOOP("Tvelmor2fm", "Last record")}}) {
         auto* b = named(new QToolButton(bar), name);
         b->setText(QString::fromLatin1(caption));
-        b->setToolTip(QCoreApplication::translate("Tvelmor2fm", hint));
+        b->setToolTip(tr(hint));
         connect(b, &QToolButton::clicked, this, guarded(this, [this, button] { navigate(button); }));
         h->addWidget(b);
         ++button;
     }
     h->addSpacing(12);
-    h->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "Locate:"), bar));
+    h->addWidget(new QLabel(tr("Locate:"), bar));
     e_keres = named(new QLineEdit(bar), "e_keres");
     e_keres->setEnabled(false);
     h->addWidget(e_keres);
@@ -453,7 +416,7 @@ QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
     pb_grid->setMaximumWidth(80);
     pb_grid->setTextVisible(false);
     h->addWidget(pb_grid);
-    h->addWidget(new QLabel(QCoreApplication::translate("Tvelmor2fm", "Insert Into:"), bar));
+    h->addWidget(new QLabel(tr("Insert Into:"), bar));
     e_sqlname = named(new QLineEdit(bar), "e_sqlname");
     h->addWidget(e_sqlname);
     h->addStretch();
@@ -465,7 +428,8 @@ QWidget* Tvelmor2fm::buildGridArea(QWidget* parent) {
 }
 
 void Tvelmor2fm::buildMenus() {
-    auto add = [this](QMenu* menu, const char* name, const QString& caption, auto handler, bool built = true) {
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, auto handler,
+                      bool built = true) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         // Nothing starts while a statement runs: the window keeps handling events meanwhile.
@@ -479,110 +443,82 @@ void Tvelmor2fm::buildMenus() {
         return a;
     };
     auto none = [] {};
-    mnuDatabase =
-        named(menuBar()->addMenu(QCoreApplication::translate("Tvelmor2fm", "&Database")), "Database1");
-    add(mnuDatabase, "OpenGDB", QCoreApplication::translate("Tvelmor2fm", "Open an INTERBASE file"),
-        [this] { OpenGDBClick(); });
-    add(mnuDatabase, "OpenanInterbasefileanywhere1",
-        QCoreApplication::translate("Tvelmor2fm", "Open an Interbase file anywhere"),
+    mnuDatabase = named(menuBar()->addMenu(tr("&Database")), "Database1");
+    add(mnuDatabase, "OpenGDB", tr("Open an INTERBASE file"), [this] { OpenGDBClick(); });
+    add(mnuDatabase, "OpenanInterbasefileanywhere1", tr("Open an Interbase file anywhere"),
         [this] { OpenanInterbasefileanywhere1Click(); });
-    add(mnuDatabase, "OpendBase", QCoreApplication::translate("Tvelmor2fm", "Open a dBase file"),
-        [this] { OpendBaseClick(); });
-    add(mnuDatabase, "ConnectAs", QCoreApplication::translate("Tvelmor2fm", "Connect As"),
-        [this] { ConnectAsClick(); });
-    add(mnuDatabase, "Disconnnect", QCoreApplication::translate("Tvelmor2fm", "Disconnnect"),
-        [this] { DisconnnectClick(); });
-    add(mnuDatabase, "Refresh", QCoreApplication::translate("Tvelmor2fm", "Refresh"),
-        [this] { RefreshClick(); });
+    add(mnuDatabase, "OpendBase", tr("Open a dBase file"), [this] { OpendBaseClick(); });
+    add(mnuDatabase, "ConnectAs", tr("Connect As"), [this] { ConnectAsClick(); });
+    add(mnuDatabase, "Disconnnect", tr("Disconnnect"), [this] { DisconnnectClick(); });
+    add(mnuDatabase, "Refresh", tr("Refresh"), [this] { RefreshClick(); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "Savestructure", QCoreApplication::translate("Tvelmor2fm", "Save structure"),
-        [this] { SavestructureClick(); });
-    add(mnuDatabase, "CheckStructure", QCoreApplication::translate("Tvelmor2fm", "Check Structure"),
-        [this] { UpdatestructureClick(false); });
-    add(mnuDatabase, "Updatestructure", QCoreApplication::translate("Tvelmor2fm", "Update structure"),
-        [this] { UpdatestructureClick(true); });
+    add(mnuDatabase, "Savestructure", tr("Save structure"), [this] { SavestructureClick(); });
+    add(mnuDatabase, "CheckStructure", tr("Check Structure"), [this] { UpdatestructureClick(false); });
+    add(mnuDatabase, "Updatestructure", tr("Update structure"), [this] { UpdatestructureClick(true); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "Savealltables", QCoreApplication::translate("Tvelmor2fm", "Save all tables"),
-        [this] { SavealltablesClick(); });
+    add(mnuDatabase, "Savealltables", tr("Save all tables"), [this] { SavealltablesClick(); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "Compare", QCoreApplication::translate("Tvelmor2fm", "Compare"),
-        [this] { CompareClick(); });
-    add(mnuDatabase, "Clone1", QCoreApplication::translate("Tvelmor2fm", "Clone"), [this] { Clone1Click(); });
+    add(mnuDatabase, "Compare", tr("Compare"), [this] { CompareClick(); });
+    add(mnuDatabase, "Clone1", tr("Clone"), [this] { Clone1Click(); });
     mnuDatabase->addSeparator();
-    add(mnuDatabase, "info", QCoreApplication::translate("Tvelmor2fm", "Info"), [this] { InfoClick(); });
+    add(mnuDatabase, "info", tr("Info"), [this] { InfoClick(); });
 
-    mnuSqlCommand =
-        named(menuBar()->addMenu(QCoreApplication::translate("Tvelmor2fm", "S&QL Command")), "SQLCommand1");
-    add(mnuSqlCommand, "Clear", QCoreApplication::translate("Tvelmor2fm", "Clea&r command"),
-        [this] { ClearClick(); });
+    mnuSqlCommand = named(menuBar()->addMenu(tr("S&QL Command")), "SQLCommand1");
+    add(mnuSqlCommand, "Clear", tr("Clea&r command"), [this] { ClearClick(); });
     {
         // The builder connects it.
-        QAction* build = mnuSqlCommand->addAction(QCoreApplication::translate("Tvelmor2fm", "Build command"));
+        QAction* build = mnuSqlCommand->addAction(tr("Build command"));
         build->setObjectName(QStringLiteral("Buildcommand1"));
     }
     // The keys work wherever the focus is, as long as the Exec buttons could be pressed.
-    QAction* execute = add(mnuSqlCommand, "Execute",
-                           QCoreApplication::translate("Tvelmor2fm", "&Execute SQL command"), [this] {
-                               if (sb_execute->isEnabled())
-                                   ExecuteClick(false);
-                           });
+    QAction* execute = add(mnuSqlCommand, "Execute", tr("&Execute SQL command"), [this] {
+        if (sb_execute->isEnabled())
+            ExecuteClick(false);
+    });
     execute->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
                            QKeySequence(Qt::Key_F9)});
     QAction* executeAll =
-        add(mnuSqlCommand, "ExecuteAll",
-            QCoreApplication::translate("Tvelmor2fm", "Execute &ALL SQL command (eg. Trigger)"), [this] {
-                if (sb_execall->isEnabled())
-                    ExecuteClick(true);
-            });
+        add(mnuSqlCommand, "ExecuteAll", tr("Execute &ALL SQL command (eg. Trigger)"), [this] {
+            if (sb_execall->isEnabled())
+                ExecuteClick(true);
+        });
     executeAll->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
-    add(mnuSqlCommand, "PreviousSQL", QCoreApplication::translate("Tvelmor2fm", "&Previous command"),
-        [this] { PreviousSQLClick(true); });
-    add(mnuSqlCommand, "NextSQL", QCoreApplication::translate("Tvelmor2fm", "&Next command"),
-        [this] { PreviousSQLClick(false); });
+    add(mnuSqlCommand, "PreviousSQL", tr("&Previous command"), [this] { PreviousSQLClick(true); });
+    add(mnuSqlCommand, "NextSQL", tr("&Next command"), [this] { PreviousSQLClick(false); });
     mnuSqlCommand->addSeparator();
-    add(mnuSqlCommand, "OpenSQL", QCoreApplication::translate("Tvelmor2fm", "&Load from SQL file"),
-        [this] { OpenSQLClick(false); });
-    add(mnuSqlCommand, "OpenSQLandExecute",
-        QCoreApplication::translate("Tvelmor2fm", "Load from &SQL file AND Execute"),
+    add(mnuSqlCommand, "OpenSQL", tr("&Load from SQL file"), [this] { OpenSQLClick(false); });
+    add(mnuSqlCommand, "OpenSQLandExecute", tr("Load from &SQL file AND Execute"),
         [this] { OpenSQLClick(true); });
-    add(mnuSqlCommand, "SaveSQL", QCoreApplication::translate("Tvelmor2fm", "&Save to SQL file"),
-        [this] { SaveSQLClick(false); });
-    add(mnuSqlCommand, "SaveSQLas", QCoreApplication::translate("Tvelmor2fm", "Save to SQL file &as"),
-        [this] { SaveSQLClick(false); });
+    add(mnuSqlCommand, "SaveSQL", tr("&Save to SQL file"), [this] { SaveSQLClick(false); });
+    add(mnuSqlCommand, "SaveSQLas", tr("Save to SQL file &as"), [this] { SaveSQLClick(false); });
     mnuSqlCommand->addSeparator();
-    add(mnuSqlCommand, "Clearhistory", QCoreApplication::translate("Tvelmor2fm", "&Clear history"),
-        [this] { ClearhistoryClick(); });
-    add(mnuSqlCommand, "Savehistory", QCoreApplication::translate("Tvelmor2fm", "Save &history"),
-        [this] { SaveSQLClick(true); });
-    add(mnuSqlCommand, "Savehistorysas", QCoreApplication::translate("Tvelmor2fm", "Sa&ve history as "),
-        [this] { SaveSQLClick(true); });
+    add(mnuSqlCommand, "Clearhistory", tr("&Clear history"), [this] { ClearhistoryClick(); });
+    add(mnuSqlCommand, "Savehistory", tr("Save &history"), [this] { SaveSQLClick(true); });
+    add(mnuSqlCommand, "Savehistorysas", tr("Sa&ve history as "), [this] { SaveSQLClick(true); });
 
-    mnuResult = named(menuBar()->addMenu(QCoreApplication::translate("Tvelmor2fm", "&Result")), "Result1");
-    add(mnuResult, "List", QCoreApplication::translate("Tvelmor2fm", "&List (Preview)"), none, false);
-    add(mnuResult, "SaveasTable", QCoreApplication::translate("Tvelmor2fm", "Save as &Table or SQL Text "),
-        none, false);
-    add(mnuResult, "SaveforExcel", QCoreApplication::translate("Tvelmor2fm", "Save by E&xcel"), none, false);
-    add(mnuResult, "SavetoCommandarea", QCoreApplication::translate("Tvelmor2fm", "Save to &Command area"),
-        none, false);
+    mnuResult = named(menuBar()->addMenu(tr("&Result")), "Result1");
+    add(mnuResult, "List", tr("&List (Preview)"), none, false);
+    add(mnuResult, "SaveasTable", tr("Save as &Table or SQL Text "), none, false);
+    add(mnuResult, "SaveforExcel", tr("Save by E&xcel"), none, false);
+    add(mnuResult, "SavetoCommandarea", tr("Save to &Command area"), none, false);
 
-    QAction* options = menuBar()->addAction(QCoreApplication::translate("Tvelmor2fm", "Options"));
+    QAction* options = menuBar()->addAction(tr("Options"));
     options->setObjectName(QStringLiteral("Options1"));
     connect(options, &QAction::triggered, this, guarded(this, [this](bool) { OptionsClick(); }));
 
-    mnuBrowse = named(menuBar()->addMenu(QCoreApplication::translate("Tvelmor2fm", "&Browse")), "Browse1");
-    add(mnuBrowse, "Browseallfields", QCoreApplication::translate("Tvelmor2fm", "Browse all fields"),
-        [this] { BrowseallfieldsClick(true); });
-    add(mnuBrowse, "BrowsebyVEZERLO", QCoreApplication::translate("Tvelmor2fm", "Browse by \"VEZERLO\""),
-        [this] { BrowseallfieldsClick(false); });
-    add(mnuBrowse, "XLSimport",
-        QCoreApplication::translate("Tvelmor2fm", "Táblázat beolvasása (Excel import)…"), [this] {
-            EnsureConnected();
-            OpenImportWindow(this, act_table);
-        });
+    mnuBrowse = named(menuBar()->addMenu(tr("&Browse")), "Browse1");
+    add(mnuBrowse, "Browseallfields", tr("Browse all fields"), [this] { BrowseallfieldsClick(true); });
+    add(mnuBrowse, "BrowsebyVEZERLO", tr("Browse by \"VEZERLO\""), [this] { BrowseallfieldsClick(false); });
+    add(mnuBrowse, "XLSimport", tr("Táblázat beolvasása (Excel import)…"), [this] {
+        EnsureConnected();
+        OpenImportWindow(this, act_table);
+    });
 }
 
-QAction* Tvelmor2fm::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+QAction* Tvelmor2fm::action(const QString& objectName) const {
+    return findChild<QAction*>(objectName);
+}
 
 void Tvelmor2fm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -627,8 +563,8 @@ void Tvelmor2fm::EnableCommands(bool value) {
 
 void Tvelmor2fm::OpendBaseClick() {
     Interaction::FileDialog d;
-    d.title = QCoreApplication::translate("Tvelmor2fm", "Adja meg a megnyitandó adattábla file nevét!");
-    d.filter = QCoreApplication::translate("Tvelmor2fm", "dBase files (*.DBF)|*.DBF");
+    d.title = tr("Adja meg a megnyitandó adattábla file nevét!");
+    d.filter = tr("dBase files (*.DBF)|*.DBF");
     d.defaultExtension = QStringLiteral("DBF");
     const auto path = ui().openFile(d);
     if (!path)
@@ -652,7 +588,8 @@ void Tvelmor2fm::fitGridColumns(const std::vector<const Field*>& fields) {
     const QFontMetrics fm = DBGrid1->fontMetrics();
     const int charWidth = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
     for (size_t c = 0; c < fields.size(); ++c) {
-        const int chars = std::clamp(std::max(fields[c]->displayWidth(), int(fields[c]->displayLabel().size())), 4, 40);
+        const int chars =
+            std::clamp(std::max(fields[c]->displayWidth(), int(fields[c]->displayLabel().size())), 4, 40);
         DBGrid1->setColumnWidth(int(c), chars * charWidth + 12);
     }
 }
@@ -700,7 +637,9 @@ void Tvelmor2fm::OptionsClick() {
     p_command->setEnabled(true);
 }
 
-void Tvelmor2fm::InfoClick() { pc_result->setCurrentIndex(PageDbInfo); }
+void Tvelmor2fm::InfoClick() {
+    pc_result->setCurrentIndex(PageDbInfo);
+}
 
 void Tvelmor2fm::BrowseallfieldsClick(bool allFields) {
     if (db_name.isEmpty() || act_table.isEmpty())
@@ -708,8 +647,8 @@ void Tvelmor2fm::BrowseallfieldsClick(bool allFields) {
     EnsureConnected();
     QStringList names, values;
     ASelectedRecord selected;
-    OpenTableWindow(allFields ? act_table + QStringLiteral(",X") : act_table, QString(), QStringLiteral("musz_reopen"),
-                    true, false, names, values, selected);
+    OpenTableWindow(allFields ? act_table + QStringLiteral(",X") : act_table, QString(),
+                    QStringLiteral("musz_reopen"), true, false, names, values, selected);
 }
 
 namespace {
@@ -721,7 +660,7 @@ QString errorMessage(std::exception_ptr error) {
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QCoreApplication::translate("Tvelmor2fm", "unknown error");
+        return Tvelmor2fm::tr("unknown error");
     }
 }
 
@@ -730,9 +669,13 @@ class WindowSink : public ExecutorSink {
 public:
     explicit WindowSink(Tvelmor2fm* w) : w(w) {}
     void clearArchive() override { w->m_archiv->clear(); }
-    void appendArchive(const QStringList& lines) override { w->m_archiv->appendPlainText(lines.join(QLatin1Char('\n'))); }
+    void appendArchive(const QStringList& lines) override {
+        w->m_archiv->appendPlainText(lines.join(QLatin1Char('\n')));
+    }
     void clearErrorLog() override { w->m_error->clear(); }
-    void appendErrorLog(const QStringList& lines) override { w->m_error->appendPlainText(lines.join(QLatin1Char('\n'))); }
+    void appendErrorLog(const QStringList& lines) override {
+        w->m_error->appendPlainText(lines.join(QLatin1Char('\n')));
+    }
     void showResultPage(int page) override { w->pc_result->setCurrentIndex(page); }
     void setRowsAffected(const QString& text) override { w->l_db->setText(text); }
     void showCounters(const CommandCounters&) override { w->showCounters(); }
@@ -746,7 +689,7 @@ public:
     void processEvents() override { QCoreApplication::processEvents(); }
     void runStatement(const std::function<void()>& work) override { w->runStatementInBackground(work); }
     void runSelect(Query& query) override { w->runSelectInBackground(query); }
-    void waiting() override { ui().information(QCoreApplication::translate("Tvelmor2fm", "Waiting")); }
+    void waiting() override { ui().information(Tvelmor2fm::tr("Waiting")); }
     QStringList reportError(std::exception_ptr error) override {
         // A statement stopped by Halt is no error to report: the log says it was cancelled.
         if (w->halt_flag) {
@@ -842,15 +785,14 @@ namespace {
 Interaction::FileDialog sqlFileDialog(const QString& title) {
     Interaction::FileDialog d;
     d.title = title;
-    d.filter = QCoreApplication::translate("Tvelmor2fm", "SQL files (*.sql)|*.SQL");
+    d.filter = Tvelmor2fm::tr("SQL files (*.sql)|*.SQL");
     d.defaultExtension = QStringLiteral("SQL");
     return d;
 }
 } // namespace
 
 void Tvelmor2fm::OpenSQLClick(bool andExecute) {
-    const auto file = ui().openFile(sqlFileDialog(
-        QCoreApplication::translate("Tvelmor2fm", "Adja meg a megnyitandó SQL parancsfile nevét!")));
+    const auto file = ui().openFile(sqlFileDialog(tr("Adja meg a megnyitandó SQL parancsfile nevét!")));
     if (!file)
         return;
     EnsureConnected();
@@ -869,7 +811,7 @@ void Tvelmor2fm::OpenSQLClick(bool andExecute) {
         return;
     }
     ClearClick();
-    m_parancs->appendPlainText(QCoreApplication::translate("Tvelmor2fm", "Loading and Executing:") + *file);
+    m_parancs->appendPlainText(tr("Loading and Executing:") + *file);
     runScriptFile(*file);
 }
 
@@ -880,8 +822,7 @@ void Tvelmor2fm::schemaChanged() {
 }
 
 void Tvelmor2fm::SaveSQLClick(bool history) {
-    Interaction::FileDialog d =
-        sqlFileDialog(QCoreApplication::translate("Tvelmor2fm", "Adja meg az SQL parancsfile nevét!"));
+    Interaction::FileDialog d = sqlFileDialog(tr("Adja meg az SQL parancsfile nevét!"));
     d.fileName = history ? history_file_name : sql_file_name;
     const auto file = ui().saveFile(d);
     if (!file)
@@ -890,7 +831,7 @@ void Tvelmor2fm::SaveSQLClick(bool history) {
     TextFileWriter::writeAllLines(*file, source->toPlainText().split(QLatin1Char('\n')),
                                   history ? TextFileFormat() : sql_file_format);
     (history ? history_file_name : sql_file_name) = *file;
-    ui().information(QCoreApplication::translate("Tvelmor2fm", "A parancs mentve a %1 file-ba").arg(*file));
+    ui().information(tr("A parancs mentve a %1 file-ba").arg(*file));
 }
 
 void Tvelmor2fm::PreviousSQLClick(bool back) {
@@ -915,10 +856,18 @@ void Tvelmor2fm::navigate(int button) {
     if (!q_sql.active())
         return;
     switch (button) {
-    case 0: q_sql.first(); break;
-    case 1: q_sql.prior(); break;
-    case 2: q_sql.next(); break;
-    default: q_sql.last(); break;
+    case 0:
+        q_sql.first();
+        break;
+    case 1:
+        q_sql.prior();
+        break;
+    case 2:
+        q_sql.next();
+        break;
+    default:
+        q_sql.last();
+        break;
     }
     if (q_sql.recNo() >= 0)
         DBGrid1->selectRow(int(q_sql.recNo()));
@@ -948,15 +897,16 @@ void Tvelmor2fm::SavestructureClick() {
     in.tables = readTableList(driver_name, db_name, tables, cb_noopentmp->isChecked()).tables;
     in.tables.sort(Qt::CaseInsensitive);
     in.driverName = driver_name;
-    static const StructurePart parts[] = {StructurePart::All, StructurePart::BeforeData, StructurePart::AfterData};
+    static const StructurePart parts[] = {StructurePart::All, StructurePart::BeforeData,
+                                          StructurePart::AfterData};
     in.part = parts[qBound(0, cbx_structurepart->currentIndex(), 2)];
     m_dbstru->clear();
     const QStringList lines = BuildStructureScript(in, q_tabla);
     m_dbstru->setPlainText(lines.join(QLatin1Char('\n')));
     pc_result->setCurrentIndex(5);
     Interaction::FileDialog d;
-    d.title = QCoreApplication::translate("Tvelmor2fm", "Adja meg az SQL file nevét!");
-    d.filter = QCoreApplication::translate("Tvelmor2fm", "SQL files (*.sql)|*.SQL");
+    d.title = tr("Adja meg az SQL file nevét!");
+    d.filter = tr("SQL files (*.sql)|*.SQL");
     d.defaultExtension = QStringLiteral("SQL");
     if (const auto file = ui().saveFile(d)) {
         if (writeGeneratedScript(*file, lines))
@@ -967,8 +917,7 @@ void Tvelmor2fm::SavestructureClick() {
 }
 
 void Tvelmor2fm::UpdatestructureClick(bool update) {
-    Interaction::FileDialog d = sqlFileDialog(
-        QCoreApplication::translate("Tvelmor2fm", "Adja meg a struktúra leíró SQL file nevét!"));
+    Interaction::FileDialog d = sqlFileDialog(tr("Adja meg a struktúra leíró SQL file nevét!"));
     const auto file = ui().openFile(d);
     if (!file) {
         m_parancs->setPlainText(struct_lines.join(QLatin1Char('\n')));
@@ -982,8 +931,7 @@ void Tvelmor2fm::UpdatestructureClick(bool update) {
     const QStringList statements = update ? atomicDropCreatePairs(struct_lines) : struct_lines;
     m_parancs->setPlainText(statements.join(QLatin1Char('\n')));
     // No is the safe answer: the update drops every foreign key before it rebuilds them.
-    if (update &&
-        ui().confirmDefaultNo(QCoreApplication::translate("Tvelmor2fm", "Indulhat a struktúra módosítás?")))
+    if (update && ui().confirmDefaultNo(tr("Indulhat a struktúra módosítás?")))
         ExecuteClick(false);
 }
 void Tvelmor2fm::CompareClick() {
