@@ -20,9 +20,7 @@
 namespace {
 QString elapsedText(qint64 ms) {
     const qint64 seconds = ms / 1000;
-    return QCoreApplication::translate("Tvelmor2fm", "Running %1:%2")
-        .arg(seconds / 60)
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return Tvelmor2fm::tr("Running %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 } // namespace
 

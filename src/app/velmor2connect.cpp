@@ -41,7 +41,7 @@ QWidget* Tvelmor2fm::buildOpenDatabasePage() {
     form->addRow(QStringLiteral("username="), e_username);
     form->addRow(QStringLiteral("password="), e_password);
     v->addLayout(form);
-    b_opendgb = named(new QPushButton(QCoreApplication::translate("Tvelmor2fm", "Open "), page), "b_opendgb");
+    b_opendgb = named(new QPushButton(tr("Open "), page), "b_opendgb");
     auto* h = new QHBoxLayout;
     h->addWidget(b_opendgb);
     h->addStretch();
@@ -64,8 +64,7 @@ void Tvelmor2fm::FillAliasList() {
 void Tvelmor2fm::ShowAliasInfo() {
     const AliasDef* alias = Session::instance().aliases().find(db_name);
     if (!alias)
-        throw EngineError(10014, 0,
-                          QCoreApplication::translate("Tvelmor2fm", "Unknown database: %1").arg(db_name));
+        throw EngineError(10014, 0, tr("Unknown database: %1").arg(db_name));
     alias_params = alias->params;
     driver_name = alias->driver;
     m_info->setPlainText(
@@ -101,9 +100,9 @@ void Tvelmor2fm::connectFailed(const QStringList& params, const QString& reason)
     pc_command->setCurrentIndex(PageOpenDatabase);
     if (reason.isEmpty())
         return; // the user cancelled the login
-    m_info->appendPlainText(QCoreApplication::translate("Tvelmor2fm", "Connection failed: ") + reason);
+    m_info->appendPlainText(tr("Connection failed: ") + reason);
     pc_result->setCurrentIndex(PageDbInfo);
-    ui().error(QCoreApplication::translate("Tvelmor2fm", "Could not connect to %1:\n%2").arg(tried, reason));
+    ui().error(tr("Could not connect to %1:\n%2").arg(tried, reason));
 }
 
 void Tvelmor2fm::showDatabaseName(const QString& name) {
@@ -113,7 +112,7 @@ void Tvelmor2fm::showDatabaseName(const QString& name) {
         cb_db->setEditText(name);
     // A long path shows its end (the file's name) in the box, and the whole of it here.
     cb_db->setToolTip(name);
-    const QString caption = QCoreApplication::translate("Tvelmor2fm", "Velmor - Manage databases by SQL");
+    const QString caption = tr("Velmor - Manage databases by SQL");
     setWindowTitle(name.isEmpty() ? caption : name + QStringLiteral(" - ") + caption);
 }
 
@@ -217,8 +216,8 @@ void Tvelmor2fm::cb_dbClick(ConnectSource source, const QString& name) {
 
 void Tvelmor2fm::OpenGDBClick() {
     Interaction::FileDialog d;
-    d.title = QCoreApplication::translate("Tvelmor2fm", "Adja meg a megnyitandó Interbase database nevét!");
-    d.filter = QCoreApplication::translate("Tvelmor2fm", "Interbase database (*.GDB)|*.GDB");
+    d.title = tr("Adja meg a megnyitandó Interbase database nevét!");
+    d.filter = tr("Interbase database (*.GDB)|*.GDB");
     d.defaultExtension = QStringLiteral("GDB");
     const auto path = ui().openFile(d);
     if (!path)

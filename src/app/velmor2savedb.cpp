@@ -38,41 +38,28 @@ QWidget* Tvelmor2fm::buildSaveDatabasePage() {
     auto* v = new QVBoxLayout(p_saveall);
     v->setContentsMargins(0, 0, 0, 0);
     auto* fileRow = new QHBoxLayout;
-    b_savebrowse =
-        named(new QPushButton(QCoreApplication::translate("Tvelmor2fm", "Script file name"), p_saveall),
-              "b_savebrowse");
+    b_savebrowse = named(new QPushButton(tr("Script file name"), p_saveall), "b_savebrowse");
     e_saveall = named(new QLineEdit(p_saveall), "e_saveall");
     e_saveall->setMinimumWidth(420); // room for a whole path
     fileRow->addWidget(b_savebrowse);
     fileRow->addWidget(e_saveall, 1);
     v->addLayout(fileRow);
-    rb_1file =
-        named(new QRadioButton(QCoreApplication::translate("Tvelmor2fm", "1 file / all tables"), p_saveall),
-              "rb_1file");
-    rb_sokfile =
-        named(new QRadioButton(QCoreApplication::translate("Tvelmor2fm", "1 file / table"), p_saveall),
-              "rb_sokfile");
+    rb_1file = named(new QRadioButton(tr("1 file / all tables"), p_saveall), "rb_1file");
+    rb_sokfile = named(new QRadioButton(tr("1 file / table"), p_saveall), "rb_sokfile");
     rb_1file->setChecked(true);
     cb_withdelete =
         named(new QCheckBox(QStringLiteral("include \"DELETE FROM\""), p_saveall), "cb_withdelete");
-    cb_notmp =
-        named(new QCheckBox(QCoreApplication::translate("Tvelmor2fm", "ignore TMP* tables"), p_saveall),
-              "cb_notmp");
-    cb_overwrite = named(
-        new QCheckBox(QCoreApplication::translate("Tvelmor2fm", "overwrite existing file(s)"), p_saveall),
-        "cb_overwrite");
+    cb_notmp = named(new QCheckBox(tr("ignore TMP* tables"), p_saveall), "cb_notmp");
+    cb_overwrite = named(new QCheckBox(tr("overwrite existing file(s)"), p_saveall), "cb_overwrite");
     for (QCheckBox* c : {cb_withdelete, cb_notmp, cb_overwrite})
         c->setChecked(true);
     for (QWidget* w :
          std::initializer_list<QWidget*>{rb_1file, rb_sokfile, cb_withdelete, cb_notmp, cb_overwrite})
         v->addWidget(w);
     auto* buttons = new QHBoxLayout;
-    b_selectall = named(new QPushButton(QCoreApplication::translate("Tvelmor2fm", "Select all"), p_saveall),
-                        "b_selectall");
-    b_selectnone = named(new QPushButton(QCoreApplication::translate("Tvelmor2fm", "Select none"), p_saveall),
-                         "b_selectnone");
-    b_saveall =
-        named(new QPushButton(QCoreApplication::translate("Tvelmor2fm", "Go"), p_saveall), "b_saveall");
+    b_selectall = named(new QPushButton(tr("Select all"), p_saveall), "b_selectall");
+    b_selectnone = named(new QPushButton(tr("Select none"), p_saveall), "b_selectnone");
+    b_saveall = named(new QPushButton(tr("Go"), p_saveall), "b_saveall");
     b_saveall->setEnabled(false);
     buttons->addWidget(b_selectall);
     buttons->addWidget(b_selectnone);
@@ -103,8 +90,8 @@ void Tvelmor2fm::SavealltablesClick() {
 
 void Tvelmor2fm::b_savebrowseClick() {
     Interaction::FileDialog d;
-    d.title = QCoreApplication::translate("Tvelmor2fm", "Kérem adja meg a tárolás helyét!");
-    d.filter = QCoreApplication::translate("Tvelmor2fm", "SQL files (*.sql)|*.SQL");
+    d.title = tr("Kérem adja meg a tárolás helyét!");
+    d.filter = tr("SQL files (*.sql)|*.SQL");
     d.defaultExtension = QStringLiteral("SQL");
     d.fileName = e_saveall->text().trimmed().isEmpty() ? proposedScriptName(db_name) : e_saveall->text();
     if (const auto file = ui().saveFile(d)) {
@@ -163,7 +150,7 @@ bool Tvelmor2fm::confirmReplacing(const QStringList& targets) {
     const qsizetype shown = std::min<qsizetype>(existing.size(), 10);
     QString list = existing.mid(0, shown).join(QLatin1Char('\n'));
     if (existing.size() > shown)
-        list += QCoreApplication::translate("Tvelmor2fm", "\n... (%1 more)").arg(existing.size() - shown);
+        list += tr("\n... (%1 more)").arg(existing.size() - shown);
     return ui().confirmDefaultNo(
         QCoreApplication::translate("Tvelmor2fm",
                                     "These files exist and will be replaced:\n%1\n\nReplace them?")
@@ -255,7 +242,7 @@ void Tvelmor2fm::b_saveallClick() {
                 stopped = QStringLiteral("halted");
             } else {
                 ReportError(this, error);
-                stopped = QCoreApplication::translate("Tvelmor2fm", "stopped by an error");
+                stopped = tr("stopped by an error");
             }
             if (!cb_history->isChecked())
                 m_error->clear();
